@@ -1,0 +1,66 @@
+// The console side that every program shares: buffered output, the pause, the end-of-run check.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// Buffered text output. Text collects in memory and reaches its destination only on flush(),
+// so a run costs one write per pause rather than one per line. Formatting follows printf's
+// conversions for the few the programs use, without any locale.
+class Writer {
+ public:
+  // Writes to an open file descriptor.
+  explicit Writer(int fd);
+  // Appends to a string instead (for tests); such a writer never fails.
+  explicit Writer(std::string& into);
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  Writer& operator<<(std::string_view text);
+  Writer& operator<<(const char* text) { return *this << std::string_view(text); }
+  Writer& operator<<(char c);
+  // As %d.
+  Writer& operator<<(int value);
+  // As %<width>.d: right-aligned in at least width columns, and no digit at all for 0
+  // (printf's precision 0).
+  Writer& padded(int value, int width);
+  // As %<width>.<decimals>f, with a point whatever the locale.
+  Writer& fixed(double value, int width, int decimals);
+  // Writes text and a newline, as puts does.
+  Writer& line(std::string_view text);
+
+  // Hands the buffered text to the destination. A failed write is remembered (see ok()) and
+  // its text dropped; the run goes on.
+  void flush();
+  // False once any write to the destination has failed.
+  bool ok() const { return error_ == 0; }
+  // The errno of the first failed write, 0 while none has failed.
+  int error() const { return error_; }
+
+ private:
+  std::string buffer_;
+  int fd_ = -1;
+  std::string* into_ = nullptr;
+  int error_ = 0;
+};
+
+// The writer for standard output. Nothing reaches standard output until a pause or the end.
+Writer& out();
+
+// Flushes out(), then waits for one key press. On a terminal: no Enter needed, no echo, one
+// press however many bytes its key sends, and the terminal's settings restored before it
+// returns and on Ctrl-C, SIGTERM or SIGHUP. Otherwise it consumes exactly one byte of standard
+// input; at end of input, or when standard input is closed or unreadable, it returns at once.
+void wait_key();
+
+// The pause as the programs' routines take it, so tests can put their own in its place.
+using Pause = std::function<void()>;
+
+// Ends a run: flushes out() and returns the exit status, 0 when standard output took every
+// byte, else 1 after one line on standard error.
+int finish();
+
+}  // namespace console

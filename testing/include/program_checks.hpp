@@ -1,0 +1,51 @@
+// Checks that every program's tests make: its whole text, its pauses, its exit status.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "console.hpp"
+
+namespace modarith_testing {
+
+// What a program's routines wrote, and the offsets in that text at which they paused.
+struct Captured {
+  std::string text;
+  std::vector<std::size_t> pauses;
+};
+
+// Runs routines of the form run(console::Writer&, const console::Pause&) on a string.
+template <class Run>
+Captured capture(Run&& run) {
+  Captured captured;
+  console::Writer writer(captured.text);
+  run(writer, console::Pause([&] {
+        writer.flush();
+        captured.pauses.push_back(captured.text.size());
+      }));
+  writer.flush();
+  return captured;
+}
+
+// The executable at path, standard input at end of file: writes exactly expected to standard
+// output, nothing to standard error, and exits 0.
+::testing::AssertionResult writes_exactly(const std::string& path, const std::string& expected);
+
+// With standard input a file of many bytes, the program reads exactly one per pause and
+// writes the same text.
+::testing::AssertionResult reads_one_byte_per_pause(const std::string& path,
+                                                    const std::string& expected,
+                                                    std::size_t pause_count);
+
+// With standard output /dev/full: one line on standard error and exit status 1.
+::testing::AssertionResult reports_failed_output(const std::string& path);
+
+// On a terminal: at each pause the text up to that offset has been written and nothing after
+// it; one key resumes; the keys are not echoed; the settings are as before after the run.
+::testing::AssertionResult pauses_on_terminal(const std::string& path, const std::string& expected,
+                                              const std::vector<std::size_t>& pauses);
+
+}  // namespace modarith_testing

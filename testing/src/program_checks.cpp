@@ -1,0 +1,93 @@
+#include "program_checks.hpp"
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "program_run.hpp"
+
+namespace modarith_testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Where two texts first differ, for a readable failure.
+std::string first_difference(const std::string& got, const std::string& want) {
+  std::size_t i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  auto around = [i](const std::string& s) {
+    std::size_t from = i < 40 ? 0 : i - 40;
+    return "\"" + s.substr(from, 80) + "\"";
+  };
+  return "texts differ at byte " + std::to_string(i) + " (got " + std::to_string(got.size()) +
+         " bytes, want " + std::to_string(want.size()) + ")\n got:  " + around(got) +
+         "\n want: " + around(want);
+}
+
+}  // namespace
+
+::testing::AssertionResult writes_exactly(const std::string& path, const std::string& expected) {
+  RunResult run = run_program(path);
+  if (run.timed_out) return ::testing::AssertionFailure() << "timed out";
+  if (run.out != expected)
+    return ::testing::AssertionFailure() << first_difference(run.out, expected);
+  if (!run.err.empty()) return ::testing::AssertionFailure() << "standard error: " << run.err;
+  if (run.exit_code != 0) return ::testing::AssertionFailure() << "exit code " << run.exit_code;
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult reads_one_byte_per_pause(const std::string& path,
+                                                    const std::string& expected,
+                                                    std::size_t pause_count) {
+  RunOptions options;
+  options.input = std::string(pause_count + 100, 'k');
+  RunResult run = run_program(path, options);
+  if (run.out != expected)
+    return ::testing::AssertionFailure() << first_difference(run.out, expected);
+  if (run.exit_code != 0) return ::testing::AssertionFailure() << "exit code " << run.exit_code;
+  if (run.input_consumed != static_cast<long>(pause_count))
+    return ::testing::AssertionFailure()
+           << "read " << run.input_consumed << " bytes for " << pause_count << " pauses";
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult reports_failed_output(const std::string& path) {
+  RunOptions options;
+  options.output_path = "/dev/full";
+  RunResult run = run_program(path, options);
+  std::string name = std::filesystem::path(path).filename();
+  std::string line =
+      name + ": erreur d'ecriture sur la sortie standard (No space left on device)\n";
+  if (run.exit_code != 1) return ::testing::AssertionFailure() << "exit code " << run.exit_code;
+  if (run.err != line) return ::testing::AssertionFailure() << "standard error: " << run.err;
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult pauses_on_terminal(const std::string& path, const std::string& expected,
+                                              const std::vector<std::size_t>& pauses) {
+  PtySession session(path);
+  termios before = session.settings();
+  for (std::size_t k = 0; k < pauses.size(); ++k) {
+    std::string upto = expected.substr(0, pauses[k]);
+    if (!session.wait_for(upto, 60s))
+      return ::testing::AssertionFailure()
+             << "before pause " << k << ": " << first_difference(session.output(), upto);
+    if (!session.quiet_for(150ms) || session.output() != upto)
+      return ::testing::AssertionFailure()
+             << "pause " << k << " did not hold: " << first_difference(session.output(), upto);
+    // Alternate a plain key and an arrow key: each is one press.
+    session.send(k % 2 == 0 ? "k" : "\x1b[B");
+  }
+  int status = session.wait_exit(60s);
+  if (status == -1) return ::testing::AssertionFailure() << "did not end";
+  if (session.output() != expected)
+    return ::testing::AssertionFailure() << first_difference(session.output(), expected);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return ::testing::AssertionFailure() << "wait status " << status;
+  if (!same_settings(session.settings(), before))
+    return ::testing::AssertionFailure() << "terminal settings changed";
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace modarith_testing

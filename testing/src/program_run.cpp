@@ -1,0 +1,199 @@
+#include "program_run.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+namespace modarith_testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<char*> argv_of(const std::string& path, std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+std::string read_all(int fd) {
+  std::string text;
+  char buf[65536];
+  lseek(fd, 0, SEEK_SET);
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+  return text;
+}
+
+int temp_file(const std::string& content) {
+  char name[] = "/tmp/modarith-test-XXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  unlink(name);
+  std::string_view rest = content;
+  while (!rest.empty()) {
+    ssize_t n = write(fd, rest.data(), rest.size());
+    if (n <= 0) throw std::runtime_error("write to temp file failed");
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+}  // namespace
+
+RunResult run_program(const std::string& path, const RunOptions& options) {
+  RunResult result;
+  int in = -1;
+  if (!options.input_path.empty()) {
+    in = open(options.input_path.c_str(), O_RDONLY);
+  } else if (options.input) {
+    in = temp_file(*options.input);
+  }
+  int out =
+      options.output_path.empty() ? temp_file("") : open(options.output_path.c_str(), O_WRONLY);
+  int err = temp_file("");
+  std::vector<std::string> args = options.args;
+  auto argv = argv_of(path, args);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (in >= 0) {
+      dup2(in, 0);
+    } else {
+      close(0);
+    }
+    dup2(out, 1);
+    dup2(err, 2);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  auto deadline = Clock::now() + options.timeout;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      result.timed_out = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.term_signal = WTERMSIG(status);
+  if (in >= 0 && options.input_path.empty()) result.input_consumed = lseek(in, 0, SEEK_CUR);
+  if (options.output_path.empty()) result.out = read_all(out);
+  result.err = read_all(err);
+  if (in >= 0) close(in);
+  close(out);
+  close(err);
+  return result;
+}
+
+PtySession::PtySession(const std::string& path, std::vector<std::string> args) {
+  if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
+    throw std::runtime_error("openpty failed");
+  auto argv = argv_of(path, args);
+  pid_ = fork();
+  if (pid_ == 0) {
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    dup2(slave_, 0);
+    dup2(slave_, 1);
+    dup2(slave_, 2);
+    close(master_);
+    if (slave_ > 2) close(slave_);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtySession::~PtySession() {
+  if (pid_ > 0) {
+    int status;
+    if (waitpid(pid_, &status, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+    }
+  }
+  close(master_);
+  close(slave_);
+}
+
+void PtySession::pump(std::chrono::milliseconds timeout) {
+  pollfd fd{master_, POLLIN, 0};
+  if (poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) return;
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(master_, buf, sizeof buf)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (crlf_pending_ && buf[i] != '\n') output_.push_back('\r');
+      crlf_pending_ = buf[i] == '\r';
+      if (!crlf_pending_) output_.push_back(buf[i]);
+    }
+  }
+}
+
+bool PtySession::wait_for(std::string_view expected, std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  while (output_.size() < expected.size() && Clock::now() < deadline) {
+    pump(std::chrono::milliseconds(20));
+  }
+  return output_.size() >= expected.size() && output_.compare(0, expected.size(), expected) == 0;
+}
+
+bool PtySession::quiet_for(std::chrono::milliseconds period) {
+  auto before = output_.size();
+  auto deadline = Clock::now() + period;
+  while (Clock::now() < deadline) pump(std::chrono::milliseconds(10));
+  return output_.size() == before;
+}
+
+void PtySession::send(std::string_view bytes) {
+  if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    throw std::runtime_error("write to pty failed");
+}
+
+termios PtySession::settings() const {
+  termios t{};
+  tcgetattr(slave_, &t);
+  return t;
+}
+
+int PtySession::wait_exit(std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  int status = 0;
+  while (true) {
+    pump(std::chrono::milliseconds(5));
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) break;
+    if (Clock::now() > deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      pid_ = -1;
+      return -1;
+    }
+  }
+  pump(std::chrono::milliseconds(20));
+  pid_ = -1;
+  return status;
+}
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace modarith_testing
