@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build folder and checks what it holds.
+set -euo pipefail
+build=$1
+shift
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/modarith_*.deb)
+contents=$(dpkg-deb -c "$deb")
+for name in "$@"; do
+  grep -q "./usr/bin/$name\$" <<<"$contents" || { echo "missing $name in $deb"; exit 1; }
+  grep -q "./usr/share/man/man1/$name.1\$" <<<"$contents" || { echo "missing man page $name"; exit 1; }
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q libc6 <<<"$depends" || { echo "no libc6 dependency: $depends"; exit 1; }
+echo "$(basename "$deb"): $# programs, depends on $depends"
