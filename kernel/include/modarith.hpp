@@ -20,14 +20,17 @@ int unit_order(int a, int n);
 // a^0 = 1 mod n. 0 when n <= 0 or e < 0.
 int pow_mod(int a, int e, int n);
 
-// The sieve of Eratosthenes that leaves a dense list: seeds only the numbers 2 .. 1000 whatever
-// the limit, strikes multiples up to the limit, sets count to the number of entries 0 .. limit
-// that are not 0 and moves those entries, in increasing order, to the front of the table.
-// Never touches an index outside the table.
+// The sieve of Eratosthenes that leaves a dense list. It seeds only the numbers 2 .. 1000,
+// whatever the limit, strikes their multiples up to the limit, sets count to the number of
+// entries 0 .. limit left set and moves those, in increasing order, to the front of the table
+// (0 when the limit is negative). Seeded entries above a limit below 1000 stay as they are:
+// neither struck, counted nor cleared. It first clears entries 0 .. max(limit, 1000), and
+// never touches an index outside the table: a limit beyond it counts as its last index.
 void sieve_list(std::span<int> table, int& count, int limit);
 
 // The marking sieve of Eratosthenes over 0 .. limit: afterwards entry i holds i when i is prime
-// and 0 otherwise. Never touches an index outside the table.
+// and 0 otherwise, whatever it held before. Entries above the limit are left alone, and no index
+// outside the table is touched: a limit beyond it counts as its last index.
 void sieve_table(std::span<int> table, int limit);
 
 }  // namespace modarith
