@@ -56,6 +56,8 @@ class PtySession {
   // Waits for the program to end, reading its output meanwhile; the wait status, or -1 on
   // timeout (the program is then killed).
   int wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // True once the program has ended (wait_exit then returns its status at once).
+  bool ended();
   const std::string& output() const { return output_; }
   pid_t pid() const { return pid_; }
 
@@ -64,6 +66,7 @@ class PtySession {
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;
+  int status_ = -1;
   bool crlf_pending_ = false;
   std::string output_;
 };

@@ -172,23 +172,24 @@ termios PtySession::settings() const {
   return t;
 }
 
+bool PtySession::ended() {
+  if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
+  return pid_ <= 0;
+}
+
 int PtySession::wait_exit(std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
-  int status = 0;
-  while (true) {
+  while (!ended()) {
     pump(std::chrono::milliseconds(5));
-    pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) break;
     if (Clock::now() > deadline) {
       kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
+      waitpid(pid_, &status_, 0);
       pid_ = -1;
       return -1;
     }
   }
   pump(std::chrono::milliseconds(20));
-  pid_ = -1;
-  return status;
+  return status_;
 }
 
 bool same_settings(const termios& a, const termios& b) {

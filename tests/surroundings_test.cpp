@@ -1,0 +1,234 @@
+// Every program in hostile surroundings: a full device, a pipe closed early, standard input
+// closed or odd, arguments, a terminal that is hung up or signalled at a pause.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "program_run.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using modarith_testing::PtySession;
+using modarith_testing::run_program;
+using modarith_testing::RunOptions;
+using modarith_testing::RunResult;
+
+struct Program {
+  const char* name;
+  const char* path;
+};
+
+const Program kPrograms[] = {
+#include "programs.inc"
+};
+
+void PrintTo(const Program& p, std::ostream* os) {
+  *os << p.name;
+}
+
+std::string program_name(const ::testing::TestParamInfo<Program>& info) {
+  return info.param.name;
+}
+
+bool draws_at_random(const Program& p) {
+  return std::string(p.name) == "random_primroot";
+}
+
+// The same text, but for random_primroot, whose primes depend on the second it starts in:
+// there the same shape (ten result lines) is enough.
+void expect_same_text(const Program& p, const std::string& got, const std::string& want) {
+  if (!draws_at_random(p)) {
+    EXPECT_EQ(got, want);
+    return;
+  }
+  auto results = [](const std::string& s) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = s.find("** Un generateur de U(", at)) != std::string::npos; ++at)
+      ++count;
+    return count;
+  };
+  EXPECT_EQ(results(got), 10u);
+  EXPECT_EQ(results(want), 10u);
+}
+
+class Surroundings : public ::testing::TestWithParam<Program> {
+ protected:
+  RunResult baseline() {
+    RunOptions options;
+    options.input = std::string(100, 'k');
+    RunResult run = run_program(GetParam().path, options);
+    EXPECT_EQ(run.exit_code, 0);
+    return run;
+  }
+};
+
+TEST_P(Surroundings, FullDeviceCompletesThenReportsOneLineAndExitsOne) {
+  RunResult normal = baseline();
+  RunOptions options;
+  options.input = std::string(100, 'k');
+  options.output_path = "/dev/full";
+  RunResult full = run_program(GetParam().path, options);
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_EQ(std::count(full.err.begin(), full.err.end(), '\n'), 1) << full.err;
+  EXPECT_EQ(full.err.back(), '\n');
+  EXPECT_EQ(full.input_consumed, normal.input_consumed) << "the pauses are as usual";
+}
+
+TEST_P(Surroundings, PipeClosedEarlyEndsTheProgramAtOnce) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    execl(GetParam().path, GetParam().path, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  char buf[100];
+  std::size_t got = 0;
+  while (got < sizeof buf) {
+    ssize_t n = read(out[0], buf + got, sizeof buf - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(out[0]);
+  auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() - start > 1s) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "still running a second after its reader left";
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(got, sizeof buf);
+  // A program whose whole text fit in the pipe may have ended before the reader left.
+  if (WIFSIGNALED(status)) {
+    EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+  } else {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  if (std::string(GetParam().name) == "noncyclic_scan") {
+    EXPECT_TRUE(WIFSIGNALED(status)) << "its text is far larger than a pipe holds";
+  }
+}
+
+TEST_P(Surroundings, OddStandardInputLeavesTheOutputUnchanged) {
+  RunResult normal = baseline();
+  struct Input {
+    const char* what;
+    RunOptions options;
+  };
+  Input inputs[3];
+  inputs[0].what = "closed";
+  inputs[0].options.input.reset();
+  inputs[1].what = "a directory";
+  inputs[1].options.input_path = "/";
+  inputs[2].what = "an empty file";
+  for (Input& input : inputs) {
+    SCOPED_TRACE(input.what);
+    RunResult run = run_program(GetParam().path, input.options);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    expect_same_text(GetParam(), run.out, normal.out);
+  }
+}
+
+TEST_P(Surroundings, ArgumentsAreIgnored) {
+  RunResult normal = baseline();
+  RunOptions options;
+  options.input = std::string(100, 'k');
+  options.args = {"--help", "-v", "17"};
+  RunResult run = run_program(GetParam().path, options);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.input_consumed, normal.input_consumed);
+  expect_same_text(GetParam(), run.out, normal.out);
+}
+
+TEST_P(Surroundings, HungUpTerminalDoesNotHoldThePauses) {
+  RunResult normal = baseline();
+  int master, slave;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  close(master);  // Nobody at the other end: reads give end of input or an error.
+  char name[] = "/tmp/modarith-out-XXXXXX";
+  int out = mkstemp(name);
+  unlink(name);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(slave, 0);
+    dup2(out, 1);
+    execl(GetParam().path, GetParam().path, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(slave);
+  int status = 0;
+  auto start = std::chrono::steady_clock::now();
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() - start > 20s) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "waited at a pause";
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::string text;
+  char buf[65536];
+  lseek(out, 0, SEEK_SET);
+  for (ssize_t n; (n = read(out, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(out);
+  expect_same_text(GetParam(), text, normal.out);
+}
+
+TEST_P(Surroundings, TerminalSettingsSurviveARunAndSignalsAtAPause) {
+  if (baseline().input_consumed == 0) GTEST_SKIP() << "never pauses";
+  {
+    PtySession session(GetParam().path);
+    termios before = session.settings();
+    // Press keys until the program ends.
+    for (int presses = 0; presses < 40 && !session.ended(); ++presses) {
+      session.quiet_for(100ms);
+      if (!session.ended()) session.send("k");
+    }
+    int status = session.wait_exit(20s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(modarith_testing::same_settings(session.settings(), before));
+    EXPECT_EQ(session.output().find('k'), std::string::npos) << "a key was echoed";
+  }
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    PtySession session(GetParam().path);
+    termios before = session.settings();
+    ASSERT_TRUE(session.wait_for("", 1s));
+    while (!session.quiet_for(150ms)) {
+    }
+    if (sig == SIGINT) {
+      session.send("\x03");
+    } else {
+      kill(session.pid(), sig);
+    }
+    int status = session.wait_exit(20s);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_TRUE(modarith_testing::same_settings(session.settings(), before));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPrograms, Surroundings, ::testing::ValuesIn(kPrograms), program_name);
+
+}  // namespace
