@@ -61,6 +61,20 @@ void expect_same_text(const Program& p, const std::string& got, const std::strin
   EXPECT_EQ(results(want), 10u);
 }
 
+// Waits for the child to end, killing it after the time given; false when it had to.
+bool ended_within(pid_t pid, std::chrono::milliseconds limit, int& status) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
 class Surroundings : public ::testing::TestWithParam<Program> {
  protected:
   RunResult baseline() {
@@ -106,16 +120,8 @@ TEST_P(Surroundings, PipeClosedEarlyEndsTheProgramAtOnce) {
     got += static_cast<std::size_t>(n);
   }
   close(out[0]);
-  auto start = std::chrono::steady_clock::now();
   int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() - start > 1s) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      FAIL() << "still running a second after its reader left";
-    }
-    std::this_thread::sleep_for(1ms);
-  }
+  ASSERT_TRUE(ended_within(pid, 1s, status)) << "still running a second after its reader left";
   EXPECT_EQ(got, sizeof buf);
   // A program whose whole text fit in the pipe may have ended before the reader left.
   if (WIFSIGNALED(status)) {
@@ -177,15 +183,7 @@ TEST_P(Surroundings, HungUpTerminalDoesNotHoldThePauses) {
   }
   close(slave);
   int status = 0;
-  auto start = std::chrono::steady_clock::now();
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() - start > 20s) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      FAIL() << "waited at a pause";
-    }
-    std::this_thread::sleep_for(1ms);
-  }
+  ASSERT_TRUE(ended_within(pid, 20s, status)) << "waited at a pause";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   std::string text;
   char buf[65536];
