@@ -48,4 +48,8 @@ Captured capture(Run&& run) {
 ::testing::AssertionResult pauses_on_terminal(const std::string& path, const std::string& expected,
                                               const std::vector<std::size_t>& pauses);
 
+// All four above: the executable writes expected, pausing at the given offsets.
+::testing::AssertionResult runs_as_listed(const std::string& path, const std::string& expected,
+                                          const std::vector<std::size_t>& pauses);
+
 }  // namespace modarith_testing

@@ -90,4 +90,14 @@ std::string first_difference(const std::string& got, const std::string& want) {
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult runs_as_listed(const std::string& path, const std::string& expected,
+                                          const std::vector<std::size_t>& pauses) {
+  if (auto r = writes_exactly(path, expected); !r) return r << " (standard input at end of file)";
+  if (auto r = reads_one_byte_per_pause(path, expected, pauses.size()); !r)
+    return r << " (input a file)";
+  if (auto r = reports_failed_output(path); !r) return r << " (output /dev/full)";
+  if (auto r = pauses_on_terminal(path, expected, pauses); !r) return r << " (on a terminal)";
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace modarith_testing

@@ -62,12 +62,9 @@ TEST(GeneratorsMod121, RunWritesEveryUnitThenTheGeneratorsThenPauses) {
   EXPECT_EQ(run.text.find("(11 "), std::string::npos) << "multiples of 11 are not units";
 }
 
-TEST(GeneratorsMod121, ProgramOutputAndExit) {
+TEST(GeneratorsMod121, Program) {
   std::string text = expected_text();
-  EXPECT_TRUE(modarith_testing::writes_exactly(PROGRAM, text));
-  EXPECT_TRUE(modarith_testing::reads_one_byte_per_pause(PROGRAM, text, 1));
-  EXPECT_TRUE(modarith_testing::reports_failed_output(PROGRAM));
-  EXPECT_TRUE(modarith_testing::pauses_on_terminal(PROGRAM, text, {text.size()}));
+  EXPECT_TRUE(modarith_testing::runs_as_listed(PROGRAM, text, {text.size()}));
 }
 
 }  // namespace

@@ -61,12 +61,9 @@ TEST(OrdersMod100, RunWritesTheListingThenPauses) {
   EXPECT_EQ(std::count(run.text.begin(), run.text.end(), '\n'), 47);
 }
 
-TEST(OrdersMod100, ProgramOutputAndExit) {
+TEST(OrdersMod100, Program) {
   std::string text = expected_text();
-  EXPECT_TRUE(modarith_testing::writes_exactly(PROGRAM, text));
-  EXPECT_TRUE(modarith_testing::reads_one_byte_per_pause(PROGRAM, text, 1));
-  EXPECT_TRUE(modarith_testing::reports_failed_output(PROGRAM));
-  EXPECT_TRUE(modarith_testing::pauses_on_terminal(PROGRAM, text, {text.size()}));
+  EXPECT_TRUE(modarith_testing::runs_as_listed(PROGRAM, text, {text.size()}));
 }
 
 }  // namespace
