@@ -65,17 +65,9 @@ TEST(OrdersMod11, RunWritesTheListingAndPausesAfterEachPhase) {
   EXPECT_EQ(run.pauses, (std::vector<std::size_t>{e.first_pause, e.text.size()}));
 }
 
-TEST(OrdersMod11, ProgramOutputAndExit) {
+TEST(OrdersMod11, Program) {
   Expected e = expected_run();
-  EXPECT_TRUE(modarith_testing::writes_exactly(PROGRAM, e.text));
-  EXPECT_TRUE(modarith_testing::reads_one_byte_per_pause(PROGRAM, e.text, 2));
-  EXPECT_TRUE(modarith_testing::reports_failed_output(PROGRAM));
-}
-
-TEST(OrdersMod11, PausesOnATerminal) {
-  Expected e = expected_run();
-  EXPECT_TRUE(
-      modarith_testing::pauses_on_terminal(PROGRAM, e.text, {e.first_pause, e.text.size()}));
+  EXPECT_TRUE(modarith_testing::runs_as_listed(PROGRAM, e.text, {e.first_pause, e.text.size()}));
 }
 
 }  // namespace
