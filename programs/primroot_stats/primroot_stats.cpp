@@ -18,6 +18,9 @@ int primitive_root_test(int a, int p) {
 
 void run(console::Writer& out, const console::Pause& pause) {
   modarith::sieve_table(prime_table, limit);
+  // The tallies start from zero on every run, not only on the first one in a process.
+  prime_count = 0;
+  for (int& tally : root_histogram) tally = 0;
   for (int i = 2; i <= limit; ++i) {
     int p = prime_table[i];
     if (p == 0) continue;
