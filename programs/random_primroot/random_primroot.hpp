@@ -31,7 +31,8 @@ void factorize(int n);
 int build_primitive_root(console::Writer& out, int p);
 
 // 1 when a (reduced modulo p first) is a primitive root modulo the prime p, else 0. 0 for
-// a = 0 mod p, for p below 2 and for p - 1 above 40000.
+// a = 0 mod p, for p below 2 and for p - 1 above 40000. The test is a^((p - 1) / q) != 1 for
+// every prime q dividing p - 1, which for a composite p says nothing about U(p).
 int verify_primitive_root(int a, int p);
 
 // The test a block applies to its root: check(root, p), 1 when the root passes.
