@@ -18,6 +18,9 @@ struct RunOptions {
   std::optional<std::string> input = std::string();
   // When set, standard input is opened from this path instead (a directory, /dev/null).
   std::string input_path;
+  // When set, standard input is a pipe that stays open, unwritten, until the program ends: a
+  // program that reads it waits until the timeout.
+  bool input_open_pipe = false;
   // When set, standard output goes to this path (/dev/full) instead of being captured.
   std::string output_path;
   std::chrono::seconds timeout{60};

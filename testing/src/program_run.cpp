@@ -57,7 +57,14 @@ int temp_file(const std::string& content) {
 RunResult run_program(const std::string& path, const RunOptions& options) {
   RunResult result;
   int in = -1;
-  if (!options.input_path.empty()) {
+  int pipe_writer = -1;
+  if (options.input_open_pipe) {
+    int ends[2];
+    // Close-on-exec, so the program holds no writing end; dup2 clears it on its standard input.
+    if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    in = ends[0];
+    pipe_writer = ends[1];
+  } else if (!options.input_path.empty()) {
     in = open(options.input_path.c_str(), O_RDONLY);
   } else if (options.input) {
     in = temp_file(*options.input);
@@ -92,10 +99,12 @@ RunResult run_program(const std::string& path, const RunOptions& options) {
   }
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.term_signal = WTERMSIG(status);
-  if (in >= 0 && options.input_path.empty()) result.input_consumed = lseek(in, 0, SEEK_CUR);
+  if (in >= 0 && options.input_path.empty() && !options.input_open_pipe)
+    result.input_consumed = lseek(in, 0, SEEK_CUR);
   if (options.output_path.empty()) result.out = read_all(out);
   result.err = read_all(err);
   if (in >= 0) close(in);
+  if (pipe_writer >= 0) close(pipe_writer);
   close(out);
   close(err);
   return result;
