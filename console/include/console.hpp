@@ -1,7 +1,11 @@
 // The console side that every program shares: buffered output, the pause, the end-of-run check.
 #pragma once
 
+#include <charconv>
+#include <cstddef>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,11 +23,23 @@ class Writer {
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
-  Writer& operator<<(std::string_view text);
+  Writer& operator<<(std::string_view text) {
+    std::memcpy(room(text.size()), text.data(), text.size());
+    size_ += text.size();
+    return *this;
+  }
   Writer& operator<<(const char* text) { return *this << std::string_view(text); }
-  Writer& operator<<(char c);
+  Writer& operator<<(char c) {
+    *room(1) = c;
+    ++size_;
+    return *this;
+  }
   // As %d.
-  Writer& operator<<(int value);
+  Writer& operator<<(int value) {
+    char* at = room(kIntChars);
+    size_ = static_cast<std::size_t>(std::to_chars(at, at + kIntChars, value).ptr - data_.get());
+    return *this;
+  }
   // As %<width>.d: right-aligned in at least width columns, and no digit at all for 0
   // (printf's precision 0).
   Writer& padded(int value, int width);
@@ -41,7 +57,17 @@ class Writer {
   int error() const { return error_; }
 
  private:
-  std::string buffer_;
+  static constexpr std::size_t kIntChars = 11;  // "-2147483648"
+  // Where the next n bytes go; the buffer grows when they do not fit.
+  char* room(std::size_t n) {
+    if (capacity_ - size_ < n) grow(n);
+    return data_.get() + size_;
+  }
+  void grow(std::size_t n);
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
   int fd_ = -1;
   std::string* into_ = nullptr;
   int error_ = 0;

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -8,35 +9,28 @@
 
 namespace console {
 
+// Room for the longest text between two pauses, so the buffer seldom grows.
+constexpr std::size_t kInitialCapacity = 1 << 19;
+
 Writer::Writer(int fd) : fd_(fd) {}
 
 Writer::Writer(std::string& into) : into_(&into) {}
 
-Writer& Writer::operator<<(std::string_view text) {
-  buffer_.append(text);
-  return *this;
-}
-
-Writer& Writer::operator<<(char c) {
-  buffer_.push_back(c);
-  return *this;
-}
-
-Writer& Writer::operator<<(int value) {
-  std::array<char, 16> digits;
-  auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-  buffer_.append(digits.data(), end);
-  return *this;
+void Writer::grow(std::size_t n) {
+  std::size_t capacity = std::max({kInitialCapacity, 2 * capacity_, size_ + n});
+  auto data = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
 }
 
 Writer& Writer::padded(int value, int width) {
-  std::array<char, 16> digits;
+  std::array<char, kIntChars> digits;
   char* end = digits.data();
   if (value != 0) end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
   auto length = static_cast<int>(end - digits.data());
-  if (width > length) buffer_.append(static_cast<std::size_t>(width - length), ' ');
-  buffer_.append(digits.data(), end);
-  return *this;
+  for (int i = length; i < width; ++i) *this << ' ';
+  return *this << std::string_view(digits.data(), static_cast<std::size_t>(length));
 }
 
 Writer& Writer::fixed(double value, int width, int decimals) {
@@ -45,22 +39,19 @@ Writer& Writer::fixed(double value, int width, int decimals) {
   auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value,
                               std::chars_format::fixed, decimals);
   auto length = static_cast<int>(result.ptr - digits.data());
-  if (width > length) buffer_.append(static_cast<std::size_t>(width - length), ' ');
-  buffer_.append(digits.data(), result.ptr);
-  return *this;
+  for (int i = length; i < width; ++i) *this << ' ';
+  return *this << std::string_view(digits.data(), static_cast<std::size_t>(length));
 }
 
 Writer& Writer::line(std::string_view text) {
-  buffer_.append(text);
-  buffer_.push_back('\n');
-  return *this;
+  return *this << text << '\n';
 }
 
 void Writer::flush() {
+  std::string_view rest(data_.get(), size_);
   if (into_ != nullptr) {
-    into_->append(buffer_);
+    into_->append(rest);
   } else {
-    std::string_view rest = buffer_;
     while (!rest.empty()) {
       ssize_t written = ::write(fd_, rest.data(), rest.size());
       if (written < 0) {
@@ -71,7 +62,7 @@ void Writer::flush() {
       rest.remove_prefix(static_cast<std::size_t>(written));
     }
   }
-  buffer_.clear();
+  size_ = 0;
 }
 
 Writer& out() {
