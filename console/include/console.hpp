@@ -60,7 +60,7 @@ class Writer {
   static constexpr std::size_t kIntChars = 11;  // "-2147483648"
   // Where the next n bytes go; the buffer grows when they do not fit.
   char* room(std::size_t n) {
-    if (capacity_ - size_ < n) grow(n);
+    if (capacity_ - size_ < n || data_ == nullptr) grow(n);
     return data_.get() + size_;
   }
   void grow(std::size_t n);
