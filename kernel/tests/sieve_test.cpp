@@ -6,18 +6,14 @@
 #include <vector>
 
 #include "modarith.hpp"
+#include "trial_division.hpp"
 
 namespace {
 
 using modarith::sieve_list;
 using modarith::sieve_table;
 
-bool is_prime(int n) {
-  if (n < 2) return false;
-  for (int d = 2; d <= n / d; ++d)
-    if (n % d == 0) return false;
-  return true;
-}
+using modarith_testing::is_prime;
 
 // The list form step by step as first written, on a zeroed table with room past every index
 // it reaches. The walk to the next p stops at the end of that table instead of running on.

@@ -10,6 +10,7 @@
 
 #include "modarith.hpp"
 #include "program_checks.hpp"
+#include "trial_division.hpp"
 
 namespace {
 
@@ -22,12 +23,7 @@ using noncyclic_scan::unit_count;
 constexpr int first_modulus = 2670;
 constexpr int last_modulus = 9169;
 
-bool is_prime(int n) {
-  if (n < 2) return false;
-  for (int d = 2; d <= n / d; ++d)
-    if (n % d == 0) return false;
-  return true;
-}
+using modarith_testing::is_prime;
 
 // phi(n) and the exponent of U(n) from a factorisation by trial division.
 struct Group {

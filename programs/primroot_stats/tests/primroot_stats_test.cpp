@@ -6,17 +6,13 @@
 #include <vector>
 
 #include "program_checks.hpp"
+#include "trial_division.hpp"
 
 namespace {
 
 using primroot_stats::primitive_root_test;
 
-bool is_prime(int n) {
-  if (n < 2) return false;
-  for (int d = 2; d <= n / d; ++d)
-    if (n % d == 0) return false;
-  return true;
-}
+using modarith_testing::is_prime;
 
 // Successive powers, each product reduced while it exceeds p, as first written.
 int literal_primitive_root_test(int a, int p) {

@@ -30,13 +30,6 @@ void factorize(FactorTables& tables, int n) {
     tables.power[i] = int_power(tables.prime[i], tables.exponent[i]);
 }
 
-bool is_prime(int n) {
-  if (n < 2) return false;
-  for (int d = 2; d * d <= n; ++d)
-    if (n % d == 0) return false;
-  return true;
-}
-
 int reduce(int value, int p) {
   return (value - 1) % p + 1;
 }

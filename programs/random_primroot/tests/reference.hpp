@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "trial_division.hpp"
+
 namespace reference {
 
 inline constexpr int limit = 40000;
@@ -21,7 +23,7 @@ struct FactorTables {
 int int_power(int a, int count);
 void factorize(FactorTables& tables, int n);
 
-bool is_prime(int n);
+using modarith_testing::is_prime;
 
 // Reduction into 1 .. p of a positive value.
 int reduce(int value, int p);
