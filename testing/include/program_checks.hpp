@@ -44,7 +44,8 @@ Captured capture(Run&& run) {
 ::testing::AssertionResult reports_failed_output(const std::string& path);
 
 // On a terminal: at each pause the text up to that offset has been written and nothing after
-// it; one key resumes; the keys are not echoed; the settings are as before after the run.
+// it; one key resumes, an arrow key too; the keys are not echoed; after the run the settings
+// are as before and no byte of a key is left unread.
 ::testing::AssertionResult pauses_on_terminal(const std::string& path, const std::string& expected,
                                               const std::vector<std::size_t>& pauses);
 

@@ -56,6 +56,8 @@ class PtySession {
   void send(std::string_view bytes);
   // The terminal's settings as the program left them (or has them now).
   termios settings() const;
+  // Bytes typed that nobody has read yet: what a shell would get after the program.
+  int unread_input() const;
   // Waits for the program to end, reading its output meanwhile; the wait status, or -1 on
   // timeout (the program is then killed).
   int wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
@@ -74,7 +76,7 @@ class PtySession {
   std::string output_;
 };
 
-// The settings a fresh pseudo-terminal starts with, for comparison after a run.
+// Whether two terminal settings agree in every mode and control character.
 bool same_settings(const termios& a, const termios& b);
 
 }  // namespace modarith_testing

@@ -87,6 +87,8 @@ std::string first_difference(const std::string& got, const std::string& want) {
     return ::testing::AssertionFailure() << "wait status " << status;
   if (!same_settings(session.settings(), before))
     return ::testing::AssertionFailure() << "terminal settings changed";
+  if (int left = session.unread_input(); left != 0)
+    return ::testing::AssertionFailure() << left << " bytes of the keys left for the shell";
   return ::testing::AssertionSuccess();
 }
 

@@ -186,6 +186,12 @@ bool PtySession::ended() {
   return pid_ <= 0;
 }
 
+int PtySession::unread_input() const {
+  int pending = 0;
+  ioctl(slave_, FIONREAD, &pending);
+  return pending;
+}
+
 int PtySession::wait_exit(std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   while (!ended()) {
