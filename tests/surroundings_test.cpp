@@ -75,6 +75,19 @@ bool ended_within(pid_t pid, std::chrono::milliseconds limit, int& status) {
   return true;
 }
 
+// Waits for text beyond the first `seen` bytes, then for silence: text reaches the terminal only
+// when the program pauses or ends. False once the program has ended instead.
+bool next_pause(PtySession& session, std::size_t seen) {
+  auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (session.output().size() <= seen) {
+    if (session.ended() || std::chrono::steady_clock::now() > deadline) return false;
+    session.quiet_for(10ms);
+  }
+  while (!session.quiet_for(150ms)) {
+  }
+  return !session.ended();
+}
+
 class Surroundings : public ::testing::TestWithParam<Program> {
  protected:
   RunResult baseline() {
@@ -198,11 +211,9 @@ TEST_P(Surroundings, TerminalSettingsSurviveARunAndSignalsAtAPause) {
   {
     PtySession session(GetParam().path);
     termios before = session.settings();
-    // Press keys until the program ends.
-    for (int presses = 0; presses < 40 && !session.ended(); ++presses) {
-      session.quiet_for(100ms);
-      if (!session.ended()) session.send("k");
-    }
+    // Press a key at each pause until the program ends.
+    for (std::size_t seen = 0; next_pause(session, seen); seen = session.output().size())
+      session.send("k");
     int status = session.wait_exit(20s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(modarith_testing::same_settings(session.settings(), before));
@@ -212,9 +223,7 @@ TEST_P(Surroundings, TerminalSettingsSurviveARunAndSignalsAtAPause) {
     SCOPED_TRACE(sig);
     PtySession session(GetParam().path);
     termios before = session.settings();
-    ASSERT_TRUE(session.wait_for("", 1s));
-    while (!session.quiet_for(150ms)) {
-    }
+    ASSERT_TRUE(next_pause(session, 0));
     if (sig == SIGINT) {
       session.send("\x03");
     } else {
