@@ -15,19 +15,23 @@ using modarith::sieve_table;
 
 using modarith_testing::is_prime;
 
-// The list form step by step as first written, on a zeroed table with room past every index
-// it reaches. The walk to the next p stops at the end of that table instead of running on.
+// The striking step both forms share, step by step as first written, on a zeroed table with
+// room past every index it reaches. The walk to the next p stops at the end of that table
+// instead of running on.
+void literal_strike(std::vector<int>& table, int limit) {
+  int p = 2;
+  while (true) {
+    for (int m = 2 * p; m <= limit; m += p) table[m] = 0;
+    do ++p;
+    while (p < static_cast<int>(table.size()) && table[p] == 0);
+    if (p == static_cast<int>(table.size()) || p * p > limit) break;
+  }
+}
+
+// The list form step by step as first written, under the same terms.
 void literal_sieve_list(std::vector<int>& table, int& count, int limit) {
   for (int i = 2; i <= 1000; ++i) table[i] = i;
-  if (limit >= 4) {
-    int p = 2;
-    while (true) {
-      for (int m = 2 * p; m <= limit; m += p) table[m] = 0;
-      do ++p;
-      while (p < static_cast<int>(table.size()) && table[p] == 0);
-      if (p == static_cast<int>(table.size()) || p * p > limit) break;
-    }
-  }
+  if (limit >= 4) literal_strike(table, limit);
   count = 0;
   for (int j = 0; j <= limit; ++j)
     if (table[j] != 0) ++count;
@@ -42,13 +46,7 @@ void literal_sieve_list(std::vector<int>& table, int& count, int limit) {
 // The table form step by step as first written, under the same terms.
 void literal_sieve_table(std::vector<int>& table, int limit) {
   for (int i = 2; i <= limit; ++i) table[i] = i;
-  int p = 2;
-  while (true) {
-    for (int m = 2 * p; m <= limit; m += p) table[m] = 0;
-    do ++p;
-    while (p < static_cast<int>(table.size()) && table[p] == 0);
-    if (p == static_cast<int>(table.size()) || p * p > limit) break;
-  }
+  literal_strike(table, limit);
 }
 
 // A table of `size` entries followed by guard entries that no sieve may touch.
