@@ -210,7 +210,7 @@ TEST_P(Surroundings, TerminalSettingsSurviveARunAndSignalsAtAPause) {
   if (baseline().input_consumed == 0) GTEST_SKIP() << "never pauses";
   {
     PtySession session(GetParam().path);
-    termios before = session.settings();
+    termios before = session.initial_settings();
     // Press a key at each pause until the program ends.
     for (std::size_t seen = 0; next_pause(session, seen); seen = session.output().size())
       session.send("k");
@@ -222,7 +222,7 @@ TEST_P(Surroundings, TerminalSettingsSurviveARunAndSignalsAtAPause) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
     PtySession session(GetParam().path);
-    termios before = session.settings();
+    termios before = session.initial_settings();
     ASSERT_TRUE(next_pause(session, 0));
     if (sig == SIGINT) {
       session.send("\x03");

@@ -85,7 +85,7 @@ class WaitKeyOnTerminal : public ::testing::Test {
 };
 
 TEST_F(WaitKeyOnTerminal, OneKeyWithoutEnterPassesOnePause) {
-  termios before = session.settings();
+  termios before = session.initial_settings();
   ASSERT_TRUE(session.wait_for("un\n"));
   EXPECT_TRUE(session.quiet_for(200ms)) << "the program waits at the first pause";
   termios waiting = session.settings();
@@ -113,7 +113,7 @@ TEST_F(WaitKeyOnTerminal, KeysSendingSeveralBytesCountAsOnePress) {
 }
 
 TEST_F(WaitKeyOnTerminal, SignalsAtAPauseRestoreTheTerminal) {
-  termios before = session.settings();
+  termios before = session.initial_settings();
   ASSERT_TRUE(session.wait_for("un\n"));
   ASSERT_TRUE(session.quiet_for(100ms));
   session.send("\x03");  // Ctrl-C
@@ -126,7 +126,7 @@ TEST_F(WaitKeyOnTerminal, SignalsAtAPauseRestoreTheTerminal) {
 TEST(WaitKeyOnTerminalSignals, TermAndHangupRestoreTheTerminal) {
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
     PtySession session(PAUSE_PROBE);
-    termios before = session.settings();
+    termios before = session.initial_settings();
     ASSERT_TRUE(session.wait_for("un\n"));
     ASSERT_TRUE(session.quiet_for(100ms));
     kill(session.pid(), sig);

@@ -56,6 +56,8 @@ class PtySession {
   void send(std::string_view bytes);
   // The terminal's settings as the program left them (or has them now).
   termios settings() const;
+  // The settings the terminal had before the program started.
+  const termios& initial_settings() const { return initial_settings_; }
   // Bytes typed that nobody has read yet: what a shell would get after the program.
   int unread_input() const;
   // Waits for the program to end, reading its output meanwhile; the wait status, or -1 on
@@ -72,6 +74,7 @@ class PtySession {
   int slave_ = -1;
   pid_t pid_ = -1;
   int status_ = -1;
+  termios initial_settings_{};
   bool crlf_pending_ = false;
   std::string output_;
 };

@@ -67,7 +67,7 @@ std::string first_difference(const std::string& got, const std::string& want) {
 ::testing::AssertionResult pauses_on_terminal(const std::string& path, const std::string& expected,
                                               const std::vector<std::size_t>& pauses) {
   PtySession session(path);
-  termios before = session.settings();
+  termios before = session.initial_settings();
   for (std::size_t k = 0; k < pauses.size(); ++k) {
     std::string upto = expected.substr(0, pauses[k]);
     if (!session.wait_for(upto, 60s))

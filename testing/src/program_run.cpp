@@ -113,6 +113,8 @@ RunResult run_program(const std::string& path, const RunOptions& options) {
 PtySession::PtySession(const std::string& path, std::vector<std::string> args) {
   if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
     throw std::runtime_error("openpty failed");
+  // Read before the fork: once started, the program may change them at any moment.
+  tcgetattr(slave_, &initial_settings_);
   auto argv = argv_of(path, args);
   pid_ = fork();
   if (pid_ == 0) {

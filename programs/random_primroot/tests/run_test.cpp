@@ -142,7 +142,7 @@ TEST(RandomPrimrootProgram, ReadsOneByteAndReportsFailedOutput) {
 // On a terminal the whole text is shown, then the program waits; one key ends it.
 TEST(RandomPrimrootProgram, PausesOnATerminalAfterTheLastBlock) {
   modarith_testing::PtySession session(PROGRAM);
-  termios before = session.settings();
+  termios before = session.initial_settings();
   auto deadline = std::chrono::steady_clock::now() + 30s;
   std::vector<Block> blocks;
   while (!(split_blocks(session.output(), blocks) && blocks.size() == 10) &&
