@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -10,6 +11,8 @@
 #include <string_view>
 
 namespace console {
+
+__extension__ typedef unsigned __int128 uint128;
 
 // Buffered text output. Text collects in memory and reaches its destination only on flush(),
 // so a run costs one write per pause rather than one per line. Formatting follows printf's
@@ -40,6 +43,14 @@ class Writer {
     size_ = static_cast<std::size_t>(std::to_chars(at, at + kIntChars, value).ptr - data_.get());
     return *this;
   }
+  // Decimal, for the explorer's 64-bit values.
+  Writer& operator<<(unsigned value) { return decimal(value); }
+  Writer& operator<<(long value) { return decimal(value); }
+  Writer& operator<<(unsigned long value) { return decimal(value); }
+  Writer& operator<<(long long value) { return decimal(value); }
+  Writer& operator<<(unsigned long long value) { return decimal(value); }
+  // Decimal, for the exact 128-bit sums of the range commands.
+  Writer& u128(uint128 value);
   // As %<width>.d: right-aligned in at least width columns, and no digit at all for 0
   // (printf's precision 0).
   Writer& padded(int value, int width);
@@ -57,13 +68,20 @@ class Writer {
   int error() const { return error_; }
 
  private:
-  static constexpr std::size_t kIntChars = 11;  // "-2147483648"
+  static constexpr std::size_t kIntChars = 11;   // "-2147483648"
+  static constexpr std::size_t kWideChars = 20;  // "18446744073709551615"
   // Where the next n bytes go; the buffer grows when they do not fit.
   char* room(std::size_t n) {
     if (capacity_ - size_ < n || data_ == nullptr) grow(n);
     return data_.get() + size_;
   }
   void grow(std::size_t n);
+  template <typename T>
+  Writer& decimal(T value) {
+    char* at = room(kWideChars);
+    size_ = static_cast<std::size_t>(std::to_chars(at, at + kWideChars, value).ptr - data_.get());
+    return *this;
+  }
 
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;

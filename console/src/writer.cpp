@@ -43,6 +43,18 @@ Writer& Writer::fixed(double value, int width, int decimals) {
   return *this << std::string_view(digits.data(), static_cast<std::size_t>(length));
 }
 
+Writer& Writer::u128(uint128 value) {
+  // 2^128 - 1 has 39 digits; write them from the right.
+  std::array<char, 40> digits;
+  char* at = digits.data() + digits.size();
+  do {
+    *--at = static_cast<char>('0' + static_cast<int>(value % 10));
+    value /= 10;
+  } while (value != 0);
+  return *this << std::string_view(at,
+                                   static_cast<std::size_t>(digits.data() + digits.size() - at));
+}
+
 Writer& Writer::line(std::string_view text) {
   return *this << text << '\n';
 }

@@ -28,6 +28,54 @@ TEST(Writer, IntegersAsPercentD) {
   }
 }
 
+TEST(Writer, WideIntegersInDecimal) {
+  const unsigned long long big[] = {0,
+                                    9,
+                                    10,
+                                    4294967295ULL,
+                                    4294967296ULL,
+                                    9223372036854775807ULL,
+                                    9223372036854775808ULL,
+                                    18446744073709551615ULL};
+  for (unsigned long long v : big) {
+    std::string text;
+    console::Writer w(text);
+    w << v << ' ' << static_cast<unsigned long>(v) << ' ' << static_cast<long long>(v);
+    w.flush();
+    EXPECT_EQ(text, printf_text("%llu", v) + " " + printf_text("%llu", v) + " " +
+                        printf_text("%lld", static_cast<long long>(v)));
+  }
+  for (unsigned v : {0U, 1U, 4294967295U}) {
+    std::string text;
+    console::Writer w(text);
+    w << v;
+    w.flush();
+    EXPECT_EQ(text, printf_text("%u", v));
+  }
+}
+
+TEST(Writer, U128InDecimal) {
+  const console::uint128 two64 = static_cast<console::uint128>(1) << 64;
+  const struct {
+    console::uint128 value;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {7, "7"},
+      {two64 - 1, "18446744073709551615"},
+      {two64, "18446744073709551616"},
+      {two64 * 1000 + 5, "18446744073709551616005"},
+      {~static_cast<console::uint128>(0), "340282366920938463463374607431768211455"},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    console::Writer w(text);
+    w.u128(c.value);
+    w.flush();
+    EXPECT_EQ(text, c.text);
+  }
+}
+
 TEST(Writer, PaddedAsPercentWidthDotD) {
   for (int width : {0, 1, 3, 4, 12}) {
     for (int v : {0, 1, -1, 7, 21, 67, 167, 999, 1000, 12345, -123, INT_MIN}) {
