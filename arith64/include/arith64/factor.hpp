@@ -1,0 +1,43 @@
+// Factorisation of 64-bit numbers, with the steps reported to an optional observer.
+#pragma once
+
+#include <vector>
+
+#include "arith64/montgomery.hpp"
+
+namespace arith64 {
+
+struct PrimePower {
+  u64 p;
+  unsigned e;
+  friend bool operator==(const PrimePower&, const PrimePower&) = default;
+};
+
+// Distinct primes in increasing order with their exponents; empty for 1.
+using Factorization = std::vector<PrimePower>;
+
+// How a cofactor was split.
+enum class SplitMethod { pollard_brent, squfof, ecm, perfect_power };
+
+// What factor() can report. Every method has an empty default, so an observer overrides only
+// what it shows; a null observer costs nothing.
+struct FactorSteps {
+  virtual ~FactorSteps() = default;
+  // Trial division of n by the primes up to bound found these prime powers and left cofactor
+  // (1 when n is fully factored).
+  virtual void on_trial_division(u64 /*n*/, u64 /*bound*/, const Factorization& /*found*/,
+                                 u64 /*cofactor*/) {}
+  // m = d · (m / d), found by method after iterations steps (group operations or rounds).
+  virtual void on_split(u64 /*m*/, u64 /*d*/, SplitMethod /*method*/, u64 /*iterations*/) {}
+  // p was proved prime: by trial division when p < bound², otherwise by BPSW.
+  virtual void on_prime(u64 /*p*/, bool /*by_trial_division*/) {}
+};
+
+// The factorisation of n, for every 1 <= n < 2^64 (n = 1 gives the empty list). n = 0 is
+// outside the domain and gives the empty list.
+Factorization factor(u64 n, FactorSteps* steps = nullptr);
+
+// The product of p^e over f, in 128 bits so that a wrong factorisation cannot wrap to n.
+u128 product(const Factorization& f);
+
+}  // namespace arith64

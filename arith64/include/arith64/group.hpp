@@ -1,0 +1,60 @@
+// The group of units U(n) for 2 <= n < 2^64: φ, λ, orders, structure, primitive roots.
+#pragma once
+
+#include <vector>
+
+#include "arith64/factor.hpp"
+
+namespace arith64 {
+
+// φ(n) and λ(n) (Carmichael's function, the exponent of U(n)) from n's factorisation; both fit
+// in 64 bits. For the empty factorisation (n = 1) both are 1.
+u64 phi(const Factorization& fn);
+u64 carmichael_lambda(const Factorization& fn);
+
+// What order() can report.
+struct OrderSteps {
+  virtual ~OrderSteps() = default;
+  // λ(n) and its factorisation, the starting exponent.
+  virtual void on_lambda(u64 /*lambda*/, const Factorization& /*fl*/) {}
+  // a^(k/q) ≡ 1: q is removed from k.
+  virtual void on_removed(u64 /*q*/, u64 /*k_before*/, u64 /*k_after*/) {}
+  // a^(k/q) ≡ value ≢ 1: q stays in k.
+  virtual void on_kept(u64 /*q*/, u64 /*k*/, u64 /*value*/) {}
+};
+
+// The multiplicative order of a modulo n (a reduced first), given n's factorisation fn: the
+// least k >= 1 with a^k ≡ 1. 1 when n = 1; 0 when a is not a unit (gcd(a, n) != 1).
+u64 order(u64 a, u64 n, const Factorization& fn, OrderSteps* steps = nullptr);
+
+// U(n) ≅ C(d1) × … × C(dk), d1 | d2 | … | dk, every di >= 2; no factor for n = 1 or 2.
+struct Structure {
+  u64 phi = 1;
+  u64 lambda = 1;
+  std::vector<u64> invariants;  // d1 .. dk
+  std::vector<u64> elements;    // elements[i] has order invariants[i] exactly
+  bool cyclic() const { return invariants.size() <= 1; }
+};
+Structure structure(u64 n, const Factorization& fn);
+
+// True when U(n) is cyclic: n = 1, 2, 4, p^k or 2p^k for an odd prime p.
+bool is_cyclic(u64 n, const Factorization& fn);
+
+// What smallest_primitive_root() can report.
+struct PrimitiveRootSteps {
+  virtual ~PrimitiveRootSteps() = default;
+  // φ(n) and its factorisation: g generates when g^(φ/q) ≢ 1 for every prime q | φ.
+  virtual void on_phi(u64 /*phi*/, const Factorization& /*fphi*/) {}
+  // g is not a unit.
+  virtual void on_not_unit(u64 /*g*/) {}
+  // g^(φ/q) ≡ 1: g fails for q.
+  virtual void on_fails(u64 /*g*/, u64 /*q*/) {}
+  // g passes every q.
+  virtual void on_found(u64 /*g*/) {}
+};
+
+// The smallest generator of U(n) when it is cyclic (1 for n = 2, as U(2) = {1}); 0 when U(n) is
+// not cyclic.
+u64 smallest_primitive_root(u64 n, const Factorization& fn, PrimitiveRootSteps* steps = nullptr);
+
+}  // namespace arith64
