@@ -1,4 +1,4 @@
-// The group of units U(n) for 2 <= n < 2^64: φ, λ, orders, structure, primitive roots.
+// The group of units U(n) for 2 <= n < 2^64: φ, λ, orders, structure.
 #pragma once
 
 #include <vector>
@@ -39,22 +39,5 @@ Structure structure(u64 n, const Factorization& fn);
 
 // True when U(n) is cyclic: n = 1, 2, 4, p^k or 2p^k for an odd prime p.
 bool is_cyclic(u64 n, const Factorization& fn);
-
-// What smallest_primitive_root() can report.
-struct PrimitiveRootSteps {
-  virtual ~PrimitiveRootSteps() = default;
-  // φ(n) and its factorisation: g generates when g^(φ/q) ≢ 1 for every prime q | φ.
-  virtual void on_phi(u64 /*phi*/, const Factorization& /*fphi*/) {}
-  // g is not a unit.
-  virtual void on_not_unit(u64 /*g*/) {}
-  // g^(φ/q) ≡ 1: g fails for q.
-  virtual void on_fails(u64 /*g*/, u64 /*q*/) {}
-  // g passes every q.
-  virtual void on_found(u64 /*g*/) {}
-};
-
-// The smallest generator of U(n) when it is cyclic (1 for n = 2, as U(2) = {1}); 0 when U(n) is
-// not cyclic.
-u64 smallest_primitive_root(u64 n, const Factorization& fn, PrimitiveRootSteps* steps = nullptr);
 
 }  // namespace arith64

@@ -15,7 +15,9 @@ constexpr u64 add_mod(u64 a, u64 b, u64 n) {
 }
 
 // (a - b) mod n for a, b < n.
-constexpr u64 sub_mod(u64 a, u64 b, u64 n) { return a >= b ? a - b : a - b + n; }
+constexpr u64 sub_mod(u64 a, u64 b, u64 n) {
+  return a >= b ? a - b : a - b + n;
+}
 
 // (a * b) mod n for any a, b and n >= 1, by a 128-bit product and division: the path for even
 // moduli, and the independent reference the checks use. 0 when n = 0 would divide by zero, so

@@ -1,0 +1,13 @@
+// The French text of an index-calculus run, as an observer the logarithm's text hands down.
+#pragma once
+
+#include <memory>
+
+#include "arith64/index_calculus.hpp"
+#include "console.hpp"
+
+namespace explorer {
+
+std::unique_ptr<arith64::IndexCalculusSteps> index_calculus_text(console::Writer& out);
+
+}  // namespace explorer
