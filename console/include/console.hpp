@@ -59,9 +59,14 @@ class Writer {
   // Writes text and a newline, as puts does.
   Writer& line(std::string_view text);
 
-  // Hands the buffered text to the destination. A failed write is remembered (see ok()) and
-  // its text dropped; the run goes on.
+  // Hands the buffered text to the destination, all of it: a short write is followed by
+  // another for the rest, and a descriptor that would block is waited on until it takes more.
+  // A failed write is remembered (see ok()) and the text not yet written dropped; the run goes
+  // on.
   void flush();
+  // Flushes, then closes the descriptor; a failed close counts as a failed write. Later text
+  // goes nowhere and fails with EBADF. Nothing to do for a writer on a string.
+  void close();
   // False once any write to the destination has failed.
   bool ok() const { return error_ == 0; }
   // The errno of the first failed write, 0 while none has failed.
@@ -94,17 +99,24 @@ class Writer {
 // The writer for standard output. Nothing reaches standard output until a pause or the end.
 Writer& out();
 
-// Flushes out(), then waits for one key press. On a terminal: no Enter needed, no echo, one
-// press however many bytes its key sends, and the terminal's settings restored before it
-// returns and on Ctrl-C, SIGTERM or SIGHUP. Otherwise it consumes exactly one byte of standard
-// input; at end of input, or when standard input is closed or unreadable, it returns at once.
+// Flushes out(), then waits for one key press.
+// - Standard input and output a terminal: no Enter needed, no echo, one press however many bytes
+//   its key sends (an escape sequence, a UTF-8 character), and the keys typed after it left for
+//   the next pause. The terminal's settings are put back before it returns, on Ctrl-C, SIGQUIT,
+//   SIGTERM or SIGHUP, and on Ctrl-Z; on continuing in the foreground it waits on in its own
+//   mode. It changes the terminal only from the terminal's foreground.
+// - Standard input a terminal, standard output not (a file, a pipe, a pager): returns at once,
+//   reading nothing, since the text is not on the screen.
+// - Otherwise, or when the terminal's mode cannot be changed: consumes exactly one byte of
+//   standard input; at end of input, or when standard input is closed or unreadable, it
+//   returns at once.
 void wait_key();
 
 // The pause as the programs' routines take it, so tests can put their own in its place.
 using Pause = std::function<void()>;
 
-// Ends a run: flushes out() and returns the exit status, 0 when standard output took every
-// byte, else 1 after one line on standard error.
+// Ends a run: flushes out(), closes standard output and returns the exit status, 0 when it took
+// every byte and closed cleanly, else 1 after one line on standard error.
 int finish();
 
 }  // namespace console

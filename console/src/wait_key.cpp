@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,17 +13,45 @@
 namespace console {
 namespace {
 
-// Signals that end a program waiting at a pause. Each gets a handler that puts the terminal back
-// before the signal takes its usual effect. (A job-control shell saves and restores the
-// terminal of a job stopped by Ctrl-Z itself.)
-constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+// While a pause waits on a terminal, these signals put the terminal back first: the ones that
+// end the program, and SIGTSTP (Ctrl-Z), after which the process stops as usual. SIGCONT takes
+// the pause's mode again, also after a SIGSTOP, which no handler sees. Shells do not restore a
+// job's terminal settings for it.
+constexpr int kEndSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
+// A terminal is a slow line when the bytes of one key come apart by more than this.
+constexpr int kKeyGapMs = 150;
+// Longer escape sequences are not keys; the pause stops reading them there.
+constexpr int kLongestSequence = 32;
+
 termios saved_settings;
+termios key_settings;
 struct sigaction previous[kSignalCount];
 
-void on_signal(int sig) {
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+// Whether touching the terminal now would stop the process with SIGTTOU: only a process of the
+// terminal's foreground group may change its settings. A terminal that is not the controlling
+// one has no such rule.
+bool in_foreground() {
+  pid_t group = tcgetpgrp(STDIN_FILENO);
+  return group < 0 || group == getpgrp();
+}
+
+void set_terminal(const termios& settings) {
+  if (in_foreground()) tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+}
+
+struct sigaction handler_for(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  for (int s : kSignals) sigaddset(&action.sa_mask, s);
+  return action;
+}
+
+// Takes the signal's usual effect (ending or stopping the process) from inside its handler.
+void raise_default(int sig) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -34,15 +63,38 @@ void on_signal(int sig) {
   raise(sig);
 }
 
+void on_end_signal(int sig) {
+  set_terminal(saved_settings);
+  raise_default(sig);
+}
+
+void on_stop(int sig) {
+  int saved_errno = errno;
+  set_terminal(saved_settings);
+  raise_default(sig);
+  // Continued: wait for the key again, in the pause's mode once back in the foreground.
+  struct sigaction again = handler_for(on_stop);
+  sigaction(sig, &again, nullptr);
+  set_terminal(key_settings);
+  errno = saved_errno;
+}
+
+void on_continue(int) {
+  int saved_errno = errno;
+  set_terminal(key_settings);
+  errno = saved_errno;
+}
+
 void install_handlers() {
   for (int i = 0; i < kSignalCount; ++i) {
     sigaction(kSignals[i], nullptr, &previous[i]);
     // A signal the program was started to ignore stays ignored.
     if (previous[i].sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    for (int s : kSignals) sigaddset(&action.sa_mask, s);
+    bool ends = std::find(std::begin(kEndSignals), std::end(kEndSignals), kSignals[i]) !=
+                std::end(kEndSignals);
+    struct sigaction action = handler_for(ends                     ? on_end_signal
+                                          : kSignals[i] == SIGTSTP ? on_stop
+                                                                   : on_continue);
     sigaction(kSignals[i], &action, nullptr);
   }
 }
@@ -51,42 +103,41 @@ void restore_handlers() {
   for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &previous[i], nullptr);
 }
 
-// Bytes still to come for a key whose first bytes are in buf: the rest of an escape sequence or
-// of a UTF-8 character.
-bool key_incomplete(const unsigned char* buf, ssize_t n) {
-  if (buf[0] == 0x1b) {
-    if (n == 1) return true;  // A lone ESC may open a sequence; the wait below is short.
-    if (buf[1] == '[') {
-      for (ssize_t i = 2; i < n; ++i)
-        if (buf[i] >= 0x40 && buf[i] <= 0x7e) return false;
-      return true;
-    }
-    if (buf[1] == 'O') return n < 3;
-    return false;
-  }
-  ssize_t need = buf[0] >= 0xf0 ? 4 : buf[0] >= 0xe0 ? 3 : buf[0] >= 0xc0 ? 2 : 1;
-  return n < need;
-}
-
-ssize_t read_retrying(void* buf, std::size_t size) {
+ssize_t read_retrying(unsigned char* byte) {
   ssize_t n;
-  do n = ::read(STDIN_FILENO, buf, size);
+  do n = ::read(STDIN_FILENO, byte, 1);
   while (n < 0 && errno == EINTR);
   return n;
 }
 
-// One key press from the terminal: every byte the key sends, and no more than that key.
+// The next byte of a key already begun, if it comes within the gap of a slow line.
+bool next_byte(unsigned char* byte) {
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  int ready;
+  do ready = poll(&fd, 1, kKeyGapMs);
+  while (ready < 0 && errno == EINTR);
+  return ready > 0 && read_retrying(byte) == 1;
+}
+
+// One key press from the terminal, read a byte at a time so that the next key stays queued: a
+// byte, an escape sequence (ESC [ or ESC O, then up to a final byte in 0x40 .. 0x7E), ESC and
+// one other byte, or a UTF-8 character. A byte that breaks a sequence ends it.
 void read_key() {
-  unsigned char buf[64];
-  ssize_t n = read_retrying(buf, sizeof buf);
-  if (n <= 0) return;
-  // A key's bytes arrive together; allow a short delay for a split sequence.
-  while (n < static_cast<ssize_t>(sizeof buf) && key_incomplete(buf, n)) {
-    pollfd fd{STDIN_FILENO, POLLIN, 0};
-    if (poll(&fd, 1, 50) <= 0) break;
-    ssize_t more = read_retrying(buf + n, sizeof buf - static_cast<std::size_t>(n));
-    if (more <= 0) break;
-    n += more;
+  unsigned char byte;
+  if (read_retrying(&byte) != 1) return;
+  if (byte == 0x1b) {
+    if (!next_byte(&byte)) return;  // ESC alone
+    if (byte != '[' && byte != 'O') return;
+    for (int length = 2; length < kLongestSequence; ++length) {
+      if (!next_byte(&byte)) return;
+      if (byte >= 0x40 && byte <= 0x7e) return;
+      if (byte < 0x20 || byte > 0x3f) return;  // neither a parameter nor an intermediate
+    }
+    return;
+  }
+  int continuation = byte >= 0xf0 ? 3 : byte >= 0xe0 ? 2 : byte >= 0xc0 ? 1 : 0;
+  for (int i = 0; i < continuation; ++i) {
+    if (!next_byte(&byte) || (byte & 0xc0) != 0x80) return;
   }
 }
 
@@ -94,25 +145,42 @@ void read_key() {
 
 void wait_key() {
   out().flush();
-  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_settings) == 0) {
-    termios key_settings = saved_settings;
-    key_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    key_settings.c_cc[VMIN] = 1;
-    key_settings.c_cc[VTIME] = 0;
-    install_handlers();
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &key_settings) == 0) read_key();
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
-    restore_handlers();
-    return;
+  if (isatty(STDIN_FILENO)) {
+    // The text is not on this screen (a file, a pipe, a pager): nothing to wait for, and the
+    // keys belong to whoever reads them there.
+    if (!isatty(STDOUT_FILENO)) return;
+    if (tcgetattr(STDIN_FILENO, &saved_settings) == 0) {
+      key_settings = saved_settings;
+      key_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+      key_settings.c_cc[VMIN] = 1;
+      key_settings.c_cc[VTIME] = 0;
+      install_handlers();
+      if (tcsetattr(STDIN_FILENO, TCSANOW, &key_settings) == 0) {
+        read_key();
+        // With the signals held, so that none can take the pause's mode again once it is
+        // given back.
+        sigset_t held, before;
+        sigemptyset(&held);
+        for (int s : kSignals) sigaddset(&held, s);
+        sigprocmask(SIG_BLOCK, &held, &before);
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+        restore_handlers();
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        return;
+      }
+      restore_handlers();
+    }
   }
-  // A pipe or a file: exactly one byte, unbuffered, so the rest stays for the next pause.
+  // A pipe, a file, or a terminal whose mode cannot be changed: exactly one byte, unbuffered,
+  // so the rest stays for the next pause.
   unsigned char byte;
-  read_retrying(&byte, 1);
+  read_retrying(&byte);
 }
 
 int finish() {
   Writer& writer = out();
   writer.flush();
+  writer.close();
   if (writer.ok()) return 0;
   std::fprintf(stderr, "%s: erreur d'ecriture sur la sortie standard (%s)\n",
                program_invocation_short_name, std::strerror(writer.error()));

@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,17 +65,33 @@ void Writer::flush() {
   if (into_ != nullptr) {
     into_->append(rest);
   } else {
-    while (!rest.empty()) {
+    while (!rest.empty() && error_ == 0) {
       ssize_t written = ::write(fd_, rest.data(), rest.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        if (error_ == 0) error_ = errno;
-        break;
+      if (written > 0) {
+        // A short write (a pipe, a signal, a size limit): the rest goes in the next write, or
+        // the next write says why it cannot.
+        rest.remove_prefix(static_cast<std::size_t>(written));
+      } else if (written < 0 && errno == EINTR) {
+        continue;
+      } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // A non-blocking descriptor: wait until the reader makes room.
+        pollfd ready{fd_, POLLOUT, 0};
+        if (poll(&ready, 1, -1) < 0 && errno != EINTR) error_ = errno;
+      } else {
+        // Nothing taken and no reason given would loop for ever.
+        error_ = written < 0 ? errno : EIO;
       }
-      rest.remove_prefix(static_cast<std::size_t>(written));
     }
   }
   size_ = 0;
+}
+
+void Writer::close() {
+  if (into_ != nullptr || fd_ < 0) return;
+  flush();
+  // Some file systems report a failed write only here.
+  if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+  fd_ = -1;
 }
 
 Writer& out() {

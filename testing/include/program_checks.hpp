@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,11 @@ Captured capture(Run&& run) {
                                                     const std::string& expected,
                                                     std::size_t pause_count);
 
-// With standard output /dev/full: one line on standard error and exit status 1.
-::testing::AssertionResult reports_failed_output(const std::string& path);
+// With standard output /dev/full, and with a file that may hold one byte less than expected
+// (1000 bytes when the text is not known in advance; it must be longer): one line on standard
+// error and exit status 1; the file then holds every byte it could.
+::testing::AssertionResult reports_failed_output(
+    const std::string& path, const std::optional<std::string>& expected = std::nullopt);
 
 // On a terminal: at each pause the text up to that offset has been written and nothing after
 // it; one key resumes, an arrow key too; the keys are not echoed; after the run the settings
@@ -49,8 +53,9 @@ Captured capture(Run&& run) {
 ::testing::AssertionResult pauses_on_terminal(const std::string& path, const std::string& expected,
                                               const std::vector<std::size_t>& pauses);
 
-// All four above: the executable writes expected, pausing at the given offsets.
-::testing::AssertionResult runs_as_listed(const std::string& path, const std::string& expected,
-                                          const std::vector<std::size_t>& pauses);
+// The whole-run check, all four above: the executable writes expected, pausing at the given
+// offsets.
+::testing::AssertionResult whole_run_check(const std::string& path, const std::string& expected,
+                                           const std::vector<std::size_t>& pauses);
 
 }  // namespace modarith_testing

@@ -23,6 +23,12 @@ struct RunOptions {
   bool input_open_pipe = false;
   // When set, standard output goes to this path (/dev/full) instead of being captured.
   std::string output_path;
+  // When set, standard output is a non-blocking pipe (O_NONBLOCK, as a parent may leave it)
+  // that the test reads slowly, a few kilobytes at a time, while the program runs.
+  bool output_slow_pipe = false;
+  // When not negative, the largest file the program may write (RLIMIT_FSIZE), with SIGXFSZ
+  // ignored, so that a write past it is short and the next one fails with EFBIG.
+  long file_size_limit = -1;
   std::chrono::seconds timeout{60};
 };
 
@@ -38,11 +44,22 @@ struct RunResult {
 // Runs the program to its end and captures what it wrote.
 RunResult run_program(const std::string& path, const RunOptions& options = {});
 
+struct PtyOptions {
+  std::vector<std::string> args;
+  // The whole environment of the program (NAME=value) when not empty; else the test's.
+  std::vector<std::string> env;
+  // When not negative, standard output goes to this descriptor instead of the terminal.
+  int output_fd = -1;
+};
+
 // A program on a new pseudo-terminal that is its controlling terminal and its standard input,
-// output and error, as at a console. Output is read back with "\r\n" turned into "\n".
+// output and error, as at a console; the program leads the terminal's session (a shell, for
+// tests of job control) and starts in its foreground. Output is read back with "\r\n" turned
+// into "\n".
 class PtySession {
  public:
   explicit PtySession(const std::string& path, std::vector<std::string> args = {});
+  PtySession(const std::string& path, PtyOptions options);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
@@ -51,11 +68,20 @@ class PtySession {
   // the output then begins with `expected`.
   bool wait_for(std::string_view expected,
                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // Reads until the output from offset `from` on contains `text` or the timeout passes; true
+  // when it does.
+  bool wait_for_text(std::string_view text, std::size_t from,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // True when nothing more is written within `period`.
   bool quiet_for(std::chrono::milliseconds period);
   void send(std::string_view bytes);
   // The terminal's settings as the program left them (or has them now).
   termios settings() const;
+  // Waits until the terminal's local modes (c_lflag) masked by `mask` equal `want`, reading the
+  // output meanwhile; true when they do within the timeout. A program changes them without
+  // writing anything.
+  bool wait_for_modes(tcflag_t mask, tcflag_t want,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // The settings the terminal had before the program started.
   const termios& initial_settings() const { return initial_settings_; }
   // Bytes typed that nobody has read yet: what a shell would get after the program.

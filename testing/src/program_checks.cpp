@@ -52,15 +52,32 @@ std::string first_difference(const std::string& got, const std::string& want) {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult reports_failed_output(const std::string& path) {
-  RunOptions options;
-  options.output_path = "/dev/full";
-  RunResult run = run_program(path, options);
+::testing::AssertionResult reports_failed_output(const std::string& path,
+                                                 const std::optional<std::string>& expected) {
   std::string name = std::filesystem::path(path).filename();
-  std::string line =
-      name + ": erreur d'ecriture sur la sortie standard (No space left on device)\n";
-  if (run.exit_code != 1) return ::testing::AssertionFailure() << "exit code " << run.exit_code;
-  if (run.err != line) return ::testing::AssertionFailure() << "standard error: " << run.err;
+  auto one_line = [&](const char* reason) {
+    return name + ": erreur d'ecriture sur la sortie standard (" + reason + ")\n";
+  };
+  RunOptions full;
+  full.output_path = "/dev/full";
+  RunResult run = run_program(path, full);
+  if (run.exit_code != 1)
+    return ::testing::AssertionFailure() << "/dev/full: exit code " << run.exit_code;
+  if (run.err != one_line("No space left on device"))
+    return ::testing::AssertionFailure() << "/dev/full: standard error: " << run.err;
+
+  // The last write is cut short by the limit; the rest of it must still be tried, and fail.
+  RunOptions limited;
+  limited.file_size_limit = expected ? static_cast<long>(expected->size()) - 1 : 1000;
+  run = run_program(path, limited);
+  if (run.exit_code != 1)
+    return ::testing::AssertionFailure() << "size limit: exit code " << run.exit_code;
+  if (run.err != one_line("File too large"))
+    return ::testing::AssertionFailure() << "size limit: standard error: " << run.err;
+  if (run.out.size() != static_cast<std::size_t>(limited.file_size_limit))
+    return ::testing::AssertionFailure() << "size limit: " << run.out.size() << " bytes written";
+  if (expected && run.out != expected->substr(0, run.out.size()))
+    return ::testing::AssertionFailure() << "size limit: " << first_difference(run.out, *expected);
   return ::testing::AssertionSuccess();
 }
 
@@ -92,12 +109,12 @@ std::string first_difference(const std::string& got, const std::string& want) {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult runs_as_listed(const std::string& path, const std::string& expected,
-                                          const std::vector<std::size_t>& pauses) {
+::testing::AssertionResult whole_run_check(const std::string& path, const std::string& expected,
+                                           const std::vector<std::size_t>& pauses) {
   if (auto r = writes_exactly(path, expected); !r) return r << " (standard input at end of file)";
   if (auto r = reads_one_byte_per_pause(path, expected, pauses.size()); !r)
     return r << " (input a file)";
-  if (auto r = reports_failed_output(path); !r) return r << " (output /dev/full)";
+  if (auto r = reports_failed_output(path, expected); !r) return r << " (output failing)";
   if (auto r = pauses_on_terminal(path, expected, pauses); !r) return r << " (on a terminal)";
   return ::testing::AssertionSuccess();
 }

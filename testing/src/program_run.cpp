@@ -5,9 +5,11 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -69,8 +71,21 @@ RunResult run_program(const std::string& path, const RunOptions& options) {
   } else if (options.input) {
     in = temp_file(*options.input);
   }
-  int out =
-      options.output_path.empty() ? temp_file("") : open(options.output_path.c_str(), O_WRONLY);
+  int out = -1;
+  int slow_reader = -1;
+  if (options.output_slow_pipe) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    // The flag belongs to the writing end's open file, which the program shares.
+    fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
+    fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    slow_reader = ends[0];
+    out = ends[1];
+  } else if (options.output_path.empty()) {
+    out = temp_file("");
+  } else {
+    out = open(options.output_path.c_str(), O_WRONLY);
+  }
   int err = temp_file("");
   std::vector<std::string> args = options.args;
   auto argv = argv_of(path, args);
@@ -83,12 +98,33 @@ RunResult run_program(const std::string& path, const RunOptions& options) {
     }
     dup2(out, 1);
     dup2(err, 2);
+    if (options.file_size_limit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);  // ignored signals stay ignored across exec
+      rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                   static_cast<rlim_t>(options.file_size_limit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     execv(path.c_str(), argv.data());
     _exit(127);
   }
+  if (slow_reader >= 0) {
+    close(out);
+    out = -1;
+  }
+  // A few kilobytes per turn of the wait below: far slower than the program writes.
+  auto read_slowly = [&](std::size_t most) {
+    char buf[4096];
+    while (most > 0) {
+      ssize_t n = read(slow_reader, buf, std::min(most, sizeof buf));
+      if (n <= 0) break;
+      result.out.append(buf, static_cast<std::size_t>(n));
+      most -= static_cast<std::size_t>(n);
+    }
+  };
   int status = 0;
   auto deadline = Clock::now() + options.timeout;
   while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (slow_reader >= 0) read_slowly(4096);
     if (Clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
@@ -101,31 +137,53 @@ RunResult run_program(const std::string& path, const RunOptions& options) {
   if (WIFSIGNALED(status)) result.term_signal = WTERMSIG(status);
   if (in >= 0 && options.input_path.empty() && !options.input_open_pipe)
     result.input_consumed = lseek(in, 0, SEEK_CUR);
-  if (options.output_path.empty()) result.out = read_all(out);
+  if (slow_reader >= 0) {
+    read_slowly(std::size_t(-1));
+    close(slow_reader);
+  } else if (options.output_path.empty()) {
+    result.out = read_all(out);
+  }
   result.err = read_all(err);
   if (in >= 0) close(in);
   if (pipe_writer >= 0) close(pipe_writer);
-  close(out);
+  if (out >= 0) close(out);
   close(err);
   return result;
 }
 
-PtySession::PtySession(const std::string& path, std::vector<std::string> args) {
+PtySession::PtySession(const std::string& path, std::vector<std::string> args)
+    : PtySession(path, PtyOptions{std::move(args), {}, -1}) {}
+
+PtySession::PtySession(const std::string& path, PtyOptions options) {
   if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
     throw std::runtime_error("openpty failed");
   // Read before the fork: once started, the program may change them at any moment.
   tcgetattr(slave_, &initial_settings_);
-  auto argv = argv_of(path, args);
+  auto argv = argv_of(path, options.args);
+  std::vector<char*> envp;
+  for (auto& e : options.env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
     dup2(slave_, 0);
-    dup2(slave_, 1);
+    dup2(options.output_fd >= 0 ? options.output_fd : slave_, 1);
     dup2(slave_, 2);
     close(master_);
     if (slave_ > 2) close(slave_);
-    execv(path.c_str(), argv.data());
+    if (options.output_fd > 2) close(options.output_fd);
+    // The signals a shell or a test runner may have left ignored or blocked.
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE})
+      signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (options.env.empty()) {
+      execv(path.c_str(), argv.data());
+    } else {
+      execve(path.c_str(), argv.data(), envp.data());
+    }
     _exit(127);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -163,6 +221,25 @@ bool PtySession::wait_for(std::string_view expected, std::chrono::milliseconds t
     pump(std::chrono::milliseconds(20));
   }
   return output_.size() >= expected.size() && output_.compare(0, expected.size(), expected) == 0;
+}
+
+bool PtySession::wait_for_text(std::string_view text, std::size_t from,
+                               std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  auto found = [&] {
+    return from <= output_.size() && output_.find(text, from) != std::string::npos;
+  };
+  while (!found() && Clock::now() < deadline) pump(std::chrono::milliseconds(20));
+  return found();
+}
+
+bool PtySession::wait_for_modes(tcflag_t mask, tcflag_t want, std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  while ((settings().c_lflag & mask) != want) {
+    if (Clock::now() > deadline) return false;
+    pump(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 bool PtySession::quiet_for(std::chrono::milliseconds period) {

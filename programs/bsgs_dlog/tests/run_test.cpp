@@ -83,7 +83,7 @@ TEST(Run, WritesTheListing) {
 
 TEST(Run, Program) {
   // No pause: it reads nothing from a file, ends at once on a terminal, and reports a full disk.
-  EXPECT_TRUE(modarith_testing::runs_as_listed(PROGRAM, expected_run(), {}));
+  EXPECT_TRUE(modarith_testing::whole_run_check(PROGRAM, expected_run(), {}));
 }
 
 TEST(Run, ProgramDoesNotWaitOnAnOpenPipe) {

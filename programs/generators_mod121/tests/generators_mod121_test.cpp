@@ -64,7 +64,7 @@ TEST(GeneratorsMod121, RunWritesEveryUnitThenTheGeneratorsThenPauses) {
 
 TEST(GeneratorsMod121, Program) {
   std::string text = expected_text();
-  EXPECT_TRUE(modarith_testing::runs_as_listed(PROGRAM, text, {text.size()}));
+  EXPECT_TRUE(modarith_testing::whole_run_check(PROGRAM, text, {text.size()}));
 }
 
 }  // namespace

@@ -315,7 +315,7 @@ TEST(NoncyclicScan, RunWritesTheListingAndPausesOnEveryRecord) {
 
 TEST(NoncyclicScan, Program) {
   Expected e = expected_run();
-  EXPECT_TRUE(modarith_testing::runs_as_listed(PROGRAM, e.text, e.pauses));
+  EXPECT_TRUE(modarith_testing::whole_run_check(PROGRAM, e.text, e.pauses));
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(OrdersMod100, RunWritesTheListingThenPauses) {
 
 TEST(OrdersMod100, Program) {
   std::string text = expected_text();
-  EXPECT_TRUE(modarith_testing::runs_as_listed(PROGRAM, text, {text.size()}));
+  EXPECT_TRUE(modarith_testing::whole_run_check(PROGRAM, text, {text.size()}));
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST(PrimrootStats, TextShape) {
 
 TEST(PrimrootStats, Program) {
   Expected e = expected_run();
-  EXPECT_TRUE(modarith_testing::runs_as_listed(PROGRAM, e.text, {e.first_pause, e.text.size()}));
+  EXPECT_TRUE(modarith_testing::whole_run_check(PROGRAM, e.text, {e.first_pause, e.text.size()}));
 }
 
 }  // namespace
