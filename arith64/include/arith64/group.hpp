@@ -12,6 +12,10 @@ namespace arith64 {
 u64 phi(const Factorization& fn);
 u64 carmichael_lambda(const Factorization& fn);
 
+// The factorisation of λ(n) from that of n (the primes of p - 1 and p for each p^e ‖ n, at the
+// largest exponent any λ(p^e) has). Empty for n = 1 and n = 2.
+Factorization factor_carmichael_lambda(const Factorization& fn);
+
 // What order() can report.
 struct OrderSteps {
   virtual ~OrderSteps() = default;

@@ -1,0 +1,141 @@
+#include "arith64/factor.hpp"
+
+#include <algorithm>
+
+#include "arith64/prime.hpp"
+#include "small_primes.hpp"
+#include "split.hpp"
+
+namespace arith64 {
+namespace {
+
+using detail::kSmallPrimes;
+using detail::kTrialLimit;
+
+// Every composite left after trial division is at least the square of the next prime.
+constexpr u64 kTrialProvenBelow = 1009ULL * 1009ULL;
+
+void add_factor(Factorization& f, u64 p, unsigned e) {
+  auto it = std::lower_bound(f.begin(), f.end(), p,
+                             [](const PrimePower& pp, u64 value) { return pp.p < value; });
+  if (it != f.end() && it->p == p) {
+    it->e += e;
+  } else {
+    f.insert(it, PrimePower{p, e});
+  }
+}
+
+// Strips the primes below kTrialLimit from n; returns the cofactor.
+u64 trial_division(u64 n, Factorization& found) {
+  if ((n & 1) == 0) {
+    unsigned e = static_cast<unsigned>(__builtin_ctzll(n));
+    found.push_back({2, e});
+    n >>= e;
+  }
+  for (std::size_t i = 1; i < kSmallPrimes.size(); ++i) {
+    const detail::SmallPrime& sp = kSmallPrimes[i];
+    if (sp.p * sp.p > n) break;
+    u64 q = n * sp.inverse;
+    if (q <= sp.limit) {
+      unsigned e = 0;
+      do {
+        n = q;
+        ++e;
+        q = n * sp.inverse;
+      } while (q <= sp.limit);
+      found.push_back({sp.p, e});
+    }
+  }
+  // A cofactor below the next prime's square is prime, or 1; the loop may also have stopped
+  // early at a prime cofactor.
+  return n;
+}
+
+// r^e for r^e <= m, which iroot guarantees.
+u64 power(u64 r, unsigned e) {
+  u64 p = 1;
+  while (e-- != 0) p *= r;
+  return p;
+}
+
+// m = r^k with k as large as possible (k = 1 when m is no perfect power). Every prime factor of
+// m is above kTrialLimit, so k <= 6 and only k = 2, 3, 5 need testing (repeatedly).
+u64 perfect_power_root(u64 m, unsigned& k) {
+  k = 1;
+  for (bool again = true; again;) {
+    again = false;
+    for (unsigned e : {2u, 3u, 5u}) {
+      u64 r = detail::iroot(m, e);
+      if (r > 1 && power(r, e) == m) {
+        m = r;
+        k *= e;
+        again = true;
+        break;
+      }
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
+Factorization factor(u64 n, FactorSteps* steps) {
+  Factorization result;
+  if (n == 0) return result;
+  u64 m = trial_division(n, result);
+  if (steps) steps->on_trial_division(n, kTrialLimit, result, m);
+  if (steps) {
+    for (const PrimePower& pp : result) steps->on_prime(pp.p, true);
+  }
+  if (m == 1) return result;
+
+  // Composites still to split, with the power they occur to.
+  struct Pending {
+    u64 m;
+    unsigned e;
+  };
+  std::vector<Pending> stack{{m, 1}};
+  while (!stack.empty()) {
+    Pending cur = stack.back();
+    stack.pop_back();
+    if (cur.m < kTrialProvenBelow || is_prime(cur.m)) {
+      bool known = std::any_of(result.begin(), result.end(),
+                               [&](const PrimePower& pp) { return pp.p == cur.m; });
+      if (steps && !known) steps->on_prime(cur.m, cur.m < kTrialProvenBelow);
+      add_factor(result, cur.m, cur.e);
+      continue;
+    }
+    unsigned k = 1;
+    u64 r = perfect_power_root(cur.m, k);
+    if (k > 1) {
+      if (steps) steps->on_split(cur.m, r, SplitMethod::perfect_power, 0);
+      stack.push_back({r, cur.e * k});
+      continue;
+    }
+    detail::Split s = detail::split_composite(cur.m);
+    if (steps) steps->on_split(cur.m, s.d, s.method, s.iterations);
+    u64 other = cur.m / s.d;
+    if (other == s.d) {
+      stack.push_back({s.d, cur.e * 2});
+    } else {
+      stack.push_back({other, cur.e});
+      stack.push_back({s.d, cur.e});
+    }
+  }
+  return result;
+}
+
+u128 product(const Factorization& f) {
+  u128 p = 1;
+  constexpr u128 kTop = ~u128{0};
+  for (const PrimePower& pp : f) {
+    for (unsigned i = 0; i < pp.e; ++i) {
+      // Saturate instead of wrapping, so no wrong list multiplies back to n.
+      if (pp.p != 0 && p > kTop / pp.p) return kTop;
+      p *= pp.p;
+    }
+  }
+  return p;
+}
+
+}  // namespace arith64

@@ -1,0 +1,240 @@
+#include "arith64/group.hpp"
+
+#include <algorithm>
+
+#include "small_primes.hpp"
+
+namespace arith64 {
+namespace {
+
+u64 gcd(u64 a, u64 b) {
+  while (b != 0) {
+    u64 t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+u64 int_pow(u64 a, unsigned e) {
+  u64 r = 1;
+  while (e-- != 0) r *= a;
+  return r;
+}
+
+// a^-1 mod m for gcd(a, m) = 1, m >= 2 (extended Euclid on signed 128-bit coefficients).
+u64 inverse_mod(u64 a, u64 m) {
+  __extension__ typedef __int128 i128;
+  i128 t = 0, new_t = 1;
+  u64 r = m, new_r = a % m;
+  while (new_r != 0) {
+    u64 quotient = r / new_r;
+    i128 tt = t - static_cast<i128>(quotient) * new_t;
+    t = new_t;
+    new_t = tt;
+    u64 rr = r - quotient * new_r;
+    r = new_r;
+    new_r = rr;
+  }
+  if (t < 0) t += m;
+  return static_cast<u64>(t);
+}
+
+// Powers modulo any n >= 1: Montgomery form for odd n, 128-bit division for even n.
+class Powers {
+ public:
+  explicit Powers(u64 n) : n_(n), odd_((n & 1) != 0), m_(odd_ ? n : 1) {}
+  // a^e mod n for a < n.
+  u64 pow(u64 a, u64 e) const {
+    if (odd_) return m_.from(m_.pow(m_.to(a), e));
+    u64 result = 1 % n_;
+    for (; e != 0; e >>= 1) {
+      if (e & 1) result = mul_mod(result, a, n_);
+      a = mul_mod(a, a, n_);
+    }
+    return result;
+  }
+
+ private:
+  u64 n_;
+  bool odd_;
+  Montgomery m_;
+};
+
+void merge_max(Factorization& f, u64 p, unsigned e) {
+  auto it = std::lower_bound(f.begin(), f.end(), p,
+                             [](const PrimePower& pp, u64 value) { return pp.p < value; });
+  if (it != f.end() && it->p == p) {
+    it->e = std::max(it->e, e);
+  } else {
+    f.insert(it, PrimePower{p, e});
+  }
+}
+
+// The cyclic factors of U(p^e): their orders as factorisations, and a generator of each.
+struct CyclicPart {
+  Factorization order;
+  u64 generator;  // modulo p^e
+};
+
+// An element of U(p^e) of order exactly r^a, where r^a ‖ m = |U(p^e)| (cyclic).
+u64 element_of_prime_power_order(u64 pe, u64 m, u64 r, unsigned a) {
+  const Powers pw(pe);
+  u64 cofactor = m / int_pow(r, a);
+  u64 below = int_pow(r, a - 1);
+  for (u64 x = 2;; ++x) {
+    if (gcd(x, pe) != 1) continue;
+    u64 y = pw.pow(x, cofactor);
+    if (pw.pow(y, below) != 1) return y;
+  }
+}
+
+}  // namespace
+
+u64 phi(const Factorization& fn) {
+  u64 result = 1;
+  for (const PrimePower& pp : fn) result *= int_pow(pp.p, pp.e - 1) * (pp.p - 1);
+  return result;
+}
+
+u64 carmichael_lambda(const Factorization& fn) {
+  u64 result = 1;
+  for (const PrimePower& pp : fn) {
+    u64 l;
+    if (pp.p == 2) {
+      l = pp.e <= 2 ? int_pow(2, pp.e - 1) : int_pow(2, pp.e - 2);
+    } else {
+      l = int_pow(pp.p, pp.e - 1) * (pp.p - 1);
+    }
+    // The lcm divides φ(n) < 2^64, so dividing first never overflows.
+    result = result / gcd(result, l) * l;
+  }
+  return result;
+}
+
+Factorization factor_carmichael_lambda(const Factorization& fn) {
+  Factorization fl;
+  for (const PrimePower& pp : fn) {
+    if (pp.p == 2) {
+      if (pp.e >= 2) merge_max(fl, 2, pp.e == 2 ? 1 : pp.e - 2);
+      continue;
+    }
+    Factorization f1 = factor(pp.p - 1);
+    for (const PrimePower& q : f1) {
+      merge_max(fl, q.p, q.p == pp.p ? q.e + pp.e - 1 : q.e);
+    }
+    if (pp.e > 1) merge_max(fl, pp.p, pp.e - 1);
+  }
+  return fl;
+}
+
+u64 order(u64 a, u64 n, const Factorization& fn, OrderSteps* steps) {
+  if (n == 0) return 0;
+  if (n == 1) return 1;
+  a %= n;
+  if (gcd(a, n) != 1) return 0;
+  u64 k = carmichael_lambda(fn);
+  Factorization fl = factor_carmichael_lambda(fn);
+  if (steps) steps->on_lambda(k, fl);
+  const Powers pw(n);
+  for (const PrimePower& q : fl) {
+    for (unsigned i = 0; i < q.e; ++i) {
+      u64 value = pw.pow(a, k / q.p);
+      if (value != 1) {
+        if (steps) steps->on_kept(q.p, k, value);
+        break;
+      }
+      if (steps) steps->on_removed(q.p, k, k / q.p);
+      k /= q.p;
+    }
+  }
+  return k;
+}
+
+bool is_cyclic(u64 n, const Factorization& fn) {
+  if (n == 1 || n == 2 || n == 4) return true;
+  std::size_t odd = 0;
+  for (const PrimePower& pp : fn) {
+    if (pp.p == 2 && pp.e > 1) return false;
+    if (pp.p != 2) ++odd;
+  }
+  return odd == 1;
+}
+
+Structure structure(u64 n, const Factorization& fn) {
+  Structure s;
+  s.phi = phi(fn);
+  s.lambda = carmichael_lambda(fn);
+  if (n <= 2) return s;
+
+  // For each prime r, the r-parts of the cyclic factors: (a, element of order r^a modulo n).
+  struct Part {
+    unsigned a;
+    u64 element;
+  };
+  struct PrimeParts {
+    u64 r;
+    std::vector<Part> parts;
+  };
+  std::vector<PrimeParts> by_prime;
+  auto add_part = [&](u64 r, unsigned a, u64 element) {
+    auto it = std::find_if(by_prime.begin(), by_prime.end(),
+                           [r](const PrimeParts& pp) { return pp.r == r; });
+    if (it == by_prime.end()) {
+      by_prime.push_back({r, {}});
+      it = by_prime.end() - 1;
+    }
+    it->parts.push_back({a, element});
+  };
+
+  for (const PrimePower& pp : fn) {
+    const u64 pe = int_pow(pp.p, pp.e);
+    const u64 rest = n / pe;
+    // x modulo n with x ≡ y (mod p^e) and x ≡ 1 modulo the other prime powers.
+    const u64 rest_inverse = pe == n ? 0 : inverse_mod(rest % pe, pe);
+    auto lift = [&](u64 y) {
+      if (pe == n) return y;
+      u64 t = mul_mod((y + pe - 1) % pe, rest_inverse, pe);
+      return 1 + rest * t;  // at most 1 + rest·(p^e - 1) < n
+    };
+    if (pp.p == 2) {
+      if (pp.e == 2) add_part(2, 1, lift(3));
+      if (pp.e >= 3) {
+        add_part(2, 1, lift(pe - 1));
+        if (pp.e >= 4)
+          add_part(2, pp.e - 2, lift(5));
+        else
+          add_part(2, 1, lift(5));
+      }
+      continue;
+    }
+    // U(p^e) is cyclic of order p^(e-1)(p - 1).
+    const u64 m = int_pow(pp.p, pp.e - 1) * (pp.p - 1);
+    Factorization fm = factor(pp.p - 1);
+    if (pp.e > 1) merge_max(fm, pp.p, pp.e - 1);
+    for (const PrimePower& r : fm) {
+      add_part(r.p, r.e, lift(element_of_prime_power_order(pe, m, r.p, r.e)));
+    }
+  }
+
+  // Sorting each prime's parts by decreasing exponent, the j-th invariant factor from the top
+  // is the product of the j-th parts.
+  std::size_t k = 0;
+  for (PrimeParts& pp : by_prime) {
+    std::sort(pp.parts.begin(), pp.parts.end(),
+              [](const Part& x, const Part& y) { return x.a > y.a; });
+    k = std::max(k, pp.parts.size());
+  }
+  s.invariants.assign(k, 1);
+  s.elements.assign(k, 1);
+  for (const PrimeParts& pp : by_prime) {
+    for (std::size_t j = 0; j < pp.parts.size(); ++j) {
+      std::size_t index = k - 1 - j;
+      s.invariants[index] *= int_pow(pp.r, pp.parts[j].a);
+      s.elements[index] = mul_mod(s.elements[index], pp.parts[j].element, n);
+    }
+  }
+  return s;
+}
+
+}  // namespace arith64

@@ -1,0 +1,77 @@
+// The primes below 1000 with what divisibility by multiplication needs, and integer roots.
+#pragma once
+
+#include <array>
+#include <cmath>
+
+#include "arith64/montgomery.hpp"
+
+namespace arith64::detail {
+
+// For an odd prime p: p·inverse ≡ 1 (mod 2^64), and limit = ⌊(2^64 - 1)/p⌋. Then p | n exactly
+// when n·inverse (mod 2^64) <= limit, and that product is n/p.
+struct SmallPrime {
+  u64 p;
+  u64 inverse;
+  u64 limit;
+};
+
+inline constexpr u64 kTrialLimit = 1000;  // every prime below it is in the table
+
+constexpr std::size_t count_primes_below(u64 bound) {
+  std::size_t count = 0;
+  for (u64 n = 2; n < bound; ++n) {
+    bool prime = true;
+    for (u64 d = 2; d * d <= n; ++d) prime = prime && n % d != 0;
+    count += prime;
+  }
+  return count;
+}
+
+inline constexpr std::size_t kSmallPrimeCount = count_primes_below(kTrialLimit);
+
+// Entry 0 is 2, whose inverse does not exist; the trial division handles 2 by a shift.
+constexpr std::array<SmallPrime, kSmallPrimeCount> make_small_primes() {
+  std::array<SmallPrime, kSmallPrimeCount> table{};
+  std::size_t i = 0;
+  for (u64 n = 2; n < kTrialLimit; ++n) {
+    bool prime = true;
+    for (u64 d = 2; d * d <= n; ++d) prime = prime && n % d != 0;
+    if (!prime) continue;
+    u64 inv = n;
+    for (int k = 0; k < 6; ++k) inv *= 2 - n * inv;
+    table[i++] = SmallPrime{n, n == 2 ? 0 : inv, n == 2 ? 0 : ~u64{0} / n};
+  }
+  return table;
+}
+
+inline constexpr std::array<SmallPrime, kSmallPrimeCount> kSmallPrimes = make_small_primes();
+
+// ⌊√n⌋ for every n < 2^64.
+inline u64 isqrt(u64 n) {
+  u64 r = static_cast<u64>(std::sqrt(static_cast<double>(n)));
+  // The double can be off by one either way near 2^64.
+  while (r > 0xFFFFFFFFULL || r * r > n) --r;
+  while (r < 0xFFFFFFFFULL && (r + 1) * (r + 1) <= n) ++r;
+  return r;
+}
+
+// ⌊n^(1/k)⌋ for k >= 2.
+inline u64 iroot(u64 n, unsigned k) {
+  if (k == 2) return isqrt(n);
+  u64 r = static_cast<u64>(std::pow(static_cast<double>(n), 1.0 / k));
+  // r^k <= n, computed without overflow.
+  auto fits = [n, k](u64 x) {
+    u128 p = 1;
+    for (unsigned i = 0; i < k; ++i) {
+      p *= x;
+      if (p > n) return false;
+    }
+    return true;
+  };
+  while (r > 0 && !fits(r)) --r;
+  while (fits(r + 1)) ++r;
+  return r;
+}
+
+}  // namespace arith64::detail
