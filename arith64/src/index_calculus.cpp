@@ -1,9 +1,254 @@
 #include "arith64/index_calculus.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace arith64 {
 
-std::optional<u64> index_calculus_log(u64, u64, u64, u64, const IndexCalculusOptions&,
-                                      IndexCalculusSteps*) {
+namespace {
+
+// splitmix64: a small generator whose sequence is the same on every platform.
+struct Random {
+  u64 state;
+  u64 next() {
+    u64 z = (state += 0x9e3779b97f4a7c15);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+    return z ^ (z >> 31);
+  }
+  // Uniform enough in 1 .. n-1 for n >= 2.
+  u64 nonzero_below(u64 n) { return 1 + next() % (n - 1); }
+};
+
+// The primes up to bound, with what a divisibility test by each needs: for odd l, n is a multiple
+// of l exactly when n·l^-1 mod 2^64 <= (2^64 - 1)/l, and then n·l^-1 is n/l.
+struct FactorBase {
+  std::vector<u64> prime;
+  std::vector<u64> inverse;
+  std::vector<u64> limit;
+  std::vector<std::uint32_t> index_of;  // of a prime up to bound
+
+  explicit FactorBase(u64 bound) : index_of(bound + 1, 0) {
+    std::vector<std::uint8_t> composite(bound + 1, 0);
+    for (u64 n = 2; n <= bound; ++n) {
+      if (composite[n]) continue;
+      index_of[n] = static_cast<std::uint32_t>(prime.size());
+      prime.push_back(n);
+      u64 x = n;  // n^-1 mod 2^64 by Newton's iteration (1 for n = 2, unused)
+      for (int i = 0; i < 5; ++i) x *= 2 - n * x;
+      inverse.push_back(x);
+      limit.push_back(~u64{0} / n);
+      for (u64 k = n * n; k <= bound; k += n) composite[k] = 1;
+    }
+  }
+  u64 bound() const { return index_of.size() - 1; }
+};
+
+struct Exponent {
+  std::uint32_t index;  // into the factor base
+  std::uint32_t e;
+};
+
+// Appends n's factorisation over the base to out and returns true when n (>= 1) is smooth;
+// otherwise returns false, with out in any state.
+bool factor_over(u64 n, const FactorBase& base, std::vector<Exponent>& out) {
+  if (int t = __builtin_ctzll(n); t > 0) {
+    out.push_back({0, static_cast<std::uint32_t>(t)});
+    n >>= t;
+  }
+  const std::size_t size = base.prime.size();
+  for (std::size_t i = 1; i < size; ++i) {
+    const u64 l = base.prime[i];
+    if (l * l > n) break;  // n is 1 or a prime
+    if (n * base.inverse[i] <= base.limit[i]) {
+      std::uint32_t e = 0;
+      do {
+        n *= base.inverse[i];
+        ++e;
+      } while (n * base.inverse[i] <= base.limit[i]);
+      out.push_back({static_cast<std::uint32_t>(i), e});
+    }
+  }
+  if (n == 1) return true;
+  if (n > base.bound()) return false;
+  out.push_back({base.index_of[n], 1});
+  return true;
+}
+
+// z ≡ ±u/v (mod p) with u < √p and v <= √p: Euclid's algorithm on (p, z) stopped at the first
+// remainder below √p, r_i ≡ t_i·z.
+void half_gcd(u64 p, u64 z, u64 root, u64& u, u64& v) {
+  u64 r0 = p, r1 = z;
+  std::int64_t t0 = 0, t1 = 1;
+  while (r1 > root) {
+    const u64 quotient = r0 / r1;
+    const u64 r2 = r0 - quotient * r1;
+    const std::int64_t t2 = t0 - static_cast<std::int64_t>(quotient) * t1;
+    r0 = r1;
+    r1 = r2;
+    t0 = t1;
+    t1 = t2;
+  }
+  u = r1;
+  v = static_cast<u64>(t1 < 0 ? -t1 : t1);
+}
+
+u64 isqrt(u64 n) {
+  u64 r = static_cast<u64>(std::sqrt(static_cast<double>(n)));
+  while (r > 0 && (r > n / r)) --r;
+  while ((r + 1) <= n / (r + 1)) ++r;
+  return r;
+}
+
+unsigned bits_of(u64 n) {
+  return 64 - static_cast<unsigned>(__builtin_clzll(n));
+}
+
+std::vector<PrimePower> powers(const std::vector<Exponent>& f, const FactorBase& base) {
+  std::vector<PrimePower> out;
+  for (const Exponent& x : f) out.push_back({base.prime[x.index], x.e});
+  std::sort(out.begin(), out.end(),
+            [](const PrimePower& a, const PrimePower& b) { return a.p < b.p; });
+  return out;
+}
+
+using Failure = IndexCalculusSteps::Failure;
+
+}  // namespace
+
+u64 index_calculus_bound(u64 p) {
+  // Measured at each size (bench/index_calculus_bench --bounds): the bound where relations and
+  // elimination together cost least.
+  const unsigned bits = bits_of(p);
+  if (bits <= 20) return 64;
+  if (bits <= 32) return 256;
+  const double scale = std::exp2(static_cast<double>(bits - 32) / 32.0 * 4.0);
+  return static_cast<u64>(512 * scale);
+}
+
+std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
+                                      const IndexCalculusOptions& options,
+                                      IndexCalculusSteps* steps) {
+  if (p < 5 || p % 2 == 0 || q < 3 || q % 2 == 0 || (p - 1) % q != 0) return std::nullopt;
+  const u64 cofactor = (p - 1) / q;
+  if (cofactor % q == 0) return std::nullopt;
+  const Montgomery mp(p);
+  gamma %= p;
+  delta %= p;
+  if (gamma <= 1 || delta == 0) return std::nullopt;
+  const u64 g = mp.to(gamma);
+  const u64 d = mp.to(delta);
+  if (mp.pow(g, q) != mp.one() || mp.pow(d, q) != mp.one()) return std::nullopt;
+  if (steps) steps->on_start(p, q, gamma, delta, cofactor);
+
+  const u64 bound =
+      std::max<u64>(options.factor_bound != 0 ? options.factor_bound : index_calculus_bound(p), 8);
+  const FactorBase base(bound);
+  const std::size_t size = base.prime.size();
+  if (steps) steps->on_factor_base(bits_of(p), bound, size);
+
+  const u64 root = isqrt(p);
+  Random random{options.seed};
+  const std::size_t target =
+      size + static_cast<std::size_t>(std::ceil(options.extra * static_cast<double>(size))) + 8;
+  // gamma^k for k = k0, k0 + s, k0 + 2s, ...: distinct as long as fewer than q are tried.
+  const u64 most = std::min<u64>(q - 1, u64{1} << 40);
+  std::vector<SparseEquation> relations;
+  relations.reserve(target);
+  std::vector<Exponent> fu, fv;
+  u64 k = random.nonzero_below(q);
+  const u64 s = random.nonzero_below(q);
+  u64 z = mp.pow(g, k);
+  const u64 gs = mp.pow(g, s);
+  u64 candidates = 0;
+  while (relations.size() < target && candidates < most) {
+    ++candidates;
+    u64 u, v;
+    half_gcd(p, mp.from(z), root, u, v);
+    fu.clear();
+    fv.clear();
+    if (factor_over(u, base, fu) && factor_over(v, base, fv)) {
+      SparseEquation e;
+      e.rhs = k;
+      for (const Exponent& x : fu) e.terms.push_back({x.index, x.e});
+      for (const Exponent& x : fv) e.terms.push_back({x.index, q - x.e});
+      relations.push_back(std::move(e));
+      if (steps) {
+        if (relations.size() == 1)
+          steps->on_first_relation(k, mp.from(z), u, v, powers(fu, base), powers(fv, base));
+        steps->on_relation_progress(relations.size(), target, candidates);
+      }
+    }
+    z = mp.mul(z, gs);
+    k = add_mod(k, s, q);
+  }
+  if (steps) steps->on_relations(relations.size(), target, candidates);
+  if (relations.size() < target) {
+    if (steps) steps->on_give_up(Failure::too_few_relations);
+    return std::nullopt;
+  }
+
+  const LinearSolution solution = solve_mod_prime(relations, size, q);
+  if (steps) steps->on_elimination(solution.stats);
+  if (!solution.stats.consistent) {
+    if (steps) steps->on_give_up(Failure::inconsistent_system);
+    return std::nullopt;
+  }
+
+  // A sample of the base's logarithms, checked on the q-parts by powers.
+  const u64 gc = mp.pow(g, cofactor);
+  std::vector<std::size_t> sample;
+  for (std::size_t i = 0; i < size && sample.size() < 5; ++i) {
+    if (solution.known[i]) sample.push_back(i);
+  }
+  for (int extra = 0; extra < 3; ++extra) {
+    const std::size_t i = random.next() % size;
+    if (solution.known[i] && std::find(sample.begin(), sample.end(), i) == sample.end())
+      sample.push_back(i);
+  }
+  for (std::size_t i : sample) {
+    const u64 l = base.prime[i], log = solution.value[i];
+    const bool holds = mp.pow(mp.to(l), cofactor) == mp.pow(gc, log);
+    if (steps) steps->on_base_log_checked(l, log, holds);
+    if (!holds) {
+      if (steps) steps->on_give_up(Failure::wrong_base_log);
+      return std::nullopt;
+    }
+  }
+
+  // delta·gamma^k smooth, with every prime's logarithm known.
+  u64 j = random.nonzero_below(q);
+  const u64 t = random.nonzero_below(q);
+  u64 w = mp.mul(d, mp.pow(g, j));
+  const u64 gt = mp.pow(g, t);
+  const auto logs_known = [&](const std::vector<Exponent>& f) {
+    return std::all_of(f.begin(), f.end(),
+                       [&](const Exponent& x) { return solution.known[x.index]; });
+  };
+  const u64 tries_most = std::min<u64>(most, 4 * candidates + 100000);
+  for (u64 tries = 1; tries <= tries_most; ++tries) {
+    u64 u, v;
+    half_gcd(p, mp.from(w), root, u, v);
+    fu.clear();
+    fv.clear();
+    if (factor_over(u, base, fu) && factor_over(v, base, fv) && logs_known(fu) && logs_known(fv)) {
+      u64 log = sub_mod(0, j, q);
+      for (const Exponent& x : fu) log = add_mod(log, mul_mod(x.e, solution.value[x.index], q), q);
+      for (const Exponent& x : fv) log = sub_mod(log, mul_mod(x.e, solution.value[x.index], q), q);
+      if (steps)
+        steps->on_individual_log(j, mp.from(w), u, v, powers(fu, base), powers(fv, base), tries,
+                                 log);
+      if (mp.pow(g, log) != d) {
+        if (steps) steps->on_give_up(Failure::wrong_individual_log);
+        return std::nullopt;
+      }
+      return log;
+    }
+    w = mp.mul(w, gt);
+    j = add_mod(j, t, q);
+  }
+  if (steps) steps->on_give_up(Failure::no_smooth_value);
   return std::nullopt;
 }
 

@@ -1,29 +1,82 @@
 // Discrete logarithms in a subgroup of large prime order q of F_p^*, by index calculus.
+//
+// The logarithms of the method are those of the q-parts: for c = (p - 1)/q (prime to q), the
+// map x -> log of x^c in base gamma^c sends F_p^* onto Z/q, gamma to 1 and every delta of the
+// subgroup to its logarithm in base gamma. Relations come from the powers gamma^k mod p: each is
+// written as u/v (mod p) with u, v about √p (half of Euclid's algorithm on p and gamma^k), and
+// kept when both u and v factor over the primes up to B. Sign does not matter: c is even, so
+// (-1)^c = 1.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 
+#include "arith64/factor.hpp"
 #include "arith64/montgomery.hpp"
+#include "arith64/sparse_linear.hpp"
 
 namespace arith64 {
 
-// What index_calculus_log() can report: the factor base, the relations, the elimination, the
-// base primes' logarithms and the individual logarithm.
+// What index_calculus_log() can report, in this order: the factor base, the relations as they
+// are found, the elimination, the base primes' logarithms checked, the individual logarithm.
+// Every method has an empty default; a null observer costs nothing.
 struct IndexCalculusSteps {
   virtual ~IndexCalculusSteps() = default;
+  // Logarithms are taken of the q-parts x^cofactor, cofactor = (p - 1)/q.
+  virtual void on_start(u64 /*p*/, u64 /*q*/, u64 /*gamma*/, u64 /*delta*/, u64 /*cofactor*/) {}
+  // The factor base: the `size` primes up to `bound`, chosen for a p of `bits` bits.
+  virtual void on_factor_base(unsigned /*bits*/, u64 /*bound*/, std::size_t /*size*/) {}
+  // The first relation found, as an example: gamma^k ≡ u/v (mod p), u and v factored.
+  virtual void on_first_relation(u64 /*k*/, u64 /*power*/, u64 /*u*/, u64 /*v*/,
+                                 std::span<const PrimePower> /*u_factors*/,
+                                 std::span<const PrimePower> /*v_factors*/) {}
+  // One more relation: found of target, after `candidates` powers tried.
+  virtual void on_relation_progress(std::size_t /*found*/, std::size_t /*target*/,
+                                    u64 /*candidates*/) {}
+  // All the relations: found (>= target) after `candidates` powers.
+  virtual void on_relations(std::size_t /*found*/, std::size_t /*target*/, u64 /*candidates*/) {}
+  // The linear system modulo q solved.
+  virtual void on_elimination(const EliminationStats& /*stats*/) {}
+  // One base prime's logarithm checked: prime^cofactor ≡ (gamma^cofactor)^log (mod p).
+  virtual void on_base_log_checked(u64 /*prime*/, u64 /*log*/, bool /*holds*/) {}
+  // The individual logarithm: delta·gamma^k ≡ u/v (mod p) with u, v smooth, found after `tries`
+  // values of k, gives log = log u - log v - k (mod q).
+  virtual void on_individual_log(u64 /*k*/, u64 /*power*/, u64 /*u*/, u64 /*v*/,
+                                 std::span<const PrimePower> /*u_factors*/,
+                                 std::span<const PrimePower> /*v_factors*/, u64 /*tries*/,
+                                 u64 /*log*/) {}
+  // The method gave up; nullopt follows.
+  enum class Failure {
+    too_few_relations,     // the powers tried ran out first
+    inconsistent_system,   // a surplus relation did not reduce to 0 ≡ 0
+    wrong_base_log,        // a checked logarithm of the base failed
+    no_smooth_value,       // no delta·gamma^k was smooth over the known logarithms
+    wrong_individual_log,  // gamma^log ≢ delta
+  };
+  virtual void on_give_up(Failure /*why*/) {}
 };
 
 struct IndexCalculusOptions {
-  u64 seed = 1;  // the same seed gives the same run
+  u64 seed = 1;          // the same seed gives the same run
+  u64 factor_bound = 0;  // B; 0 chooses it from p's size
+  double extra = 0.05;   // relations beyond the size of the factor base, as a fraction of it
 };
 
 // The smallest prime order q of a Pohlig–Hellman subproblem from which index calculus beats
-// Pollard's rho (measured).
-inline constexpr u64 kIndexCalculusThreshold = ~static_cast<u64>(0);
+// Pollard's rho, for the largest p (index calculus costs less for a smaller p). Measured by
+// bench/index_calculus_bench: at p ≈ 2^64 index calculus takes about as long as rho's
+// √(πq/4) steps do for q ≈ 2^40.
+inline constexpr u64 kIndexCalculusThreshold = u64{1} << 40;
 
-// The x in 0 .. q-1 with gamma^x ≡ delta (mod p), where p < 2^64 is prime, q is a prime
-// dividing p - 1 and gamma has order q. nullopt when delta is not in the subgroup gamma
-// generates, or when the method does not apply (then the caller falls back on rho).
+// The bound B of the factor base chosen for p.
+u64 index_calculus_bound(u64 p);
+
+// The x in 0 .. q-1 with gamma^x ≡ delta (mod p), where p < 2^64 is prime, q is an odd prime
+// dividing p - 1 once only (q² ∤ p - 1) and gamma has order q; the answer is checked before it
+// is returned. nullopt when delta is not in the subgroup gamma generates, and when the method
+// does not apply (p < 2^16, q < 2^10, q² | p - 1, gamma of another order) or gives up (the
+// caller then falls back on rho). Deterministic for a given options.seed.
 std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
                                       const IndexCalculusOptions& options = {},
                                       IndexCalculusSteps* steps = nullptr);
