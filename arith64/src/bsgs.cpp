@@ -1,0 +1,59 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "arith64/dlog.hpp"
+#include "ring.hpp"
+
+namespace arith64 {
+
+std::optional<u64> bsgs_log(u64 gamma, u64 delta, u64 q, u64 modulus, DlogSteps* steps) {
+  if (modulus == 0 || q == 0) return std::nullopt;
+  const detail::Ring ring(modulus);
+  const u64 gm = ring.to(gamma), dm = ring.to(delta);
+  u64 b = static_cast<u64>(std::sqrt(static_cast<double>(q)));
+  while (b * b < q) ++b;
+  while (b > 1 && (b - 1) * (b - 1) >= q) --b;
+
+  // Open addressing on the ring's form of gamma^i; exponents below b fit in 32 bits.
+  int bits = 1;
+  while ((u64{1} << bits) < 2 * b) ++bits;
+  const u64 mask = (u64{1} << bits) - 1;
+  constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+  std::vector<u64> keys(mask + 1);
+  std::vector<std::uint32_t> exponents(mask + 1, kEmpty);
+  auto slot = [&](u64 key) { return (key * 0x9E3779B97F4A7C15ULL) >> (64 - bits); };
+  u64 v = ring.one();
+  for (u64 i = 0; i < b; ++i) {
+    u64 s = slot(v);
+    while (exponents[s] != kEmpty) s = (s + 1) & mask;
+    keys[s] = v;
+    exponents[s] = static_cast<std::uint32_t>(i);
+    v = ring.mul(v, gm);
+  }
+  const u64 w = ring.pow(gm, (q - b % q) % q);  // gamma^-b
+  if (steps) {
+    std::vector<std::pair<u64, u64>> sorted;
+    sorted.reserve(b);
+    for (u64 s = 0; s <= mask; ++s) {
+      if (exponents[s] != kEmpty) sorted.emplace_back(ring.from(keys[s]), exponents[s]);
+    }
+    std::sort(sorted.begin(), sorted.end());
+    steps->on_bsgs_table(b, sorted, ring.from(w));
+  }
+  const u64 giant_count = (q + b - 1) / b;
+  u64 y = dm;
+  for (u64 j = 0; j < giant_count; ++j) {
+    if (steps) steps->on_giant_step(j, ring.from(y));
+    for (u64 s = slot(y); exponents[s] != kEmpty; s = (s + 1) & mask) {
+      if (keys[s] != y) continue;
+      const u64 d = (exponents[s] + b * j) % q;
+      if (steps) steps->on_bsgs_match(exponents[s], j, b, d);
+      return d;
+    }
+    y = ring.mul(y, w);
+  }
+  return std::nullopt;
+}
+
+}  // namespace arith64

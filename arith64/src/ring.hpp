@@ -1,0 +1,97 @@
+// Arithmetic modulo any n >= 1 behind one interface: Montgomery form for odd n, plain 128-bit
+// products for even n. Values handed in and out of mul() and pow() are in the ring's own form;
+// to() and from() convert.
+#pragma once
+
+#include "arith64/montgomery.hpp"
+
+namespace arith64::detail {
+
+class Ring {
+ public:
+  explicit Ring(u64 n) : n_(n), odd_((n & 1) != 0), m_(odd_ ? n : 1) {}
+
+  u64 modulus() const { return n_; }
+  u64 one() const { return odd_ ? m_.one() : 1 % n_; }
+  u64 to(u64 a) const { return odd_ ? m_.to(a) : a % n_; }
+  u64 from(u64 x) const { return odd_ ? m_.from(x) : x; }
+  u64 mul(u64 x, u64 y) const { return odd_ ? m_.mul(x, y) : mul_mod(x, y, n_); }
+  u64 pow(u64 x, u64 e) const {
+    if (odd_) return m_.pow(x, e);
+    u64 result = one();
+    for (; e != 0; e >>= 1) {
+      if (e & 1) result = mul_mod(result, x, n_);
+      x = mul_mod(x, x, n_);
+    }
+    return result;
+  }
+
+ private:
+  u64 n_;
+  bool odd_;
+  Montgomery m_;
+};
+
+// Greatest common divisor (binary).
+inline u64 gcd(u64 a, u64 b) {
+  if (a == 0) return b;
+  if (b == 0) return a;
+  int shift = __builtin_ctzll(a | b);
+  a >>= __builtin_ctzll(a);
+  while (b != 0) {
+    b >>= __builtin_ctzll(b);
+    if (a > b) {
+      u64 t = a;
+      a = b;
+      b = t;
+    }
+    b -= a;
+  }
+  return a << shift;
+}
+
+// a^e as an integer, for a product known to fit in 64 bits.
+inline u64 int_pow(u64 a, unsigned e) {
+  u64 r = 1;
+  while (e-- != 0) r *= a;
+  return r;
+}
+
+// a^-1 mod m for gcd(a, m) = 1 and m >= 1 (extended Euclid); 0 for m = 1.
+inline u64 inverse_mod(u64 a, u64 m) {
+  __extension__ typedef __int128 i128;
+  i128 r0 = a % m, r1 = m, x0 = 1, x1 = 0;
+  while (r1 != 0) {
+    i128 quotient = r0 / r1;
+    i128 r2 = r0 - quotient * r1;
+    i128 x2 = x0 - quotient * x1;
+    r0 = r1;
+    r1 = r2;
+    x0 = x1;
+    x1 = x2;
+  }
+  x0 %= static_cast<i128>(m);
+  if (x0 < 0) x0 += m;
+  return static_cast<u64>(x0);
+}
+
+// Multiplies f by p^e, keeping the primes in increasing order.
+void multiply_into(Factorization& f, u64 p, unsigned e);
+
+// The factorisation of λ(n) from that of n.
+Factorization factor_lambda(const Factorization& fn);
+
+// The split-mix generator: a fixed sequence for a given seed, good enough for random walks.
+struct SplitMix {
+  u64 state;
+  u64 next() {
+    u64 z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  // Uniform enough in 0 .. bound-1 for bound >= 1.
+  u64 below(u64 bound) { return static_cast<u64>((static_cast<u128>(next()) * bound) >> 64); }
+};
+
+}  // namespace arith64::detail

@@ -1,0 +1,64 @@
+#include <algorithm>
+
+#include "arith64/primroot.hpp"
+#include "ring.hpp"
+
+namespace arith64 {
+
+namespace detail {
+
+namespace {
+
+// Inserts p with exponent e, or combines the exponents with combine when p is already there.
+template <typename Combine>
+void insert(Factorization& f, u64 p, unsigned e, Combine combine) {
+  auto at = std::lower_bound(f.begin(), f.end(), p,
+                             [](const PrimePower& pp, u64 value) { return pp.p < value; });
+  if (at != f.end() && at->p == p) {
+    at->e = combine(at->e, e);
+  } else {
+    f.insert(at, PrimePower{p, e});
+  }
+}
+
+void lcm_into(Factorization& f, u64 p, unsigned e) {
+  insert(f, p, e, [](unsigned a, unsigned b) { return std::max(a, b); });
+}
+
+}  // namespace
+
+void multiply_into(Factorization& f, u64 p, unsigned e) {
+  insert(f, p, e, [](unsigned a, unsigned b) { return a + b; });
+}
+
+Factorization factor_lambda(const Factorization& fn) {
+  Factorization result;
+  for (const PrimePower& pp : fn) {
+    if (pp.p == 2) {
+      // λ(2) = 1, λ(4) = 2, λ(2^e) = 2^(e-2) from 8 on.
+      if (pp.e == 2) lcm_into(result, 2, 1);
+      if (pp.e >= 3) lcm_into(result, 2, pp.e - 2);
+      continue;
+    }
+    // λ(p^e) = φ(p^e) = p^(e-1)·(p - 1) for an odd prime p.
+    Factorization part = factor(pp.p - 1);
+    if (pp.e > 1) multiply_into(part, pp.p, pp.e - 1);
+    for (const PrimePower& q : part) lcm_into(result, q.p, q.e);
+  }
+  return result;
+}
+
+}  // namespace detail
+
+Factorization factor_phi(const Factorization& fn) {
+  Factorization result;
+  for (const PrimePower& pp : fn) {
+    if (pp.e > 1) detail::multiply_into(result, pp.p, pp.e - 1);
+    if (pp.p > 2) {
+      for (const PrimePower& q : factor(pp.p - 1)) detail::multiply_into(result, q.p, q.e);
+    }
+  }
+  return result;
+}
+
+}  // namespace arith64
