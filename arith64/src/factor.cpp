@@ -12,8 +12,8 @@ namespace {
 using detail::kSmallPrimes;
 using detail::kTrialLimit;
 
-// Every composite left after trial division is at least the square of the next prime.
-constexpr u64 kTrialProvenBelow = 1009ULL * 1009ULL;
+// A cofactor left by trial division and below the bound's square has no room for two factors.
+constexpr u64 kTrialProvenBelow = kTrialLimit * kTrialLimit;
 
 void add_factor(Factorization& f, u64 p, unsigned e) {
   auto it = std::lower_bound(f.begin(), f.end(), p,

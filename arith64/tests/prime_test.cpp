@@ -1,0 +1,119 @@
+#include "arith64/prime.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gp.hpp"
+#include "shapes.hpp"
+
+namespace {
+
+using arith64::is_prime;
+using arith64::u64;
+using namespace arith64_testing;
+
+#ifdef MODARITH_SANITIZED
+constexpr u64 kSieveLimit = 1'000'000;
+#else
+constexpr u64 kSieveLimit = 10'000'000;
+#endif
+
+// Every n below the limit, against the sieve of Eratosthenes. The range holds hundreds of strong
+// pseudoprimes to base 2 and strong Lucas pseudoprimes with no prime factor below 50 (8321,
+// 5777, …), so each half of the test has to reject what the other lets through.
+TEST(IsPrime, MatchesTheSieveOverARange) {
+  std::vector<bool> composite(kSieveLimit, false);
+  composite[0] = composite[1] = true;
+  for (u64 i = 2; i * i < kSieveLimit; ++i)
+    if (!composite[i])
+      for (u64 j = i * i; j < kSieveLimit; j += i) composite[j] = true;
+  for (u64 n = 0; n < kSieveLimit; ++n) ASSERT_EQ(is_prime(n), !composite[n]) << n;
+}
+
+// A window above 10^12, sieved by the primes up to 10^6.
+TEST(IsPrime, MatchesASegmentedSieveAbove1e12) {
+  constexpr u64 kLow = 1'000'000'000'000ULL;
+  constexpr u64 kWidth = 200'000;
+  std::vector<bool> small(1'000'001, false), composite(kWidth, false);
+  for (u64 i = 2; i <= 1'000'000; ++i) {
+    if (small[i]) continue;
+    for (u64 j = i * i; j <= 1'000'000; j += i) small[j] = true;
+    for (u64 j = (kLow + i - 1) / i * i; j < kLow + kWidth; j += i) composite[j - kLow] = true;
+  }
+  for (u64 i = 0; i < kWidth; ++i) ASSERT_EQ(is_prime(kLow + i), !composite[i]) << kLow + i;
+}
+
+// Composites that fool one of the two halves, from 30 to 62 bits, and Carmichael numbers, which
+// fool every Fermat test; all built by construction with an independent strong test.
+TEST(IsPrime, RejectsPseudoprimesAndCarmichaelNumbers) {
+  Random rng{2024};
+  for (int bits : {16, 24, 31}) {
+    for (u64 n : base2_pseudoprimes(rng, 20, bits)) {
+      ASSERT_TRUE(strong_probable_prime(n, 2)) << n;
+      EXPECT_FALSE(is_prime(n)) << n;
+    }
+  }
+  for (u64 n : chernick_carmichaels(100)) EXPECT_FALSE(is_prime(n)) << n;
+  // Products of two primes with the same n - 1 structure as many Lucas pseudoprimes: twin
+  // primes p(p + 2), and squares of primes (where the Jacobi search never ends by itself).
+  for (int i = 0; i < 200; ++i) {
+    u64 p = random_prime(rng, 31);
+    EXPECT_FALSE(is_prime(p * p)) << p;
+    if (reference_prime(p + 2)) {
+      EXPECT_FALSE(is_prime(p * (p + 2))) << p;
+    }
+  }
+}
+
+TEST(IsPrime, KnownValuesAtTheEdges) {
+  struct Case {
+    u64 n;
+    bool prime;
+  };
+  const Case cases[] = {
+      {0, false},
+      {1, false},
+      {2, true},
+      {3, true},
+      {4, false},
+      {47, true},
+      {2809, false},  // 53², the first square past the trial division
+      {4294967291ULL, true},
+      {4294967297ULL, false},  // 641 · 6700417
+      {(u64{1} << 61) - 1, true},
+      {(u64{1} << 63) - 25, true},
+      {(u64{1} << 63), false},
+      {(u64{1} << 63) + 29, true},
+      {18446744073709551557ULL, true},  // the largest 64-bit prime
+      {18446744073709551615ULL, false},
+      {4294967279ULL * 4294967291ULL, false},
+      {3825123056546413051ULL, false},  // fools Miller–Rabin on the bases 2 .. 23
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_prime(c.n), c.prime) << c.n;
+}
+
+// Random numbers of every size and the windows below 2^64, at 2^63 and at 2^32, against gp.
+TEST(IsPrime, AgreesWithGp) {
+  MODARITH_REQUIRE_GP();
+  Random rng{99};
+  std::vector<u64> inputs;
+  for (int bits = 2; bits <= 64; ++bits) {
+    for (int i = 0; i < 40; ++i) inputs.push_back(rng.bits(bits));
+    for (int i = 0; i < 10; ++i) inputs.push_back(random_prime(rng, bits));
+  }
+  for (u64 i = 0; i < 1000; ++i) {
+    inputs.push_back(~u64{0} - i);
+    inputs.push_back((u64{1} << 63) - 500 + i);
+    inputs.push_back((u64{1} << 32) - 500 + i);
+  }
+  std::vector<std::string> expressions;
+  for (u64 n : inputs) expressions.push_back("isprime(" + decimal(n) + ")");
+  std::vector<std::string> lines = modarith_testing::gp_lines(expressions);
+  ASSERT_EQ(lines.size(), inputs.size());
+  for (std::size_t i = 0; i < inputs.size(); ++i)
+    EXPECT_EQ(is_prime(inputs[i]) ? "1" : "0", lines[i]) << inputs[i];
+}
+
+}  // namespace
