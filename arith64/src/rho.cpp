@@ -11,13 +11,15 @@ namespace arith64 {
 
 namespace {
 
-constexpr unsigned kWalks = 8;         // interleaved, so that their products overlap in the CPU
+constexpr unsigned kWalks = 16;        // interleaved, so that their products overlap in the CPU
 constexpr unsigned kMultipliers = 32;  // an adding walk with 32 steps is close to a random one
 constexpr u64 kRounds = 1024;          // rounds of all walks between the bookkeeping
 constexpr u64 kMix = 0x9E3779B97F4A7C15ULL;
 
-struct Point {
-  u64 a, b;
+// Where a walk started and how many steps it took to reach its distinguished point: its
+// exponents are found again by walking it a second time, so the walk itself tracks none.
+struct Origin {
+  u64 a, b, length;
 };
 
 }  // namespace
@@ -37,6 +39,7 @@ std::optional<u64> rho_log(u64 gamma, u64 delta, u64 q, u64 modulus, u64 seed, D
     mb[r] = rng.below(q);
     mult[r] = mt.mul(mt.pow(G, ma[r]), mt.pow(D, mb[r]));
   }
+  auto index = [](u64 y) { return static_cast<unsigned>(y & (kMultipliers - 1)); };
   const double expected = std::sqrt(std::numbers::pi * static_cast<double>(q) / 2);
   // About 32 distinguished points per walk before the collision: the walks' tails past it
   // cost a few percent, and the table stays small.
@@ -49,53 +52,74 @@ std::optional<u64> rho_log(u64 gamma, u64 delta, u64 q, u64 modulus, u64 seed, D
   const double expected_total = expected + static_cast<double>(kWalks) * std::ldexp(1.0, dbits);
   if (steps) steps->on_rho_start(q, kWalks, dbits, expected_total);
 
-  std::array<u64, kWalks> y{}, a{}, b{}, length{};
+  // The exponents a, b with y = gamma^a·delta^b after walking length steps from an origin.
+  auto rewalk = [&](const Origin& o, u64& a, u64& b) {
+    a = o.a;
+    b = o.b;
+    u64 y = mt.mul(mt.pow(G, a), mt.pow(D, b));
+    for (u64 i = 0; i < o.length; ++i) {
+      const unsigned j = index(y);
+      y = mt.mul(y, mult[j]);
+      a = add_mod(a, ma[j], q);
+      b = add_mod(b, mb[j], q);
+    }
+    return y;
+  };
+
+  std::array<u64, kWalks> y{};
+  std::array<Origin, kWalks> origin{};
+  u64 round = 0;  // rounds of all walks so far
+  std::array<u64, kWalks> first_round{};
+  // Each new walk starts one fixed random step S = gamma^s·delta^t past the previous start: one
+  // product per start instead of two powers, and the starts stay distinct.
+  const u64 s_exp = rng.below(q), t_exp = rng.below(q);
+  const u64 S = mt.mul(mt.pow(G, s_exp), mt.pow(D, t_exp));
+  Origin next{rng.below(q), rng.below(q), 0};
+  u64 next_y = mt.mul(mt.pow(G, next.a), mt.pow(D, next.b));
   auto restart = [&](unsigned w) {
-    a[w] = rng.below(q);
-    b[w] = rng.below(q);
-    y[w] = mt.mul(mt.pow(G, a[w]), mt.pow(D, b[w]));
-    length[w] = 0;
+    origin[w] = next;
+    y[w] = next_y;
+    first_round[w] = round;
+    next.a = add_mod(next.a, s_exp, q);
+    next.b = add_mod(next.b, t_exp, q);
+    next_y = mt.mul(next_y, S);
   };
   for (unsigned w = 0; w < kWalks; ++w) restart(w);
 
-  std::unordered_map<u64, Point> table;
+  std::unordered_map<u64, Origin> table;
   table.reserve(4096);
-  u64 taken = 0;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = steps ? Clock::now() : Clock::time_point{};
   Clock::time_point last_report = start;
   bool estimated = false;
   for (;;) {
-    for (u64 round = 0; round < kRounds; ++round) {
+    for (u64 r = 0; r < kRounds; ++r) {
+      for (unsigned w = 0; w < kWalks; ++w) y[w] = mt.mul(y[w], mult[index(y[w])]);
+      ++round;
       for (unsigned w = 0; w < kWalks; ++w) {
-        const unsigned j = static_cast<unsigned>((y[w] * kMix) >> 59);
-        y[w] = mt.mul(y[w], mult[j]);
-        a[w] = add_mod(a[w], ma[j], q);
-        b[w] = add_mod(b[w], mb[j], q);
-      }
-      for (unsigned w = 0; w < kWalks; ++w) {
-        if ((((y[w] * kMix) >> 5) & dmask) != 0) continue;
-        auto [at, inserted] = table.try_emplace(y[w], Point{a[w], b[w]});
+        if (((y[w] >> 5) & dmask) != 0) continue;
+        origin[w].length = round - first_round[w];
+        auto [at, inserted] = table.try_emplace(y[w], origin[w]);
         if (!inserted) {
-          const Point other = at->second;
           // gamma^a·delta^b ≡ gamma^a'·delta^b', so delta^(b - b') ≡ gamma^(a' - a).
-          const bool useful = other.b != b[w];
-          if (steps) steps->on_rho_collision(taken + (round + 1) * kWalks, table.size(), useful);
+          u64 a1, b1, a2, b2;
+          rewalk(at->second, a1, b1);
+          rewalk(origin[w], a2, b2);
+          const bool useful = b1 != b2;
+          if (steps) steps->on_rho_collision(round * kWalks, table.size(), useful);
           if (useful) {
-            const u64 db = sub_mod(b[w], other.b, q);
-            const u64 x = mul_mod(sub_mod(other.a, a[w], q), pow_mod(db, q - 2, q), q);
+            const u64 x = mul_mod(sub_mod(a1, a2, q), pow_mod(sub_mod(b2, b1, q), q - 2, q), q);
             if (mt.pow(G, x) == D) return x;
           }
         }
         restart(w);
       }
     }
-    taken += kRounds * kWalks;
     for (unsigned w = 0; w < kWalks; ++w) {
-      length[w] += kRounds;
-      if (length[w] > max_length) restart(w);
+      if (round - first_round[w] > max_length) restart(w);
     }
     if (steps) {
+      const u64 taken = round * kWalks;
       const Clock::time_point now = Clock::now();
       const double elapsed = std::chrono::duration<double>(now - start).count();
       if (!estimated && taken >= (u64{1} << 20)) {
