@@ -75,8 +75,9 @@ u64 index_calculus_bound(u64 p);
 // The x in 0 .. q-1 with gamma^x ≡ delta (mod p), where p < 2^64 is prime, q is an odd prime
 // dividing p - 1 once only (q² ∤ p - 1) and gamma has order q; the answer is checked before it
 // is returned. nullopt when delta is not in the subgroup gamma generates, and when the method
-// does not apply (p < 2^16, q < 2^10, q² | p - 1, gamma of another order) or gives up (the
-// caller then falls back on rho). Deterministic for a given options.seed.
+// does not apply (q² | p - 1, q not an odd prime factor of p - 1, gamma of another order) or
+// gives up (too few distinct powers when q is tiny; the caller then falls back on rho).
+// Deterministic for a given options.seed.
 std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
                                       const IndexCalculusOptions& options = {},
                                       IndexCalculusSteps* steps = nullptr);
