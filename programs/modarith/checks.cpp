@@ -1,0 +1,115 @@
+#include "checks.hpp"
+
+#include "arith64/prime.hpp"
+
+namespace explorer {
+
+using arith64::mul_mod;
+
+u64 plain_pow(u64 a, u64 e, u64 n) {
+  u64 result = 1 % n, base = a % n;
+  for (; e != 0; e >>= 1) {
+    if (e & 1) result = mul_mod(result, base, n);
+    base = mul_mod(base, base, n);
+  }
+  return result;
+}
+
+bool check_factorization(u64 n, const Factorization& f) {
+  if (n == 0) return false;
+  u128 product = 1;
+  u64 previous = 1;
+  for (const arith64::PrimePower& pp : f) {
+    if (pp.p <= previous || pp.e == 0 || !arith64::is_prime(pp.p)) return false;
+    previous = pp.p;
+    for (unsigned i = 0; i < pp.e; ++i) {
+      product *= pp.p;
+      if (product > n) return false;
+    }
+  }
+  return product == n;
+}
+
+Factorization divisor_factorization(u64 k, const Factorization& hint) {
+  Factorization fk;
+  u64 rest = k;
+  for (const arith64::PrimePower& pp : hint) {
+    if (pp.p < 2 || rest % pp.p != 0) continue;
+    unsigned e = 0;
+    while (rest % pp.p == 0) rest /= pp.p, ++e;
+    fk.push_back({pp.p, e});
+  }
+  if (rest != 1 && k != 0) return arith64::factor(k);
+  return fk;
+}
+
+u64 phi_formula(const Factorization& fn) {
+  u64 phi = 1;
+  for (const arith64::PrimePower& pp : fn) {
+    phi *= pp.p - 1;
+    for (unsigned i = 1; i < pp.e; ++i) phi *= pp.p;
+  }
+  return phi;
+}
+
+namespace {
+
+u64 gcd(u64 a, u64 b) {
+  while (b != 0) {
+    u64 t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+}  // namespace
+
+u64 lambda_formula(const Factorization& fn) {
+  u64 lambda = 1;
+  for (const arith64::PrimePower& pp : fn) {
+    u64 l = pp.p - 1;
+    for (unsigned i = 1; i < pp.e; ++i) l *= pp.p;
+    if (pp.p == 2 && pp.e >= 3) l /= 2;
+    lambda = lambda / gcd(lambda, l) * l;
+  }
+  return lambda;
+}
+
+OrderCheck check_order(u64 a, u64 n, u64 k, const Factorization& fk) {
+  OrderCheck c;
+  if (k == 0 || n < 2) return c;
+  c.power = plain_pow(a, k, n);
+  bool ok = c.power == 1 && check_factorization(k, fk);
+  for (const arith64::PrimePower& pp : fk) {
+    u64 value = plain_pow(a, k / pp.p, n);
+    c.reduced.push_back({pp.p, k / pp.p, value});
+    ok = ok && value != 1;
+  }
+  c.ok = ok;
+  return c;
+}
+
+StructureCheck check_structure(u64 n, const Factorization& fn, const arith64::Structure& s,
+                               const Factorization& fl) {
+  StructureCheck c;
+  c.phi = phi_formula(fn);
+  c.lambda = lambda_formula(fn);
+  bool ok = s.elements.size() == s.invariants.size();
+  c.chain = true;
+  for (std::size_t i = 0; ok && i < s.invariants.size(); ++i) {
+    u64 d = s.invariants[i];
+    if (d < 2 || (i + 1 < s.invariants.size() && s.invariants[i + 1] % d != 0)) c.chain = false;
+    // The product stays below 2^128: it is at most φ < 2^64 before each step.
+    c.product *= d;
+    if (c.product > c.phi) ok = false;
+    c.elements.push_back(check_order(s.elements[i], n, d, divisor_factorization(d, fl)));
+    ok = ok && c.elements.back().ok;
+  }
+  u64 top = s.invariants.empty() ? 1 : s.invariants.back();
+  c.ok = ok && c.chain && c.product == c.phi && s.phi == c.phi && s.lambda == c.lambda &&
+         top == c.lambda;
+  return c;
+}
+
+}  // namespace explorer

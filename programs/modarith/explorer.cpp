@@ -1,0 +1,333 @@
+#include "explorer.hpp"
+
+#include <memory>
+
+namespace explorer {
+namespace {
+
+// Columns a UTF-8 text takes: its bytes, less the continuation bytes.
+std::size_t columns(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+  return n;
+}
+
+std::string option_names(const CLI::Option* opt) {
+  std::string names = opt->get_name(false, true);
+  for (std::size_t at = names.find(','); at != std::string::npos; at = names.find(',', at + 2))
+    names.replace(at, 1, ", ");
+  if (opt->get_type_size() > 0) {
+    std::string type = opt->get_type_name();
+    if (type == "INT" || type == "UINT" || type == "NUMBER")
+      type = "ENTIER";
+    else if (type == "TEXT")
+      type = "TEXTE";
+    names += " " + type;
+  }
+  return names;
+}
+
+// Two aligned columns under a heading.
+void table(std::string& text, std::string_view heading,
+           const std::vector<std::pair<std::string, std::string>>& rows) {
+  if (rows.empty()) return;
+  std::size_t width = 0;
+  for (const auto& row : rows) width = std::max(width, columns(row.first));
+  text += heading;
+  text += '\n';
+  for (const auto& [left, right] : rows) {
+    text += "  " + left;
+    text.append(width - columns(left) + 2, ' ');
+    text += right + '\n';
+  }
+}
+
+// The help, in French, laid out by code points so that accents do not shift the columns.
+class Help : public CLI::FormatterBase {
+ public:
+  std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const override {
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> positionals, options, commands;
+    std::string usage_arguments;
+    for (const CLI::Option* opt : app->get_options()) {
+      if (opt->get_positional()) {
+        positionals.emplace_back(opt->get_name(), opt->get_description());
+        usage_arguments += " " + opt->get_name();
+      } else {
+        options.emplace_back(option_names(opt), opt->get_description());
+      }
+    }
+    for (const CLI::App* sub : app->get_subcommands([](const CLI::App*) { return true; }))
+      commands.emplace_back(sub->get_name(), sub->get_description());
+
+    const CLI::App* root = app;
+    while (root->get_parent() != nullptr) root = root->get_parent();
+    if (app == root) {
+      text += app->get_description() + "\n\n";
+      text += "Usage : " + app->get_name() + " <commande> [options] <nombres>\n\n";
+      table(text, "Commandes :", commands);
+      text += '\n';
+      table(text, "Options :", options);
+    } else {
+      text += "Usage : " + root->get_name() + " " + app->get_name() + " [options]" +
+              usage_arguments + "\n\n";
+      text += app->get_description() + "\n\n";
+      table(text, "Arguments :", positionals);
+      table(text, "Options :", options);
+    }
+    if (!app->get_footer().empty()) text += "\n" + app->get_footer() + "\n";
+    return text;
+  }
+};
+
+// The words after "not expected: " in CLI11's message, one per extra argument.
+std::vector<std::string> extras(const std::string& message) {
+  std::vector<std::string> words;
+  std::size_t at = message.find(": ");
+  if (at == std::string::npos) return words;
+  std::string rest = message.substr(at + 2);
+  std::size_t start = 0;
+  while (start < rest.size()) {
+    std::size_t end = rest.find(' ', start);
+    if (end == std::string::npos) end = rest.size();
+    if (end > start) words.push_back(rest.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+// The first word of CLI11's message that names an option.
+std::string option_in(const std::string& message) {
+  std::size_t at = message.find('-');
+  while (at != std::string::npos && at > 0 && message[at - 1] != ' ')
+    at = message.find('-', at + 1);
+  if (at == std::string::npos) return "?";
+  std::size_t end = message.find_first_of(" :,", at);
+  return message.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+std::string command_list(const CLI::App& app) {
+  std::string names;
+  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+    names += (names.empty() ? "" : ", ") + sub->get_name();
+  return names;
+}
+
+// CLI11's parse errors, in the program's words.
+std::string translate(const CLI::App& app, const CLI::ParseError& e) {
+  const std::string what = e.what();
+  const std::vector<CLI::App*> chosen = app.get_subcommands();
+  const std::string help_hint = "voir « " + app.get_name() +
+                                (chosen.empty() ? "" : " " + chosen[0]->get_name()) + " --help »";
+  if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+    std::vector<std::string> words = extras(what);
+    std::string first = words.empty() ? "?" : words[0];
+    if (!first.empty() && first[0] == '-' && first.size() > 1 &&
+        !(first[1] >= '0' && first[1] <= '9'))
+      return "option inconnue « " + safe_text(first) + " » ; " + help_hint;
+    if (chosen.empty())
+      return "commande inconnue « " + safe_text(first) +
+             " » ; les commandes sont : " + command_list(app);
+    std::size_t expected = 0;
+    std::string names;
+    for (const CLI::Option* opt : chosen[0]->get_options())
+      if (opt->get_positional()) {
+        ++expected;
+        names += (names.empty() ? "" : " ") + opt->get_name();
+      }
+    return "argument en trop « " + safe_text(first) + " » : « " + chosen[0]->get_name() +
+           " » attend " + (expected == 1 ? "un nombre" : std::to_string(expected) + " nombres") +
+           (names.empty() ? "" : " (" + names + ")") + " ; " + help_hint;
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr)
+    return "l'option « " + option_in(what) + " » attend une valeur ; " + help_hint;
+  if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr ||
+      dynamic_cast<const CLI::ValidationError*>(&e) != nullptr)
+    return "valeur invalide pour l'option « " + option_in(what) + " » ; " + help_hint;
+  if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr)
+    return "option obligatoire absente ; " + help_hint;
+  if (dynamic_cast<const CLI::ExcludesError*>(&e) != nullptr ||
+      dynamic_cast<const CLI::RequiresError*>(&e) != nullptr)
+    return "options incompatibles (" + safe_text(what) + ") ; " + help_hint;
+  return "ligne de commande invalide (" + safe_text(what) + ") ; " + help_hint;
+}
+
+void error_line(Session& session, std::string_view message) {
+  session.err << "modarith: " << message << '\n';
+  session.err.flush();
+}
+
+// Blank-separated words of a line.
+void split(const std::string& line, Numbers& words) {
+  words.clear();
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+}
+
+// "« order » attend 2 nombres (A N)"
+std::string arity_text(const CommandSpec& spec) {
+  std::string names;
+  for (const Argument& a : spec.arguments) names += (names.empty() ? "" : " ") + a.name;
+  return "« " + spec.name + " » attend " +
+         (spec.arguments.size() == 1 ? std::string("un nombre")
+                                     : std::to_string(spec.arguments.size()) + " nombres") +
+         " (" + names + ")";
+}
+
+void run_batch(Session& session, const CommandSpec& spec) {
+  session.quiet = true;
+  std::string line;
+  Numbers words;
+  long number = 0;
+  for (;;) {
+    // Hand the answers over before waiting for more questions, so that a program talking to
+    // the explorer through pipes gets each answer.
+    if (session.in.rdbuf()->in_avail() <= 0) session.out.flush();
+    if (!session.out.ok() || !std::getline(session.in, line)) break;
+    ++number;
+    split(line, words);
+    if (words.empty()) continue;
+    try {
+      if (words.size() != spec.arguments.size())
+        throw InputError(arity_text(spec) + ", la ligne en a " + std::to_string(words.size()));
+      spec.query(session, words);
+    } catch (const InputError& e) {
+      session.out << "erreur: ligne " << number << " : " << e.what() << '\n';
+      session.raise(exit_bad_input);
+    }
+  }
+}
+
+struct Command {
+  CommandSpec spec;
+  std::vector<std::string> texts;
+  std::vector<CLI::Option*> positionals;
+};
+
+}  // namespace
+
+CLI::App* add_command(CLI::App& app, Session& session, CommandSpec spec) {
+  auto command = std::make_shared<Command>();
+  command->spec = std::move(spec);
+  const CommandSpec& s = command->spec;
+  CLI::App* sub = app.add_subcommand(s.name, s.description);
+  command->texts.resize(s.arguments.size());
+  for (std::size_t i = 0; i < s.arguments.size(); ++i)
+    command->positionals.push_back(
+        sub->add_option(s.arguments[i].name, command->texts[i], s.arguments[i].description));
+  sub->add_flag("-q,--quiet", session.quiet, "seulement le résultat, sur une ligne");
+  if (s.batch)
+    sub->add_flag("--batch", session.batch,
+                  "lit une requête par ligne sur l'entrée standard et écrit une ligne de "
+                  "résultat par requête");
+  if (!s.details.empty()) sub->footer(s.details);
+  sub->callback([&session, command] {
+    session.selected = [&session, command] {
+      const CommandSpec& chosen = command->spec;
+      std::size_t given = 0;
+      for (CLI::Option* opt : command->positionals) given += opt->count() > 0;
+      if (session.batch) {
+        if (given > 0)
+          throw InputError(
+              "avec --batch, les requêtes se lisent sur l'entrée standard : "
+              "aucun nombre en argument");
+        run_batch(session, chosen);
+        return;
+      }
+      if (given < chosen.arguments.size()) {
+        const Argument& missing = chosen.arguments[given];
+        throw InputError("il manque " + missing.name + " (" + missing.description +
+                         ") : " + arity_text(chosen));
+      }
+      chosen.query(session, command->texts);
+    };
+  });
+  return sub;
+}
+
+u64 number(std::string_view text, std::string_view name, u64 lo, u64 hi) {
+  ParsedNumber parsed = parse_number(text);
+  std::string shown = std::string(name) + " = « " + safe_text(text) + " »";
+  if (!parsed.ok) throw InputError(shown + " : " + parsed.error);
+  if (parsed.value < lo || parsed.value > hi) {
+    std::string value = decimal(parsed.value);
+    std::string head =
+        std::string(name) +
+        (value == text ? " = " + value : " = « " + safe_text(text) + " » = " + value);
+    throw InputError(head + " : hors de l'intervalle permis, " + pretty(lo) + " ≤ " +
+                     std::string(name) + " ≤ " + pretty(hi));
+  }
+  return static_cast<u64>(parsed.value);
+}
+
+u64 modulus(std::string_view text, std::string_view name, u64 hi) {
+  return number(text, name, 2, hi);
+}
+
+std::string pretty(u64 value) {
+  if (value >= 1024 && (value & (value - 1)) == 0)
+    return "2^" + std::to_string(__builtin_ctzll(value));
+  if (value >= 1023 && (value & (value + 1)) == 0)
+    return "2^" + std::to_string(64 - __builtin_clzll(value)) + " − 1";
+  if (value >= 1000) {
+    u64 v = value;
+    int k = 0;
+    while (v % 10 == 0) v /= 10, ++k;
+    if (v == 1) return "10^" + std::to_string(k);
+  }
+  return std::to_string(value);
+}
+
+int run(int argc, const char* const* argv, console::Writer& out, console::Writer& err,
+        std::istream& in, const std::function<void(CLI::App&, Session&)>& add_commands) {
+  Session session{out, err, in, false, false, exit_ok, {}};
+  CLI::App app(
+      "modarith : le groupe des unités U(N) modulo N, pour tout 2 ≤ N < 2^64, chaque "
+      "étape expliquée et chaque résultat vérifié.",
+      "modarith");
+  app.formatter(std::make_shared<Help>());
+  app.set_help_flag("-h,--help", "affiche cette aide");
+  app.set_version_flag("--version", "modarith " MODARITH_VERSION, "affiche la version");
+  app.footer(
+      "Les nombres s'écrivent en décimal ou comme expressions exactes avec + - * ^ et des\n"
+      "parenthèses : 2^61-1, 10^9+7, (2^32+1)*3.\n"
+      "« modarith <commande> --help » décrit chaque commande.");
+  add_commands(app, session);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return exit_ok;
+  } catch (const CLI::CallForAllHelp&) {
+    out << app.help();
+    return exit_ok;
+  } catch (const CLI::CallForVersion& e) {
+    out << e.what() << '\n';
+    return exit_ok;
+  } catch (const CLI::ParseError& e) {
+    error_line(session, translate(app, e));
+    return exit_bad_input;
+  }
+  if (!session.selected) {
+    if (argc <= 1) {
+      out << app.help();
+      return exit_ok;
+    }
+    error_line(session, "commande manquante ; les commandes sont : " + command_list(app));
+    return exit_bad_input;
+  }
+  try {
+    session.selected();
+  } catch (const InputError& e) {
+    error_line(session, e.what());
+    session.raise(exit_bad_input);
+  }
+  return session.status;
+}
+
+}  // namespace explorer

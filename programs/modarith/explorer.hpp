@@ -1,0 +1,126 @@
+// The explorer's command line: what every command file needs.
+//
+// A command is one registration function, declared at the end of this header and called from
+// main.cpp. It describes the command and hands over one query routine, used both for the
+// arguments of the command line and for each line of --batch:
+//
+//   void add_order_command(CLI::App& app, Session& session) {
+//     add_command(app, session,
+//                 {"order", "L'ordre multiplicatif de A modulo N.",
+//                  {{"A", "un entier premier avec N"}, {"N", "le module, 2 ≤ N < 2^64"}},
+//                  [](Session& s, const Numbers& args) {
+//                    u64 n = modulus(args[1], "N");      // throws InputError when malformed
+//                    u64 a = number(args[0], "A", 0, max_u64);
+//                    ...                                  // compute, then check
+//                    s.out << k;                          // quiet form: one line
+//                    s.verdict(checked);                  // " *** FAUX ***" and status 3 if not
+//                    s.out << '\n';
+//                  }});
+//   }
+//
+// - Every command gets -q/--quiet (s.quiet: the one-line result only) and, unless the spec says
+//   batch = false, --batch (one query per line of standard input, blank lines skipped, each
+//   answered in the quiet form; s.quiet and s.batch are then both set).
+// - Parse and check every number before writing anything: an InputError thrown by the query
+//   becomes one line on standard error and exit status 2 (in --batch, a line "erreur: ligne L :
+//   ..." on standard output, and the run goes on).
+// - Options of a command of its own: add them to the CLI::App* that add_command returns, with
+//   storage that outlives the parse (e.g. a static, or a shared_ptr the query captures).
+// - Output only through s.out (console::out() in the program): never printf or std::cout.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <istream>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console.hpp"
+#include "number.hpp"
+
+namespace explorer {
+
+// Exit statuses.
+inline constexpr int exit_ok = 0;
+inline constexpr int exit_write_failure = 1;  // set by console::finish()
+inline constexpr int exit_bad_input = 2;
+inline constexpr int exit_check_failed = 3;
+
+// Written after a result whose check failed.
+inline constexpr std::string_view faux = " *** FAUX ***";
+
+inline constexpr u64 max_u64 = std::numeric_limits<u64>::max();
+
+// Bad input: the French message names what is wrong (which argument, what was expected).
+struct InputError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The state of one run, shared by the commands.
+struct Session {
+  console::Writer& out;  // standard output
+  console::Writer& err;  // standard error (flushed after each message)
+  std::istream& in;      // the queries of --batch
+  bool quiet = false;
+  bool batch = false;
+  int status = exit_ok;
+  std::function<void()> selected;  // the command the parse chose, run after it
+
+  // Ends a result: when ok is false, writes the marker after it and the status becomes 3.
+  void verdict(bool ok) {
+    if (ok) return;
+    out << faux;
+    raise(exit_check_failed);
+  }
+  void raise(int s) { status = s > status ? s : status; }
+};
+
+using Numbers = std::vector<std::string>;
+using Query = std::function<void(Session&, const Numbers&)>;
+
+struct Argument {
+  std::string name;         // as in the messages: "N", "A"
+  std::string description;  // for --help
+};
+
+struct CommandSpec {
+  std::string name;
+  std::string description;  // one French sentence for --help
+  std::vector<Argument> arguments;
+  Query query;
+  bool batch = true;         // offers --batch
+  std::string details = {};  // more lines for the command's --help
+};
+
+// Registers a command (with -q, --batch and --help) and returns it, for options of its own.
+CLI::App* add_command(CLI::App& app, Session& session, CommandSpec spec);
+
+// The number text given as argument name, within lo … hi. Throws InputError, naming the
+// argument, on a malformed expression or a value out of range.
+u64 number(std::string_view text, std::string_view name, u64 lo, u64 hi);
+// A modulus: 2 ≤ n ≤ hi.
+u64 modulus(std::string_view text, std::string_view name, u64 hi = max_u64);
+
+// value in the shortest exact form a reader recognises: 2^64 − 1, 10^6, 2^40, or decimal.
+std::string pretty(u64 value);
+
+// Runs the explorer on a command line (argv[0] is the program's name) with the commands that
+// add_commands registers; returns the exit status before the output is flushed (the program
+// then calls console::finish()). Help and version go to out, errors to err.
+int run(int argc, const char* const* argv, console::Writer& out, console::Writer& err,
+        std::istream& in, const std::function<void(CLI::App&, Session&)>& add_commands);
+
+// The commands. Each file registers one; main.cpp calls them all.
+void add_factor_command(CLI::App& app, Session& session);
+void add_order_command(CLI::App& app, Session& session);
+void add_structure_command(CLI::App& app, Session& session);
+void add_orders_command(CLI::App& app, Session& session);
+void add_primroot_command(CLI::App& app, Session& session);
+void add_dlog_command(CLI::App& app, Session& session);
+void add_scan_command(CLI::App& app, Session& session);
+void add_stats_command(CLI::App& app, Session& session);
+
+}  // namespace explorer

@@ -1,0 +1,140 @@
+// modarith factor N: the factorisation of N and how it was found.
+#include "arith64/factor.hpp"
+
+#include "checks.hpp"
+#include "explorer.hpp"
+#include "text.hpp"
+
+namespace explorer {
+namespace {
+
+const char* method_name(arith64::SplitMethod method) {
+  switch (method) {
+    case arith64::SplitMethod::pollard_brent:
+      return "la méthode rho de Pollard, variante de Brent";
+    case arith64::SplitMethod::squfof:
+      return "SQUFOF, les formes quadratiques de Shanks";
+    case arith64::SplitMethod::ecm:
+      return "la méthode des courbes elliptiques (ECM)";
+    case arith64::SplitMethod::perfect_power:
+      return "la recherche des puissances parfaites";
+  }
+  return "?";
+}
+
+// Each step of the factorisation, as it happens.
+class FactorText : public arith64::FactorSteps {
+ public:
+  explicit FactorText(console::Writer& out) : out_(out) {}
+
+  void on_trial_division(u64 n, u64 bound, const Factorization& found, u64 cofactor) override {
+    bound_ = bound;
+    for (const arith64::PrimePower& pp : found) said_.push_back(pp.p);
+    out_ << "Division par les nombres premiers inférieurs à " << bound << " : ";
+    if (found.empty()) {
+      out_ << "aucun facteur";
+    } else {
+      write_factorization(out_, found);
+      out_ << " (chaque facteur trouvé ainsi est premier)";
+    }
+    if (cofactor == 1)
+      out_ << " ; il ne reste rien à factoriser.\n";
+    else if (cofactor == n)
+      out_ << " ; " << n << " reste à factoriser.\n";
+    else
+      out_ << " ; il reste " << cofactor << " à factoriser.\n";
+  }
+
+  void on_split(u64 m, u64 d, arith64::SplitMethod method, u64 iterations) override {
+    out_ << m << " est composé : ";
+    if (method == arith64::SplitMethod::perfect_power) {
+      unsigned k = 0;
+      u128 power = 1;
+      while (power < m && d > 1) power *= d, ++k;
+      out_ << m << " = " << d << '^' << k << ", trouvé par " << method_name(method) << ".\n";
+      return;
+    }
+    out_ << m << " = " << d << " × " << m / d << ", trouvé par " << method_name(method);
+    if (iterations > 0) out_ << " en " << iterations << " itérations";
+    out_ << ".\n";
+  }
+
+  void on_prime(u64 p, bool by_trial_division) override {
+    for (u64 q : said_)
+      if (q == p) return;  // said with the trial division
+    out_ << p << " est premier";
+    if (by_trial_division)
+      out_ << " (la division n'a trouvé aucun diviseur premier inférieur ou égal à sa racine "
+              "carrée).\n";
+    else
+      out_ << " (test BPSW : pseudo-premier fort en base 2 et pseudo-premier de Lucas fort ; ce "
+              "test n'a aucune exception sous 2^64).\n";
+  }
+
+ private:
+  console::Writer& out_;
+  u64 bound_ = 0;
+  std::vector<u64> said_;
+};
+
+void factor_query(Session& s, const Numbers& args) {
+  const u64 n = number(args[0], "N", 1, max_u64);
+  console::Writer& out = s.out;
+  if (s.quiet) {
+    Factorization f = arith64::factor(n);
+    write_factorization(out, f, " ");
+    s.verdict(check_factorization(n, f));
+    out << '\n';
+    return;
+  }
+  out << "Factorisation de N = " << n << "\n\n";
+  if (n == 1) {
+    out << "1 n'a aucun facteur premier : sa factorisation est le produit vide.\n\n1 = 1";
+    s.verdict(check_factorization(n, {}));
+    out << '\n';
+    return;
+  }
+  FactorText steps(out);
+  Factorization f = arith64::factor(n, &steps);
+  const bool ok = check_factorization(n, f);
+
+  out << "\nVérification, indépendante du calcul :\n  ";
+  u128 product = 1;
+  bool first = true;
+  for (const arith64::PrimePower& pp : f) {
+    for (unsigned i = 0; i < pp.e; ++i) {
+      out << (first ? "" : " × ") << pp.p;
+      first = false;
+      product *= pp.p;
+      if (product > n) break;
+    }
+    if (product > n) break;
+  }
+  out << " = ";
+  out.u128(product);
+  out << (product == n ? " = N (produit exact, en 128 bits)\n" : " ≠ N\n");
+  out << "  ";
+  for (std::size_t i = 0; i < f.size(); ++i) out << (i == 0 ? "" : ", ") << f[i].p;
+  out << (f.size() == 1 ? " : premier" : " : chacun premier")
+      << " (test de primalité déterministe pour tout nombre inférieur à 2^64)\n\n";
+  out << n << " = ";
+  write_factorization(out, f);
+  if (f.size() == 1 && f[0].e == 1) out << " est premier";
+  s.verdict(ok);
+  out << '\n';
+}
+
+}  // namespace
+
+void add_factor_command(CLI::App& app, Session& session) {
+  add_command(app, session,
+              {"factor",
+               "La factorisation de N en nombres premiers, et comment elle a été trouvée.",
+               {{"N", "l'entier à factoriser, 1 ≤ N < 2^64"}},
+               factor_query,
+               true,
+               "Forme courte (-q) : les facteurs premiers par ordre croissant, p ou p^e, séparés "
+               "par une espace\n(360 donne « 2^3 3^2 5 », 1 donne « 1 »)."});
+}
+
+}  // namespace explorer

@@ -1,0 +1,193 @@
+#include "number.hpp"
+
+#include <algorithm>
+
+namespace explorer {
+namespace {
+
+// Deep enough for any expression a person writes; shallow enough that the recursion can never
+// exhaust the stack.
+constexpr int max_depth = 200;
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : text_(text) {}
+
+  ParsedNumber run() {
+    ParsedNumber result;
+    skip_blanks();
+    if (pos_ == text_.size()) {
+      result.error = "aucun nombre";
+      return result;
+    }
+    u128 value = 0;
+    if (sum(value, 0)) {
+      skip_blanks();
+      if (pos_ == text_.size()) {
+        result.ok = true;
+        result.value = value;
+        return result;
+      }
+      if (text_[pos_] == ')')
+        fail("parenthèse fermante « ) » sans parenthèse ouvrante");
+      else
+        unexpected();
+    }
+    result.error = error_;
+    return result;
+  }
+
+ private:
+  // sum := product (('+' | '-') product)*
+  bool sum(u128& value, int depth) {
+    if (!product(value, depth)) return false;
+    for (;;) {
+      skip_blanks();
+      if (pos_ == text_.size() || (text_[pos_] != '+' && text_[pos_] != '-')) return true;
+      char op = text_[pos_++];
+      u128 rhs = 0;
+      if (!product(rhs, depth)) return false;
+      if (op == '+') {
+        if (value + rhs < value) return too_large();
+        value += rhs;
+      } else {
+        if (rhs > value)
+          return fail("valeur négative (" + decimal(value) + " − " + decimal(rhs) +
+                      "), seuls les entiers positifs ou nuls sont acceptés");
+        value -= rhs;
+      }
+    }
+  }
+
+  // product := power ('*' power)*
+  bool product(u128& value, int depth) {
+    if (!power(value, depth)) return false;
+    for (;;) {
+      skip_blanks();
+      if (pos_ == text_.size() || text_[pos_] != '*') return true;
+      ++pos_;
+      u128 rhs = 0;
+      if (!power(rhs, depth)) return false;
+      if (__builtin_mul_overflow(value, rhs, &value)) return too_large();
+    }
+  }
+
+  // power := primary ('^' power)?
+  bool power(u128& value, int depth) {
+    if (depth > max_depth) return fail("expression trop imbriquée");
+    if (!primary(value, depth)) return false;
+    skip_blanks();
+    if (pos_ == text_.size() || text_[pos_] != '^') return true;
+    ++pos_;
+    u128 exponent = 0;
+    if (!power(exponent, depth + 1)) return false;
+    return raise(value, exponent);
+  }
+
+  // primary := digits | '(' sum ')'
+  bool primary(u128& value, int depth) {
+    skip_blanks();
+    if (pos_ == text_.size()) {
+      if (pos_ > 0) return fail("nombre attendu après « " + std::string(1, text_[pos_ - 1]) + " »");
+      return fail("aucun nombre");
+    }
+    char c = text_[pos_];
+    if (c == '(') {
+      std::size_t open = pos_++;
+      if (!sum(value, depth + 1)) return false;
+      skip_blanks();
+      if (pos_ == text_.size() || text_[pos_] != ')')
+        return fail("parenthèse « ( » de la position " + std::to_string(open + 1) +
+                    " jamais fermée");
+      ++pos_;
+      return true;
+    }
+    if (c < '0' || c > '9') {
+      if (c == '-' && pos_ == first_token())
+        return fail("nombre négatif, seuls les entiers positifs ou nuls sont acceptés");
+      return unexpected();
+    }
+    value = 0;
+    while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
+      if (__builtin_mul_overflow(value, u128{10}, &value) ||
+          __builtin_add_overflow(value, u128(text_[pos_] - '0'), &value))
+        return too_large();
+      ++pos_;
+    }
+    return true;
+  }
+
+  bool raise(u128& base, u128 exponent) {
+    if (exponent == 0 || base == 1) {
+      base = 1;
+      return true;
+    }
+    if (base == 0) return true;
+    // base >= 2, so any exponent of 128 or more leaves 128 bits.
+    if (exponent >= 128) return too_large();
+    u128 result = 1;
+    for (u128 i = 0; i < exponent; ++i)
+      if (__builtin_mul_overflow(result, base, &result)) return too_large();
+    base = result;
+    return true;
+  }
+
+  std::size_t first_token() const {
+    std::size_t i = 0;
+    while (i < text_.size() && (text_[i] == ' ' || text_[i] == '\t')) ++i;
+    return i;
+  }
+  void skip_blanks() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+  }
+  bool too_large() { return fail("valeur trop grande (au-delà de 2^128 − 1)"); }
+  bool unexpected() {
+    unsigned char c = static_cast<unsigned char>(text_[pos_]);
+    std::string what = (c > 0x20 && c < 0x7f) ? "« " + std::string(1, text_[pos_]) + " »"
+                                              : "(octet " + hex(c) + ")";
+    return fail("caractère inattendu " + what + " en position " + std::to_string(pos_ + 1));
+  }
+  static std::string hex(unsigned char c) {
+    const char* digits = "0123456789abcdef";
+    return std::string("0x") + digits[c >> 4] + digits[c & 15];
+  }
+  bool fail(std::string why) {
+    if (error_.empty()) error_ = std::move(why);
+    return false;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::string error_;
+};
+
+}  // namespace
+
+ParsedNumber parse_number(std::string_view text) {
+  return Parser(text).run();
+}
+
+std::string decimal(u128 value) {
+  char digits[40];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + static_cast<int>(value % 10));
+    value /= 10;
+  } while (value != 0);
+  std::string s(static_cast<std::size_t>(n), '0');
+  std::reverse_copy(digits, digits + n, s.begin());
+  return s;
+}
+
+std::string safe_text(std::string_view text) {
+  constexpr std::size_t longest = 60;
+  std::string s;
+  for (std::size_t i = 0; i < text.size() && i < longest; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    s += (c >= 0x20 && c < 0x7f) ? text[i] : '?';
+  }
+  if (text.size() > longest) s += "…";
+  return s;
+}
+
+}  // namespace explorer

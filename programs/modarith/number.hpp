@@ -1,0 +1,35 @@
+// The numbers the explorer reads: decimal, or an exact expression with + - * ^ and parentheses
+// (2^61-1, 10^9+7, (2^32+1)*3), evaluated in 128-bit arithmetic.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "arith64/montgomery.hpp"
+
+namespace explorer {
+
+using arith64::u128;
+using arith64::u64;
+
+struct ParsedNumber {
+  bool ok = false;
+  u128 value = 0;
+  std::string error;  // French, why the text is not a number (empty when ok)
+};
+
+// Evaluates text: sums and differences of products of powers (^ binds tightest and groups from
+// the right, 2^3^2 = 2^9) of decimal numbers and parenthesised expressions; blanks may separate
+// tokens. Every intermediate value must stay within 0 … 2^128 − 1: a value that leaves 128 bits
+// or goes negative is an error, as is any malformed text (0^0 is 1). Never throws; the error
+// names the first fault and its position.
+ParsedNumber parse_number(std::string_view text);
+
+// Decimal digits of value.
+std::string decimal(u128 value);
+
+// text made safe to quote in a message: control and non-ASCII bytes become '?', and a long text
+// is cut with "…".
+std::string safe_text(std::string_view text);
+
+}  // namespace explorer

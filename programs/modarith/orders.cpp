@@ -1,0 +1,159 @@
+// modarith orders N: every unit modulo N with its order, the count of each order, the
+// generators; --cycles also writes each unit's powers up to 1.
+#include <map>
+#include <memory>
+
+#include "arith64/group.hpp"
+#include "checks.hpp"
+#include "explorer.hpp"
+#include "text.hpp"
+
+namespace explorer {
+namespace {
+
+constexpr u64 orders_limit = 1000000;
+constexpr u64 cycles_limit = 10000;
+constexpr int per_line = 10;
+
+u64 gcd(u64 a, u64 b) {
+  while (b != 0) {
+    u64 t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+struct Options {
+  bool cycles = false;
+};
+
+void orders_query(Session& s, const Numbers& args, const Options& options) {
+  const u64 n = modulus(args[0], "N", orders_limit);
+  const bool cycles = options.cycles && !s.quiet;
+  if (cycles && n > cycles_limit)
+    throw InputError("N = " + std::to_string(n) +
+                     " : --cycles écrit toutes les puissances de "
+                     "chaque unité, pour N ≤ 10^4 seulement");
+  console::Writer& out = s.out;
+  const Factorization fn = arith64::factor(n);
+  const u64 phi = phi_formula(fn);
+  const u64 lambda = lambda_formula(fn);
+  const Factorization fl = arith64::factor(lambda);
+  const bool cyclic = lambda == phi;
+
+  // Every order, each proved by its powers.
+  std::vector<std::pair<u64, u64>> units;  // (a, order)
+  units.reserve(phi);
+  std::map<u64, u64> counts;
+  std::map<u64, Factorization> order_factors;
+  bool ok = check_factorization(n, fn);
+  for (u64 a = 1; a < n; ++a) {
+    if (gcd(a, n) != 1) continue;
+    const u64 k = arith64::order(a, n, fn);
+    auto [at, fresh] = order_factors.try_emplace(k);
+    if (fresh) at->second = divisor_factorization(k, fl);
+    ok = ok && check_order(a, n, k, at->second).ok;
+    units.emplace_back(a, k);
+    ++counts[k];
+  }
+  std::vector<u64> generators;
+  for (const auto& [a, k] : units)
+    if (k == phi) generators.push_back(a);
+  // The counts cover U(N), and a cyclic group has φ(φ(N)) generators (a non-cyclic one none).
+  ok = ok && units.size() == phi &&
+       generators.size() == (cyclic ? phi_formula(arith64::factor(phi)) : 0);
+
+  if (s.quiet) {
+    bool first = true;
+    for (const auto& [k, c] : counts) {
+      out << (first ? "" : " ") << k << ':' << c;
+      first = false;
+    }
+    s.verdict(ok);
+    out << '\n';
+    return;
+  }
+
+  out << "Ordres des éléments de U(" << n << ")\n\n";
+  out << n << " = ";
+  write_factorization(out, fn);
+  out << ", φ(" << n << ") = " << phi << " unités, λ(" << n << ") = " << lambda << ".\n";
+  if (cycles) {
+    out << "\nLes puissances de chaque unité jusqu'à 1 :\n\n";
+    for (const auto& [a, k] : units) {
+      u64 x = a, length = 1;
+      out << x;
+      while (x != 1) {
+        x = arith64::mul_mod(x, a, n);
+        out << ' ' << x;
+        ++length;
+      }
+      out << '\n' << a << " a ordre " << k;
+      if (length != k) {
+        out << faux;
+        ok = false;
+      }
+      out << "\n\n";
+      out.flush();
+    }
+  }
+  out << "\nChaque unité avec son ordre, (a ordre) :\n";
+  int column = 0;
+  for (const auto& [a, k] : units) {
+    out << (column == 0 ? "" : " ") << '(' << a << ' ' << k << ')';
+    if (++column == per_line) {
+      out << '\n';
+      column = 0;
+    }
+  }
+  if (column != 0) out << '\n';
+  out.flush();
+
+  out << "\nNombre d'éléments de chaque ordre :\n";
+  for (const auto& [k, c] : counts) out << "  ordre " << k << " : " << c << '\n';
+  out << "  total : " << units.size() << (units.size() == phi ? " = φ(" : " ≠ φ(") << n << ")\n";
+  if (cyclic) {
+    out << "\nU(" << n << ") est cyclique : ses " << generators.size()
+        << " générateurs (éléments d'ordre φ(" << n << ") = " << phi << ", au nombre de φ(" << phi
+        << ")) sont\n";
+    column = 0;
+    for (u64 g : generators) {
+      out << (column == 0 ? "" : " ") << g;
+      if (++column == per_line) {
+        out << '\n';
+        column = 0;
+      }
+    }
+    if (column != 0) out << '\n';
+  } else {
+    out << "\nU(" << n << ") n'est pas cyclique : aucun élément n'atteint l'ordre φ(" << n
+        << ") = " << phi << ", le plus grand ordre est λ(" << n << ") = " << lambda << ".\n";
+  }
+  out << "\nVérification : chaque ordre k par a^k ≡ 1 et a^(k/q) ≢ 1 pour tout premier q | k, "
+         "calculés à part"
+      << (cycles ? ", et par la longueur de chaque cycle" : "") << " : "
+      << (ok ? "tous justes" : "erreur");
+  s.verdict(ok);
+  out << '\n';
+}
+
+}  // namespace
+
+void add_orders_command(CLI::App& app, Session& session) {
+  auto options = std::make_shared<Options>();
+  CLI::App* command = add_command(
+      app, session,
+      {"orders",
+       "L'ordre de chaque unité modulo N, le nombre d'éléments de chaque ordre et les "
+       "générateurs quand U(N) est cyclique.",
+       {{"N", "le module, 2 ≤ N ≤ 10^6"}},
+       [options](Session& s, const Numbers& args) { orders_query(s, args, *options); },
+       true,
+       "Forme courte (-q) : « ordre:nombre » pour chaque ordre, par ordre croissant, séparés par "
+       "une espace\n(100 donne « 1:1 2:3 4:4 5:4 10:12 20:16 »)."});
+  command->add_flag("--cycles", options->cycles,
+                    "écrit aussi les puissances de chaque unité jusqu'à 1 (N ≤ 10^4)");
+}
+
+}  // namespace explorer

@@ -1,0 +1,147 @@
+// modarith structure N: φ, λ and the invariant factors of U(N), with one element of each order.
+#include "arith64/group.hpp"
+#include "checks.hpp"
+#include "explorer.hpp"
+#include "text.hpp"
+
+namespace explorer {
+namespace {
+
+void write_cyclic_product(console::Writer& out, const std::vector<u64>& orders) {
+  for (std::size_t i = 0; i < orders.size(); ++i)
+    out << (i == 0 ? "C(" : " × C(") << orders[i] << ')';
+}
+
+// U(p^e) as a product of cyclic groups.
+std::vector<u64> prime_power_components(const arith64::PrimePower& pp) {
+  if (pp.p == 2) {
+    if (pp.e == 1) return {};
+    if (pp.e == 2) return {2};
+    return {2, u64{1} << (pp.e - 2)};
+  }
+  return {phi_formula({pp})};
+}
+
+void structure_query(Session& s, const Numbers& args) {
+  const u64 n = modulus(args[0], "N");
+  console::Writer& out = s.out;
+  const Factorization fn = arith64::factor(n);
+  const arith64::Structure st = arith64::structure(n, fn);
+  const Factorization fl = arith64::factor(st.lambda);
+  const StructureCheck check = check_structure(n, fn, st, fl);
+  const bool ok = check.ok && check_factorization(n, fn);
+  if (s.quiet) {
+    out << st.phi << ' ' << st.lambda;
+    for (u64 d : st.invariants) out << ' ' << d;
+    s.verdict(ok);
+    out << '\n';
+    return;
+  }
+
+  out << "Structure de U(" << n << ")\n\n";
+  out << "Factorisation : " << n << " = ";
+  write_factorization(out, fn);
+  out << '\n';
+  out << "φ(" << n << ") = ";
+  if (fn.size() > 1) {
+    for (std::size_t i = 0; i < fn.size(); ++i) {
+      out << (i == 0 ? "φ(" : " · φ(");
+      write_prime_power(out, fn[i]);
+      out << ')';
+    }
+    out << " = ";
+    for (std::size_t i = 0; i < fn.size(); ++i)
+      out << (i == 0 ? "" : " · ") << phi_formula({fn[i]});
+    out << " = ";
+  }
+  out << st.phi << " éléments\n";
+  out << "λ(" << n << ") = ";
+  if (fn.size() > 1) {
+    out << "ppcm(";
+    for (std::size_t i = 0; i < fn.size(); ++i)
+      out << (i == 0 ? "" : ", ") << lambda_formula({fn[i]});
+    out << ") = ";
+  }
+  out << st.lambda << ", le plus grand ordre d'un élément\n";
+  const u64 q = st.lambda == 0 ? 0 : st.phi / st.lambda;
+  out << "q = φ/λ = " << q << " : U(" << n << ") "
+      << (st.cyclic() ? "est cyclique (q = 1).\n" : "n'est pas cyclique (q > 1).\n");
+
+  if (st.invariants.empty()) {
+    out << "\nU(" << n << ") = {1} est le groupe trivial : aucun facteur invariant.\n";
+  } else {
+    if (fn.size() > 1 || fn[0].p == 2) {
+      out << "\nPar le théorème chinois, U(" << n << ") ≅ ";
+      for (std::size_t i = 0; i < fn.size(); ++i) {
+        out << (i == 0 ? "U(" : " × U(");
+        write_prime_power(out, fn[i]);
+        out << ')';
+      }
+      out << ", avec\n";
+      for (const arith64::PrimePower& pp : fn) {
+        out << "  U(";
+        write_prime_power(out, pp);
+        out << ") ";
+        std::vector<u64> c = prime_power_components(pp);
+        if (c.empty()) {
+          out << "= {1}\n";
+        } else {
+          out << "≅ ";
+          write_cyclic_product(out, c);
+          out << '\n';
+        }
+      }
+    }
+    out << "Facteurs invariants (d1 | d2 | … | dk) : U(" << n << ") ≅ ";
+    write_cyclic_product(out, st.invariants);
+    out << '\n';
+    if (st.cyclic()) {
+      Factorization fphi = arith64::factor(st.phi);
+      out << "U(" << n << ") a φ(φ(" << n << ")) = φ(" << st.phi << ") = " << phi_formula(fphi)
+          << " générateurs.\n";
+    }
+    out << "\nUn élément de chaque ordre di, vérifié par des puissances calculées à part :\n";
+    for (std::size_t i = 0; i < check.elements.size(); ++i) {
+      const OrderCheck& c = check.elements[i];
+      const u64 g = st.elements[i], d = st.invariants[i];
+      out << "  d" << i + 1 << " = " << d << " : " << g << ", " << g << '^' << d << " ≡ "
+          << c.power;
+      for (const OrderCheck::Power& p : c.reduced)
+        out << ", " << g << '^' << p.exponent << " ≡ " << p.value << (p.value == 1 ? "" : " ≢ 1");
+      out << '\n';
+    }
+    out << "  ";
+    for (std::size_t i = 0; i < st.invariants.size(); ++i)
+      out << (i == 0 ? "" : " · ") << st.invariants[i];
+    out << " = ";
+    out.u128(check.product);
+    out << (check.product == check.phi ? " = φ(" : " ≠ φ(") << n << "), et d"
+        << st.invariants.size() << " = " << st.invariants.back()
+        << (st.invariants.back() == check.lambda ? " = λ(" : " ≠ λ(") << n << ")\n";
+  }
+  out << "\nU(" << n << ") ";
+  if (st.invariants.empty()) {
+    out << "= {1}";
+  } else {
+    out << "≅ ";
+    write_cyclic_product(out, st.invariants);
+  }
+  s.verdict(ok);
+  out << '\n';
+}
+
+}  // namespace
+
+void add_structure_command(CLI::App& app, Session& session) {
+  add_command(app, session,
+              {"structure",
+               "La structure de U(N) : φ(N), λ(N), q = φ/λ, et U(N) ≅ C(d1) × … × C(dk) avec "
+               "d1 | d2 | … | dk, un élément de chaque ordre di.",
+               {{"N", "le module, 2 ≤ N < 2^64"}},
+               structure_query,
+               true,
+               "Forme courte (-q) : « φ λ d1 … dk » séparés par une espace (100 donne « 40 20 2 "
+               "20 », 2 donne « 1 1 »)."});
+}
+
+}  // namespace explorer

@@ -1,0 +1,22 @@
+#include "text.hpp"
+
+namespace explorer {
+
+void write_prime_power(console::Writer& out, const arith64::PrimePower& pp) {
+  out << pp.p;
+  if (pp.e != 1) out << '^' << pp.e;
+}
+
+void write_factorization(console::Writer& out, const arith64::Factorization& f,
+                         std::string_view sep) {
+  if (f.empty()) {
+    out << '1';
+    return;
+  }
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (i > 0) out << sep;
+    write_prime_power(out, f[i]);
+  }
+}
+
+}  // namespace explorer

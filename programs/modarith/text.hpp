@@ -1,0 +1,18 @@
+// Pieces of French text the commands share.
+#pragma once
+
+#include <string_view>
+
+#include "arith64/factor.hpp"
+#include "console.hpp"
+
+namespace explorer {
+
+// p^e separated by sep: "2^3 · 3^2 · 5" (sep " · ") or "2^3 3^2 5" (sep " "); "1" when empty.
+void write_factorization(console::Writer& out, const arith64::Factorization& f,
+                         std::string_view sep = " · ");
+
+// One prime power "p^e", or "p" when e = 1.
+void write_prime_power(console::Writer& out, const arith64::PrimePower& pp);
+
+}  // namespace explorer
