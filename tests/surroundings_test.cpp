@@ -181,29 +181,98 @@ TEST_P(Surroundings, ArgumentsAreIgnored) {
 
 TEST_P(Surroundings, HungUpTerminalDoesNotHoldThePauses) {
   RunResult normal = baseline();
-  int master, slave;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  close(master);  // Nobody at the other end: reads give end of input or an error.
-  char name[] = "/tmp/modarith-out-XXXXXX";
-  int out = mkstemp(name);
-  unlink(name);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(slave, 0);
-    dup2(out, 1);
-    execl(GetParam().path, GetParam().path, static_cast<char*>(nullptr));
-    _exit(127);
+  // Output to a file, then to the hung-up terminal itself, where no write can succeed.
+  for (bool to_terminal : {false, true}) {
+    SCOPED_TRACE(to_terminal ? "output to the terminal" : "output to a file");
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    close(master);  // Nobody at the other end: reads give end of input or an error.
+    char name[] = "/tmp/modarith-out-XXXXXX";
+    int out = mkstemp(name);
+    unlink(name);
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(slave, 0);
+      dup2(to_terminal ? slave : out, 1);
+      dup2(out, 2);
+      execl(GetParam().path, GetParam().path, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(slave);
+    int status = 0;
+    ASSERT_TRUE(ended_within(pid, 20s, status)) << "waited at a pause";
+    std::string text;
+    char buf[65536];
+    lseek(out, 0, SEEK_SET);
+    for (ssize_t n; (n = read(out, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    close(out);
+    if (to_terminal) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      expect_same_text(GetParam(), text, normal.out);
+    }
   }
-  close(slave);
-  int status = 0;
-  ASSERT_TRUE(ended_within(pid, 20s, status)) << "waited at a pause";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  std::string text;
-  char buf[65536];
-  lseek(out, 0, SEEK_SET);
-  for (ssize_t n; (n = read(out, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-  close(out);
-  expect_same_text(GetParam(), text, normal.out);
+}
+
+// Standard input a terminal with keys typed ahead, standard output a file or a pipe: no pause
+// waits for a key the reader has no reason to press, and none of the keys is taken.
+TEST_P(Surroundings, OutputNotOnTheTerminalNeverWaitsForAKey) {
+  RunResult normal = baseline();
+  for (bool to_pipe : {false, true}) {
+    SCOPED_TRACE(to_pipe ? "a pipe" : "a file");
+    int fds[2];
+    if (to_pipe) {
+      ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+      fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    } else {
+      char name[] = "/tmp/modarith-out-XXXXXX";
+      fds[1] = mkstemp(name);
+      fds[0] = open(name, O_RDONLY | O_NONBLOCK);
+      unlink(name);
+    }
+    modarith_testing::PtyOptions options;
+    options.output_fd = fds[1];
+    PtySession session(GetParam().path, options);
+    termios before = session.initial_settings();
+    session.send("k\n");
+    close(fds[1]);
+    std::string text;
+    char buf[65536];
+    auto drain = [&] {
+      for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(n));
+    };
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!session.ended() && std::chrono::steady_clock::now() < deadline) {
+      drain();
+      session.quiet_for(1ms);
+    }
+    int status = session.wait_exit(1s);
+    drain();
+    close(fds[0]);
+    ASSERT_NE(status, -1) << "waited at a pause";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(session.unread_input(), 2) << "a key was taken";
+    EXPECT_TRUE(modarith_testing::same_settings(session.settings(), before));
+    expect_same_text(GetParam(), text, normal.out);
+  }
+}
+
+TEST_P(Surroundings, NonBlockingPipeReadSlowlyGetsEveryByte) {
+  RunResult normal = baseline();
+  RunOptions options;
+  options.input = std::string(100, 'k');
+  options.output_slow_pipe = true;
+  RunResult run = run_program(GetParam().path, options);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.input_consumed, normal.input_consumed);
+  expect_same_text(GetParam(), run.out, normal.out);
+  if (!draws_at_random(GetParam())) {
+    EXPECT_EQ(run.out.size(), normal.out.size());
+  }
 }
 
 TEST_P(Surroundings, TerminalSettingsSurviveARunAndSignalsAtAPause) {

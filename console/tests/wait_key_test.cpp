@@ -61,17 +61,17 @@ TEST(EndOfRun, FailedStandardOutputExitsOneWithOneLine) {
 TEST(EndOfRun, ClosedPipeEndsTheProgramBySigpipe) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
+  // Closed before the program can write: a pipe with no reader from its first byte.
+  close(fds[0]);
   pid_t pid = fork();
   if (pid == 0) {
     dup2(fds[1], 1);
-    close(fds[0]);
     close(fds[1]);
     int in = open("/dev/null", O_RDONLY);
     dup2(in, 0);
     execl(PAUSE_PROBE, PAUSE_PROBE, nullptr);
     _exit(127);
   }
-  close(fds[0]);
   close(fds[1]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -112,6 +112,15 @@ TEST_F(WaitKeyOnTerminal, KeysSendingSeveralBytesCountAsOnePress) {
   EXPECT_EQ(session.output(), kFullText);
 }
 
+TEST_F(WaitKeyOnTerminal, KeysTypedAheadWaitForTheNextPause) {
+  ASSERT_TRUE(session.wait_for("un\n"));
+  ASSERT_TRUE(session.quiet_for(100ms));
+  session.send("abc");
+  EXPECT_EQ(WEXITSTATUS(session.wait_exit()), 0);
+  EXPECT_EQ(session.output(), kFullText);
+  EXPECT_EQ(session.unread_input(), 1) << "one byte per pause, the third left for the shell";
+}
+
 TEST_F(WaitKeyOnTerminal, SignalsAtAPauseRestoreTheTerminal) {
   termios before = session.initial_settings();
   ASSERT_TRUE(session.wait_for("un\n"));
@@ -134,6 +143,46 @@ TEST(WaitKeyOnTerminalSignals, TermAndHangupRestoreTheTerminal) {
     ASSERT_TRUE(WIFSIGNALED(status)) << sig;
     EXPECT_EQ(WTERMSIG(status), sig);
     EXPECT_TRUE(modarith_testing::same_settings(session.settings(), before)) << sig;
+  }
+}
+
+// Standard input a terminal, standard output a file or a pipe: the text is not on the screen,
+// so no pause waits, and keys typed ahead stay for whoever reads the terminal next.
+TEST(WaitKeyOutputElsewhere, NoPauseWaitsAndNoKeyIsRead) {
+  for (bool to_pipe : {false, true}) {
+    SCOPED_TRACE(to_pipe ? "a pipe" : "a file");
+    int fds[2] = {-1, -1};
+    if (to_pipe) {
+      ASSERT_EQ(pipe(fds), 0);
+    } else {
+      char name[] = "/tmp/modarith-out-XXXXXX";
+      fds[1] = mkstemp(name);
+      ASSERT_GE(fds[1], 0);
+      unlink(name);
+    }
+    modarith_testing::PtyOptions options;
+    options.output_fd = fds[1];
+    PtySession session(PAUSE_PROBE, options);
+    termios before = session.initial_settings();
+    session.send("xy\n");  // a whole line, which a terminal in its usual mode counts as readable
+    int status = session.wait_exit(10s);
+    ASSERT_NE(status, -1) << "waited at a pause";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(session.unread_input(), 3) << "a key was read";
+    EXPECT_TRUE(modarith_testing::same_settings(session.settings(), before));
+    EXPECT_EQ(session.output(), "xy\n") << "only the terminal's echo of the keys";
+    std::string text;
+    char buf[64];
+    if (to_pipe) {
+      close(fds[1]);
+      for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+      close(fds[0]);
+    } else {
+      lseek(fds[1], 0, SEEK_SET);
+      for (ssize_t n; (n = read(fds[1], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+      close(fds[1]);
+    }
+    EXPECT_EQ(text, kFullText);
   }
 }
 

@@ -1,12 +1,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "console.hpp"
 
@@ -172,6 +178,130 @@ TEST(Writer, LargeTextArrivesWhole) {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
+}
+
+// Runs body in a child process and returns its exit status (-1 when it did not exit).
+template <class Body>
+int in_child(Body body) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Writer, ShortWriteIsFollowedByTheRestOrItsFailure) {
+  // A file-size limit cuts a write short; the next write for the rest fails with EFBIG.
+  struct Case {
+    long limit;
+    bool ok;
+  };
+  for (Case c : {Case{1000, false}, Case{4999, false}, Case{5000, true}}) {
+    SCOPED_TRACE(c.limit);
+    char name[] = "/tmp/modarith-limit-XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    unlink(name);
+    int status = in_child([&] {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{static_cast<rlim_t>(c.limit), static_cast<rlim_t>(c.limit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      console::Writer w(fd);
+      w << std::string(3000, 'a');
+      w.flush();
+      w << std::string(2000, 'b');
+      w.flush();
+      if (w.ok() != c.ok) return 1;
+      return w.ok() || w.error() == EFBIG ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+    struct stat st {};
+    fstat(fd, &st);
+    EXPECT_EQ(st.st_size, c.limit) << "every byte the file could take was written";
+    close(fd);
+  }
+}
+
+TEST(Writer, NonBlockingPipeReadSlowlyGetsEveryByte) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+  std::string big(1 << 20, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 5) big[i] = static_cast<char>('a' + i % 26);
+  pid_t reader = fork();
+  if (reader == 0) {
+    close(fds[1]);
+    std::string seen;
+    char buf[8192];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) {
+      seen.append(buf, static_cast<size_t>(n));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    _exit(seen == big ? 0 : 1);
+  }
+  close(fds[0]);
+  {
+    console::Writer w(fds[1]);
+    w << big;
+    w.flush();
+    EXPECT_TRUE(w.ok()) << std::strerror(w.error());
+    w.close();
+    EXPECT_TRUE(w.ok());
+  }
+  int status = 0;
+  waitpid(reader, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader saw other bytes";
+}
+
+TEST(Writer, FinishClosesStandardOutputAndCountsAFailedClose) {
+  // Written, closed: the reader sees the end while the process is still there.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  int release[2];
+  ASSERT_EQ(pipe(release), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    close(release[1]);
+    console::out() << "fin";
+    int status = console::finish();
+    char byte;
+    (void)!read(release[0], &byte, 1);  // stays until the parent has read to the end
+    _exit(status == 0 && fcntl(1, F_GETFD) == -1 ? 0 : 1);
+  }
+  close(fds[1]);
+  close(release[0]);
+  std::string seen;
+  char buf[64];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+    seen.append(buf, static_cast<size_t>(n));
+  EXPECT_EQ(seen, "fin");
+  close(release[1]);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  // Nothing to write, but a close that fails: one line on standard error and status 1.
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  status = in_child([&] {
+    dup2(err[1], 2);
+    close(err[0]);
+    close(1);
+    return console::finish();
+  });
+  close(err[1]);
+  seen.clear();
+  for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;)
+    seen.append(buf, static_cast<size_t>(n));
+  close(err[0]);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(seen, std::string(program_invocation_short_name) +
+                      ": erreur d'ecriture sur la sortie standard (Bad file descriptor)\n");
 }
 
 }  // namespace

@@ -77,6 +77,8 @@ class PtySession {
   void send(std::string_view bytes);
   // The terminal's settings as the program left them (or has them now).
   termios settings() const;
+  // Changes the terminal's settings, as a shell does for its own prompt.
+  void set_settings(const termios& settings);
   // Waits until the terminal's local modes (c_lflag) masked by `mask` equal `want`, reading the
   // output meanwhile; true when they do within the timeout. A program changes them without
   // writing anything.

@@ -260,6 +260,10 @@ termios PtySession::settings() const {
   return t;
 }
 
+void PtySession::set_settings(const termios& settings) {
+  tcsetattr(slave_, TCSANOW, &settings);
+}
+
 bool PtySession::ended() {
   if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
   return pid_ <= 0;
