@@ -23,76 +23,104 @@ int jacobi(u64 a, u64 n) {
   return n == 1 ? result : 0;
 }
 
-// Base-2 strong probable-prime test for odd n > 2. Multiplying by 2 is a doubling, so the power
-// costs only squarings.
-bool strong_probable_prime_base2(const Montgomery& m, u64 n) {
-  u64 d = n - 1;
-  int s = __builtin_ctzll(d);
-  d >>= s;
-  u64 x = m.one();
-  for (int bit = 63 - __builtin_clzll(d); bit >= 0; --bit) {
-    x = m.mul(x, x);
-    if ((d >> bit) & 1) x = m.add(x, x);
+// Montgomery arithmetic for one odd n, without the 2^128 mod n that converting arbitrary values
+// needs: the tests below only ever convert small constants, which are sums of the form of 1.
+struct Mont {
+  u64 n, inv, one;
+  explicit Mont(u64 odd) : n(odd), inv(odd), one((0 - odd) % odd) {
+    for (int i = 0; i < 5; ++i) inv *= 2 - n * inv;
   }
-  const u64 one = m.one();
-  const u64 minus_one = n - one;
-  if (x == one || x == minus_one) return true;
-  for (int r = 1; r < s; ++r) {
-    x = m.mul(x, x);
-    if (x == minus_one) return true;
-    if (x == one) return false;
+  // Masks instead of conditions throughout: the loop below depends on the bits of n ± 1 and on
+  // borrows, which no branch predictor guesses.
+  u64 mul(u64 x, u64 y) const {
+    u128 t = static_cast<u128>(x) * y;
+    u64 m = static_cast<u64>(t) * inv;
+    u64 mn_high = static_cast<u64>((static_cast<u128>(m) * n) >> 64);
+    u64 t_high = static_cast<u64>(t >> 64);
+    return t_high - mn_high + (n & mask(t_high < mn_high));
   }
-  return false;
+  u64 add(u64 x, u64 y) const {
+    u64 sum = x + y;
+    return sum - (n & mask((sum < x) | (sum >= n)));
+  }
+  u64 sub(u64 x, u64 y) const { return x - y + (n & mask(x < y)); }
+  static u64 mask(bool c) { return u64{0} - static_cast<u64>(c); }
+  // The form of a small integer c, |c| < n.
+  u64 small(long long c) const {
+    u64 magnitude = c < 0 ? static_cast<u64>(-c) : static_cast<u64>(c), x = 0, b = one;
+    for (; magnitude != 0; magnitude >>= 1, b = add(b, b))
+      if (magnitude & 1) x = add(x, b);
+    return c < 0 ? sub(0, x) : x;
+  }
+};
+
+// Selfridge's D: the first of 5, -7, 9, -11, … with (D/n) = -1; 0 when some (D/n) = 0 shows n
+// composite. n odd, not a perfect square, with no prime factor below 50.
+long long selfridge_d(u64 n) {
+  for (long long d = 5;; d = d > 0 ? -(d + 2) : -d + 2) {
+    u64 a = d > 0 ? static_cast<u64>(d) : n - static_cast<u64>(-d);
+    int j = jacobi(a, n);
+    if (j == -1) return d;
+    // (D/n) = 0: D shares a factor with n, which is larger than |D|.
+    if (j == 0) return 0;
+  }
 }
 
-// Strong Lucas probable-prime test with Selfridge's parameters: D the first of 5, -7, 9, -11, …
-// with (D/n) = -1, P = 1, Q = (1 - D)/4. For odd n > 2 that is not a perfect square and has no
-// prime factor below 50. Only V is carried: with gcd(n, 2D) = 1, U_d ≡ 0 exactly when
-// 2·V_(d+1) ≡ P·V_d.
-bool strong_lucas_probable_prime(const Montgomery& m, u64 n) {
-  long long dd = 5;
-  for (;;) {
-    u64 a = dd > 0 ? static_cast<u64>(dd) : n - static_cast<u64>(-dd) % n;
-    int j = jacobi(a, n);
-    if (j == -1) break;
-    // (D/n) = 0: D shares a factor with n, which is larger than |D|.
-    if (j == 0) return false;
-    dd = dd > 0 ? -(dd + 2) : -dd + 2;
-  }
-  long long q = (1 - dd) / 4;
-  const u64 one = m.one();
-  const u64 q_form = q >= 0 ? m.to(static_cast<u64>(q)) : m.sub(0, m.to(static_cast<u64>(-q)));
+inline u64 select(bool c, u64 x, u64 y) {
+  return c ? x : y;
+}
 
-  u64 d = n + 1;  // n < 2^64 - 1 here: 2^64 - 1 = 3·5·17·257·… is caught by trial division.
-  int s = __builtin_ctzll(d);
-  d >>= s;
-  // (V_k, V_(k+1), Q^k), from k = 0, over the bits of d.
-  u64 v = m.add(one, one);
-  u64 w = one;  // V_1 = P = 1
-  u64 qk = one;
-  for (int bit = 63 - __builtin_clzll(d); bit >= 0; --bit) {
-    if ((d >> bit) & 1) {
-      // k -> 2k + 1: V_(2k+1) = V_k V_(k+1) - P Q^k, V_(2k+2) = V_(k+1)^2 - 2 Q^(k+1).
-      u64 qk1 = m.mul(qk, q_form);
-      v = m.sub(m.mul(v, w), qk);
-      w = m.sub(m.mul(w, w), m.add(qk1, qk1));
-      qk = m.mul(qk, qk1);
+// BPSW on odd n with no prime factor below 50, not a perfect square, n < 2^64 - 1: the base-2
+// strong probable-prime test and the strong Lucas test with Selfridge's parameters P = 1,
+// Q = (1 - D)/4, both run in one loop. Their chains of multiplications are independent, so the
+// processor overlaps them, and a prime costs little more than the slower of the two.
+//
+// Base 2: x = 2^((n-1) >> b) after bit b of n - 1 (multiplying by 2 is a doubling).
+// Lucas: only V is carried, with (V_k, V_(k+1)) and (Q^k, Q^(k+1)) for k = (n+1) >> b:
+//   V_(2k) = V_k² - 2Q^k, V_(2k+1) = V_k·V_(k+1) - P·Q^k, V_(2k+2) = V_(k+1)² - 2Q^(k+1).
+// With gcd(n, 2D) = 1, U_d ≡ 0 exactly when 2·V_(d+1) ≡ P·V_d. Q = -1, where (5/n) = -1 (half
+// of all n), needs no powers of Q at all.
+template <bool kQIsMinusOne>
+bool bpsw(const Mont& m, long long q) {
+  const u64 n = m.n, one = m.one, minus_one = n - one;
+  const u64 lower = n - 1, upper = n + 1;
+  const int s2 = __builtin_ctzll(lower), sl = __builtin_ctzll(upper);
+  const u64 q_form = kQIsMinusOne ? minus_one : m.small(q);
+  u64 x = one;
+  bool base2 = false;
+  u64 v = m.add(one, one), w = one, qa = one, qb = q_form;
+  bool lucas = false;
+  const int top = 63 - __builtin_clzll(upper);  // n + 1 has at least as many bits as n - 1
+  for (int b = top; b >= 1; --b) {
+    const bool bl = (upper >> b) & 1;
+    // Lucas step.
+    const u64 vw = m.sub(m.mul(v, w), qa);
+    const u64 t = select(bl, w, v);
+    const u64 q_now = select(bl, qb, qa);
+    const u64 sq = m.sub(m.mul(t, t), m.add(q_now, q_now));
+    v = select(bl, vw, sq);
+    w = select(bl, sq, vw);
+    if constexpr (kQIsMinusOne) {
+      // Q^k = ±1 by the parity of k.
+      qa = select(bl, minus_one, one);
+      qb = select(bl, one, minus_one);
     } else {
-      // k -> 2k: V_(2k) = V_k^2 - 2 Q^k, V_(2k+1) = V_k V_(k+1) - P Q^k.
-      w = m.sub(m.mul(v, w), qk);
-      v = m.sub(m.mul(v, v), m.add(qk, qk));
-      qk = m.mul(qk, qk);
+      const u64 ab = m.mul(qa, qb);
+      const u64 u = select(bl, qb, qa);
+      const u64 uu = m.mul(u, u);
+      qa = select(bl, ab, uu);
+      qb = select(bl, uu, ab);
     }
+    // Base-2 step (the leading zeros of n - 1, if any, square 1).
+    x = m.mul(x, x);
+    x = select((lower >> b) & 1, m.add(x, x), x);
+    if (b == s2) base2 = x == one || x == minus_one;
+    if (b < s2 && b > 0) base2 = base2 || x == minus_one;
+    if (b == sl) lucas = m.add(w, w) == v || v == 0;
+    if (b < sl && b > 0) lucas = lucas || v == 0;
   }
-  if (m.add(w, w) == v) return true;  // U_d ≡ 0
-  for (int r = 0; r < s; ++r) {
-    if (v == 0) return true;
-    if (r + 1 < s) {
-      v = m.sub(m.mul(v, v), m.add(qk, qk));
-      qk = m.mul(qk, qk);
-    }
-  }
-  return false;
+  // Bit 0 would reach the exponents n ± 1 themselves, which neither test looks at.
+  return base2 && lucas;
 }
 
 bool is_square(u64 n) {
@@ -112,10 +140,11 @@ bool is_prime(u64 n) {
     if (n * sp.inverse <= sp.limit) return n == sp.p;
   }
   if (n < 53 * 53) return true;
-  Montgomery m(n);
-  if (!strong_probable_prime_base2(m, n)) return false;
   if (is_square(n)) return false;
-  return strong_lucas_probable_prime(m, n);
+  const long long d = selfridge_d(n);
+  if (d == 0) return false;
+  const Mont m(n);
+  return d == 5 ? bpsw<true>(m, -1) : bpsw<false>(m, (1 - d) / 4);
 }
 
 }  // namespace arith64
