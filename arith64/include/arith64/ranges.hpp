@@ -1,0 +1,149 @@
+// Whole ranges of moduli: segmented sieves that give φ(n) and λ(n) for every n of a block, and
+// the odd primes of a block with their smallest primitive roots. Each sieve works on one block
+// at a time in memory of its own (a few arrays of the block's length), so a range of any length
+// costs the sieving primes up to √max (below 2^20, a few hundred kilobytes) plus one block per
+// thread. The sieving tables are read-only once built and shared by every thread's sieve.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "arith64/montgomery.hpp"
+
+namespace arith64 {
+
+// Every range bound must lie below this: the sieving primes stay below 2^20 and every φ, λ and
+// cofactor below 2^40 (exact in a double).
+inline constexpr u64 kRangeLimit = u64{1} << 40;
+
+// The odd primes r <= √max with what the sieves need about each: the prime powers of r − 1's
+// odd part, with inverses for exact division and divisibility tests. Built once, shared.
+class SievingPrimes {
+ public:
+  // The tables for every n <= max; max >= kRangeLimit is outside the domain and is treated as
+  // kRangeLimit − 1.
+  explicit SievingPrimes(u64 max);
+
+  u64 max() const { return max_; }
+
+  // One odd prime power d = s^j of r − 1 (s^f exactly divides r − 1), with d^-1 mod 2^64 and
+  // ⌊(2^64 − 1)/d⌋: x is a multiple of d exactly when x·inverse mod 2^64 <= limit, and then
+  // x·inverse mod 2^64 is x/d.
+  struct Power {
+    u64 d;
+    u64 inverse;
+    u64 limit;
+    unsigned j;
+    unsigned f;
+  };
+  struct Prime {
+    u64 r;
+    u64 inverse;     // r^-1 mod 2^64
+    u64 limit;       // ⌊(2^64 − 1)/r⌋
+    unsigned two;    // v2(r − 1)
+    unsigned first;  // r − 1's odd prime powers are powers()[first .. first + count):
+    unsigned count;  // for each prime s in increasing order, s^1 .. s^f
+  };
+  const std::vector<Prime>& primes() const { return primes_; }
+  const std::vector<Power>& powers() const { return powers_; }
+
+ private:
+  u64 max_;
+  std::vector<Prime> primes_;
+  std::vector<Power> powers_;
+};
+
+// φ(n) and λ(n) (Carmichael's function) for every n of one block lo <= n < lo + count.
+class PhiLambdaSieve {
+ public:
+  // A sieve for blocks of up to capacity numbers (capacity >= 1) below tables->max().
+  PhiLambdaSieve(std::shared_ptr<const SievingPrimes> tables, std::size_t capacity);
+
+  // Sieves lo .. lo + count − 1. Domain: lo >= 1, 1 <= count <= capacity, lo + count − 1 <=
+  // tables->max(). Returns false and leaves the block empty (count() = 0) outside it.
+  bool run(u64 lo, std::size_t count);
+
+  u64 lo() const { return lo_; }
+  std::size_t count() const { return count_; }
+  // φ(lo + i) and λ(lo + i) for i < count().
+  const u64* phi() const { return phi_.data(); }
+  const u64* lambda() const { return lambda_.data(); }
+
+ private:
+  std::shared_ptr<const SievingPrimes> tables_;
+  u64 lo_ = 0;
+  std::size_t count_ = 0;
+  std::vector<u64> product_;  // the part of n found so far, then λ's odd part
+  std::vector<u64> phi_;
+  std::vector<u64> lambda_;         // λ's odd part while sieving
+  std::vector<unsigned char> two_;  // v2(λ)
+};
+
+// What the summary of a scan carries; two summaries of consecutive ranges combine exactly.
+struct ScanSummary {
+  u64 noncyclic = 0;    // n with U(n) not cyclic
+  u128 phi_sum = 0;     // Σ φ(n)
+  u128 lambda_sum = 0;  // Σ λ(n)
+  u64 q_max = 0;        // the largest q = φ(n)/λ(n) (1 for a cyclic group); 0 when empty
+  u64 q_max_n = 0;      // the first n with q(n) = q_max; 0 when empty
+  // Appends the summary of the range that follows this one.
+  void append(const ScanSummary& next);
+  friend bool operator==(const ScanSummary&, const ScanSummary&) = default;
+};
+
+// Adds the block's n (in increasing order) to summary.
+void add_to_summary(const PhiLambdaSieve& block, ScanSummary& summary);
+
+// The odd primes of one block lo <= p < lo + count, with the distinct primes of p − 1 and the
+// smallest primitive root of each.
+class PrimitiveRootSieve {
+ public:
+  // The bases whose share of primes is compared with Artin's densities, in this order.
+  static constexpr unsigned kArtinBases[] = {2, 3, 5, 6, 7, 10};
+  static constexpr std::size_t kArtinCount = 6;
+
+  PrimitiveRootSieve(std::shared_ptr<const SievingPrimes> tables, std::size_t capacity);
+
+  // Sieves lo .. lo + count − 1. Domain: lo >= 1, 1 <= count <= capacity, lo + count − 1 <=
+  // tables->max(). Returns false and finds no prime (primes() empty) outside it.
+  bool run(u64 lo, std::size_t count);
+
+  // The odd primes found, in increasing order, and their smallest primitive roots.
+  const std::vector<u64>& primes() const { return primes_; }
+  const std::vector<u64>& roots() const { return roots_; }
+  // Bit k set when kArtinBases[k] is a primitive root of primes()[i] (never when p | a).
+  const std::vector<unsigned char>& artin() const { return artin_; }
+  // The distinct primes of primes()[i] − 1, in increasing order (2 first).
+  std::vector<u64> factors_of_p_minus_1(std::size_t i) const;
+
+ private:
+  std::shared_ptr<const SievingPrimes> tables_;
+  std::size_t capacity_;
+  std::vector<unsigned char> composite_;
+  std::vector<u64> primes_;
+  std::vector<u64> roots_;
+  std::vector<unsigned char> artin_;
+  std::vector<int> index_;         // index in primes_ of lo + i, or −1
+  std::vector<u64> cofactor_;      // p − 1 with the sieving primes divided out
+  std::vector<unsigned> factors_;  // the small odd primes of p − 1, kMaxFactors per prime
+  std::vector<unsigned char> factor_count_;
+};
+
+// The smallest primitive root of the prime p (3 <= p < 2^64) computed the slow, plain way:
+// candidates 2, 3, … tried against every prime q of p − 1 (given in factors) with powers by
+// 128-bit products and division, each candidate also required to satisfy g^(p − 1) ≡ 1, which
+// with the rest proves p prime. The independent check of the sieve's roots; 0 when factors are
+// not exactly the primes of p − 1 or p is not prime.
+u64 plain_smallest_primitive_root(u64 p, const std::vector<u64>& factors);
+
+// Artin's constant ∏ over primes (1 − 1/(p(p − 1))) = 0.3739558136…
+inline constexpr double kArtinConstant = 0.37395581361920228805;
+
+// The conjectured density of the primes for which a is a primitive root (Artin's conjecture
+// with Heilbronn's correction), for 2 <= a < 2^32 not a perfect power: Artin's constant,
+// times 1 − μ(|h|)·∏_{p | h} 1/(p² − p − 1) when the squarefree part h of a is ≡ 1 (mod 4).
+// 0 for a perfect power or a < 2 (outside the domain).
+double artin_density(u64 a);
+
+}  // namespace arith64

@@ -1,0 +1,48 @@
+// Small integer helpers shared by the range sieves.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <utility>
+
+#include "arith64/montgomery.hpp"
+
+namespace arith64 {
+
+// ⌊√n⌋ for every n < 2^64.
+inline u64 isqrt(u64 n) {
+  u64 r = static_cast<u64>(std::sqrt(static_cast<double>(n)));
+  while (r > 0 && (r > 0xFFFFFFFFu || r * r > n)) --r;
+  while (r < 0xFFFFFFFFu && (r + 1) * (r + 1) <= n) ++r;
+  return r;
+}
+
+// gcd(a, b) by Stein's binary method; gcd(a, 0) = a.
+inline u64 binary_gcd(u64 a, u64 b) {
+  if (a == 0 || b == 0) return a | b;
+  const int shift = std::countr_zero(a | b);
+  a >>= std::countr_zero(a);
+  do {
+    b >>= std::countr_zero(b);
+    if (a > b) std::swap(a, b);
+    b -= a;
+  } while (b != 0);
+  return a << shift;
+}
+
+// The Jacobi symbol (a/n) for odd n >= 1: 1, −1, or 0 when gcd(a, n) > 1.
+inline int jacobi(u64 a, u64 n) {
+  a %= n;
+  int t = 1;
+  while (a != 0) {
+    const int v = std::countr_zero(a);
+    a >>= v;
+    if ((v & 1) && ((n & 7) == 3 || (n & 7) == 5)) t = -t;
+    if ((a & 3) == 3 && (n & 3) == 3) t = -t;
+    std::swap(a, n);
+    a %= n;
+  }
+  return n == 1 ? t : 0;
+}
+
+}  // namespace arith64

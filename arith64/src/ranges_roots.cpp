@@ -1,0 +1,418 @@
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "arith64/ranges.hpp"
+#include "range_support.hpp"
+
+namespace arith64 {
+
+namespace {
+
+// p − 1 < 2^40 has at most ten odd primes (2·3·5·…·31 < 2^40 < 2·3·…·37), all found by the
+// sieve except at most one above √(p − 1).
+constexpr unsigned kMaxSmallFactors = 10;
+
+// Candidates below this that are perfect powers are skipped: if h^k generates, so does h < h^k.
+constexpr unsigned kPowerTable = 1024;
+
+struct PerfectPowers {
+  bool is[kPowerTable] = {};
+  constexpr PerfectPowers() {
+    for (unsigned h = 2; h * h < kPowerTable; ++h)
+      for (unsigned m = h * h; m < kPowerTable; m *= h) is[m] = true;
+  }
+};
+constexpr PerfectPowers kPerfectPowers;
+
+// The exponents of 2, 3, 5 and 7 in each g < kPowerTable, when g has no other prime.
+struct Smooth {
+  bool smooth;
+  unsigned e[4];
+};
+struct SmoothTable {
+  Smooth of[kPowerTable] = {};
+  constexpr SmoothTable() {
+    constexpr unsigned r[4] = {2, 3, 5, 7};
+    for (unsigned g = 1; g < kPowerTable; ++g) {
+      unsigned rest = g;
+      for (int i = 0; i < 4; ++i)
+        while (rest % r[i] == 0) rest /= r[i], ++of[g].e[i];
+      of[g].smooth = rest == 1;
+    }
+  }
+};
+constexpr SmoothTable kSmooth;
+
+// Montgomery multiplication for an odd modulus n < 2^32, residues x·2^32 mod n: the products fit
+// in 64 bits, so they cost one plain multiplication each instead of a 128-bit one.
+class Montgomery32 {
+ public:
+  explicit Montgomery32(std::uint32_t n) : n_(n), inv_(inverse(n)), r1_((0 - n) % n) {}
+  std::uint32_t modulus() const { return n_; }
+  std::uint32_t inverse() const { return inv_; }
+  std::uint32_t one() const { return r1_; }
+  std::uint32_t to(std::uint32_t a) const {
+    return static_cast<std::uint32_t>((static_cast<u64>(a % n_) << 32) % n_);
+  }
+  std::uint32_t add(std::uint32_t x, std::uint32_t y) const {
+    const std::uint32_t s = x + y;
+    return (s < x || s >= n_) ? s - n_ : s;
+  }
+  std::uint32_t mul(std::uint32_t x, std::uint32_t y) const {
+    const u64 t = static_cast<u64>(x) * y;
+    const std::uint32_t m = static_cast<std::uint32_t>(t) * inv_;
+    const std::uint32_t mn_high = static_cast<std::uint32_t>((static_cast<u64>(m) * n_) >> 32);
+    const std::uint32_t t_high = static_cast<std::uint32_t>(t >> 32);
+    return t_high >= mn_high ? t_high - mn_high : t_high - mn_high + n_;
+  }
+
+ private:
+  static std::uint32_t inverse(std::uint32_t n) {
+    std::uint32_t x = n;
+    for (int i = 0; i < 4; ++i) x *= 2 - n * x;
+    return x;
+  }
+  std::uint32_t n_, inv_, r1_;
+};
+
+// x^e from the form of x, in either arithmetic.
+template <typename Arith, typename Word>
+Word power(const Arith& m, Word x, u64 e) {
+  Word y = m.one();
+  for (int bit = 63 - __builtin_clzll(e | 1); bit >= 0; --bit) {
+    y = m.mul(y, y);
+    if ((e >> bit) & 1) y = m.mul(y, x);
+  }
+  return y;
+}
+
+// The forms of 2, 3, 5 and 7 (modulus above 7) by additions from the form of 1.
+template <typename Arith, typename Word>
+void small_forms(const Arith& m, Word* x) {
+  x[0] = m.add(m.one(), m.one());
+  x[1] = m.add(x[0], m.one());
+  x[2] = m.add(x[1], x[0]);
+  x[3] = m.add(x[2], x[0]);
+}
+
+// 2^e, 3^e, 5^e and 7^e side by side: four independent chains of products keep the multiplier
+// busy where one chain would wait on each product.
+template <typename Arith, typename Word>
+void power4(const Arith& m, u64 e, Word* out) {
+  Word x[4];
+  small_forms(m, x);
+  const Word x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
+  Word y0 = x0, y1 = x1, y2 = x2, y3 = x3;
+  for (int bit = 62 - __builtin_clzll(e | 1); bit >= 0; --bit) {
+    y0 = m.mul(y0, y0);
+    y1 = m.mul(y1, y1);
+    y2 = m.mul(y2, y2);
+    y3 = m.mul(y3, y3);
+    if ((e >> bit) & 1) {
+      y0 = m.mul(y0, x0);
+      y1 = m.mul(y1, x1);
+      y2 = m.mul(y2, x2);
+      y3 = m.mul(y3, x3);
+    }
+  }
+  if (e == 0) y0 = y1 = y2 = y3 = m.one();
+  out[0] = y0;
+  out[1] = y1;
+  out[2] = y2;
+  out[3] = y3;
+}
+
+#if defined(__x86_64__)
+// power4 for moduli below 2^32 with the four chains in one 256-bit register each step: the
+// vector unit makes the four products of a step at once.
+// One Montgomery product in each 64-bit lane (residues below 2^32 in the low halves).
+__attribute__((target("avx2"))) inline __m256i mul_avx2(__m256i a, __m256i b, __m256i n,
+                                                        __m256i inv) {
+  const __m256i t = _mm256_mul_epu32(a, b);
+  const __m256i mn = _mm256_mul_epu32(_mm256_mul_epu32(t, inv), n);
+  const __m256i t_high = _mm256_srli_epi64(t, 32);
+  const __m256i mn_high = _mm256_srli_epi64(mn, 32);
+  const __m256i r = _mm256_sub_epi64(t_high, mn_high);
+  return _mm256_add_epi64(r, _mm256_and_si256(_mm256_cmpgt_epi64(mn_high, t_high), n));
+}
+
+__attribute__((target("avx2"))) void power4_avx2(const Montgomery32& m, u64 e, std::uint32_t* out) {
+  const __m256i n = _mm256_set1_epi64x(m.modulus());
+  const __m256i inv = _mm256_set1_epi64x(m.inverse());
+  std::uint32_t forms[4];
+  small_forms(m, forms);
+  const __m256i x = _mm256_set_epi64x(forms[3], forms[2], forms[1], forms[0]);
+  // Right to left: the squarings and the products into y form two chains that overlap.
+  __m256i y = _mm256_set1_epi64x(m.one());
+  for (__m256i b = x; e != 0; e >>= 1) {
+    if (e & 1) y = mul_avx2(y, b, n, inv);
+    if (e > 1) b = mul_avx2(b, b, n, inv);
+  }
+  alignas(32) std::uint64_t lanes[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), y);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint32_t>(lanes[i]);
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+
+template <>
+void power4(const Montgomery32& m, u64 e, std::uint32_t* out) {
+  if (kHaveAvx2) return power4_avx2(m, e, out);
+  std::uint32_t x[4];
+  small_forms(m, x);
+  const std::uint32_t x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
+  std::uint32_t y0 = x0, y1 = x1, y2 = x2, y3 = x3;
+  for (int bit = 62 - __builtin_clzll(e | 1); bit >= 0; --bit) {
+    y0 = m.mul(y0, y0);
+    y1 = m.mul(y1, y1);
+    y2 = m.mul(y2, y2);
+    y3 = m.mul(y3, y3);
+    if ((e >> bit) & 1) {
+      y0 = m.mul(y0, x0);
+      y1 = m.mul(y1, x1);
+      y2 = m.mul(y2, x2);
+      y3 = m.mul(y3, x3);
+    }
+  }
+  if (e == 0) y0 = y1 = y2 = y3 = m.one();
+  out[0] = y0;
+  out[1] = y1;
+  out[2] = y2;
+  out[3] = y3;
+}
+#endif
+
+// Whether g (2 <= g < 2^32) generates U(p), given (p − 1)/q for each odd prime q of p − 1: g
+// must be a quadratic non-residue (the test for q = 2, by the Jacobi symbol) and g^((p − 1)/q)
+// ≢ 1 for every odd q.
+template <typename Arith>
+bool generates(const Arith& m, u64 g, const u64* exponents, unsigned count, u64 p) {
+  if (jacobi(g, p) != -1) return false;
+  const auto x = m.to(static_cast<decltype(m.one())>(g % p));
+  for (unsigned k = 0; k < count; ++k)
+    if (power(m, x, exponents[k]) == m.one()) return false;
+  return true;
+}
+
+// The smallest primitive root of the prime p > 7, and in bits which of the Artin bases are
+// primitive roots. Every candidate that is a product of 2, 3, 5 and 7 is tested from the
+// quadratic characters and the powers r^((p − 1)/q) of these four, computed once per q.
+template <typename Arith>
+u64 smallest_root(const Arith& m, u64 p, const u64* exponents, unsigned count_q,
+                  unsigned char& bits) {
+  using Word = decltype(m.one());
+  Word values[kMaxSmallFactors + 1][4];
+  // (2/p) from p mod 8; (r/p) for r = 3, 5, 7 from p mod r by reciprocity.
+  const int chi[4] = {(p & 7) == 1 || (p & 7) == 7 ? 1 : -1,
+                      (p % 3 == 1 ? 1 : -1) * ((p & 3) == 3 ? -1 : 1),
+                      (p % 5 == 1 || p % 5 == 4) ? 1 : -1,
+                      ((1u << (p % 7)) & 0x16 ? 1 : -1) * ((p & 3) == 3 ? -1 : 1)};
+  for (unsigned t = 0; t < count_q; ++t) power4(m, exponents[t], values[t]);
+  auto smooth_generates = [&](const Smooth& s) {
+    int c = 1;
+    for (int r = 0; r < 4; ++r)
+      if (s.e[r] & 1) c *= chi[r];
+    if (c != -1) return false;
+    for (unsigned t = 0; t < count_q; ++t) {
+      Word x = m.one();
+      for (int r = 0; r < 4; ++r)
+        for (unsigned j = 0; j < s.e[r]; ++j) x = m.mul(x, values[t][r]);
+      if (x == m.one()) return false;
+    }
+    return true;
+  };
+  u64 g = 2;
+  for (;; ++g) {
+    if (g < kPowerTable) {
+      if (kPerfectPowers.is[g]) continue;
+      const Smooth& s = kSmooth.of[g];
+      if (s.smooth ? smooth_generates(s) : generates(m, g, exponents, count_q, p)) break;
+    } else if (generates(m, g, exponents, count_q, p)) {
+      break;
+    }
+  }
+  bits = 0;
+  for (std::size_t a = 0; a < PrimitiveRootSieve::kArtinCount; ++a) {
+    const u64 base = PrimitiveRootSieve::kArtinBases[a];
+    if (base == g || (base > g && smooth_generates(kSmooth.of[base])))
+      bits |= static_cast<unsigned char>(1u << a);
+  }
+  return g;
+}
+
+u64 plain_pow(u64 a, u64 e, u64 n) {
+  u64 result = 1 % n;
+  a %= n;
+  while (e != 0) {
+    if (e & 1) result = mul_mod(result, a, n);
+    a = mul_mod(a, a, n);
+    e >>= 1;
+  }
+  return result;
+}
+
+}  // namespace
+
+PrimitiveRootSieve::PrimitiveRootSieve(std::shared_ptr<const SievingPrimes> tables,
+                                       std::size_t capacity)
+    : tables_(std::move(tables)), capacity_(capacity), composite_(capacity), index_(capacity) {}
+
+bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
+  primes_.clear();
+  roots_.clear();
+  artin_.clear();
+  cofactor_.clear();
+  factors_.clear();
+  factor_count_.clear();
+  if (lo == 0 || count == 0 || count > capacity_ || lo - 1 > tables_->max() - count) return false;
+  const u64 hi = lo + count - 1;
+  const auto& sieving = tables_->primes();
+
+  // The odd primes of the block.
+  std::fill(composite_.begin(), composite_.begin() + static_cast<std::ptrdiff_t>(count), 0);
+  unsigned char* composite = composite_.data();
+  for (std::size_t i = (lo & 1) ? 1 : 0; i < count; i += 2) composite[i] = 1;
+  if (lo == 1) composite[0] = 1;
+  for (const SievingPrimes::Prime& prime : sieving) {
+    const u64 r = prime.r;
+    if (r * r > hi) break;
+    u64 start = std::max(r * r, (lo + r - 1) / r * r);
+    if ((start & 1) == 0) start += r;
+    for (u64 n = start; n <= hi; n += 2 * r) composite[n - lo] = 1;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (composite[i]) {
+      index_[i] = -1;
+      continue;
+    }
+    const u64 m = lo + i - 1;
+    index_[i] = static_cast<int>(primes_.size());
+    primes_.push_back(lo + i);
+    cofactor_.push_back(m >> std::countr_zero(m));
+  }
+  factors_.resize(primes_.size() * kMaxSmallFactors);
+  factor_count_.assign(primes_.size(), 0);
+
+  // The odd primes r of each p − 1: p ≡ 1 (mod 2r).
+  for (const SievingPrimes::Prime& prime : sieving) {
+    const u64 r = prime.r;
+    if (r * r > hi) break;
+    const u64 step = 2 * r;
+    for (std::size_t i = static_cast<std::size_t>((step - (lo - 1) % step) % step); i < count;
+         i += step) {
+      const int k = index_[i];
+      if (k < 0) continue;
+      factors_[static_cast<std::size_t>(k) * kMaxSmallFactors + factor_count_[k]++] =
+          static_cast<unsigned>(r);
+      u64 c = cofactor_[k];
+      do c *= prime.inverse;
+      while (c * prime.inverse <= prime.limit);
+      cofactor_[k] = c;
+    }
+  }
+
+  roots_.resize(primes_.size());
+  artin_.resize(primes_.size());
+  u64 exponents[kMaxSmallFactors + 1];
+  for (std::size_t k = 0; k < primes_.size(); ++k) {
+    const u64 p = primes_[k];
+    const u64 m = p - 1;
+    unsigned count_q = 0;
+    for (unsigned j = 0; j < factor_count_[k]; ++j)
+      exponents[count_q++] = m / factors_[k * kMaxSmallFactors + j];
+    if (cofactor_[k] > 1) exponents[count_q++] = m / cofactor_[k];
+    if (p <= 7) {
+      // Too small for the shared powers of 2, 3, 5 and 7 (one of them is p).
+      const Montgomery mont(p);
+      u64 g = 2;
+      while (!generates(mont, g, exponents, count_q, p)) ++g;
+      roots_[k] = g;
+      unsigned char bits = 0;
+      for (std::size_t a = 0; a < kArtinCount; ++a)
+        if (kArtinBases[a] % p != 0 && generates(mont, kArtinBases[a], exponents, count_q, p))
+          bits |= static_cast<unsigned char>(1u << a);
+      artin_[k] = bits;
+    } else if (p < (u64{1} << 32)) {
+      roots_[k] = smallest_root(Montgomery32(static_cast<std::uint32_t>(p)), p, exponents, count_q,
+                                artin_[k]);
+    } else {
+      roots_[k] = smallest_root(Montgomery(p), p, exponents, count_q, artin_[k]);
+    }
+  }
+  return true;
+}
+
+std::vector<u64> PrimitiveRootSieve::factors_of_p_minus_1(std::size_t k) const {
+  std::vector<u64> f{2};
+  if (k >= primes_.size()) return {};
+  for (unsigned j = 0; j < factor_count_[k]; ++j) f.push_back(factors_[k * kMaxSmallFactors + j]);
+  if (cofactor_[k] > 1) f.push_back(cofactor_[k]);
+  return f;
+}
+
+u64 plain_smallest_primitive_root(u64 p, const std::vector<u64>& factors) {
+  if (p < 3) return 0;
+  u64 m = p - 1;
+  for (u64 q : factors) {
+    if (q < 2 || m % q != 0) return 0;
+    while (m % q == 0) m /= q;
+  }
+  if (m != 1) return 0;
+  // g^(p − 1) ≡ 1 with g^((p − 1)/q) ≢ 1 for every q gives g the order p − 1, which proves p
+  // prime as well.
+  for (u64 g = 2; g < p; ++g) {
+    bool passes = plain_pow(g, p - 1, p) == 1;
+    for (u64 q : factors)
+      if (plain_pow(g, (p - 1) / q, p) == 1) {
+        passes = false;
+        break;
+      }
+    if (passes) return g;
+  }
+  return 0;
+}
+
+double artin_density(u64 a) {
+  if (a < 2 || a >= (u64{1} << 32)) return 0;
+  // a = b^k with k >= 2 is outside the domain.
+  for (unsigned k = 2; k < 33; ++k) {
+    const u64 b = static_cast<u64>(std::llround(std::pow(static_cast<double>(a), 1.0 / k)));
+    for (u64 c = b > 1 ? b - 1 : 1; c <= b + 1; ++c) {
+      if (c < 2) continue;
+      u64 power = 1;
+      unsigned j = 0;
+      while (j < k && power <= a / c) power *= c, ++j;
+      if (j == k && power == a) return 0;
+    }
+  }
+  // The squarefree part h of a, and the product over the primes of h.
+  u64 h = 1, rest = a;
+  double product = 1;
+  int mu = 1;
+  for (u64 s = 2; s * s <= rest; ++s) {
+    unsigned e = 0;
+    while (rest % s == 0) rest /= s, ++e;
+    if (e & 1) {
+      h *= s;
+      mu = -mu;
+      product /= static_cast<double>(s * s - s - 1);
+    }
+  }
+  if (rest > 1) {
+    h *= rest;
+    mu = -mu;
+    product /=
+        static_cast<double>(rest) * static_cast<double>(rest) - static_cast<double>(rest) - 1;
+  }
+  if (h % 4 != 1) return kArtinConstant;
+  return kArtinConstant * (1 - mu * product);
+}
+
+}  // namespace arith64
