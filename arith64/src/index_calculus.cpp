@@ -21,28 +21,40 @@ struct Random {
   u64 nonzero_below(u64 n) { return 1 + next() % (n - 1); }
 };
 
-// The primes up to bound, with what a divisibility test by each needs: for odd l, n is a multiple
-// of l exactly when n·l^-1 mod 2^64 <= (2^64 - 1)/l, and then n·l^-1 is n/l.
+// The primes up to bound, with what a divisibility test by each needs: for odd l, a 32-bit n is
+// a multiple of l exactly when n·l^-1 mod 2^32 <= (2^32 - 1)/l, and then n·l^-1 is n/l. The
+// odd primes are padded to whole blocks with entries that divide nothing (n·1 <= 0 fails).
 struct FactorBase {
-  std::vector<u64> prime;
-  std::vector<u64> inverse;
-  std::vector<u64> limit;
+  static constexpr std::size_t kBlock = 8;
+  std::vector<std::uint32_t> prime;
+  std::vector<std::uint32_t> inverse;
+  std::vector<std::uint32_t> limit;
   std::vector<std::uint32_t> index_of;  // of a prime up to bound
+  std::size_t size = 0;                 // primes, without the padding
+  std::size_t abort_at = 0;             // see factor_over
 
-  explicit FactorBase(u64 bound) : index_of(bound + 1, 0) {
+  explicit FactorBase(std::uint32_t bound) : index_of(bound + 1, 0) {
     std::vector<std::uint8_t> composite(bound + 1, 0);
-    for (u64 n = 2; n <= bound; ++n) {
+    for (std::uint32_t n = 2; n <= bound; ++n) {
       if (composite[n]) continue;
       index_of[n] = static_cast<std::uint32_t>(prime.size());
       prime.push_back(n);
-      u64 x = n;  // n^-1 mod 2^64 by Newton's iteration (1 for n = 2, unused)
-      for (int i = 0; i < 5; ++i) x *= 2 - n * x;
+      std::uint32_t x = n;  // n^-1 mod 2^32 by Newton's iteration (unused for 2)
+      for (int i = 0; i < 4; ++i) x *= 2 - n * x;
       inverse.push_back(x);
-      limit.push_back(~u64{0} / n);
-      for (u64 k = n * n; k <= bound; k += n) composite[k] = 1;
+      limit.push_back(~std::uint32_t{0} / n);
+      for (u64 k = u64{n} * n; k <= bound; k += n) composite[k] = 1;
     }
+    size = prime.size();
+    while ((prime.size() - 1) % kBlock != 0) {
+      prime.push_back(~std::uint32_t{0});
+      inverse.push_back(1);
+      limit.push_back(0);
+    }
+    abort_at = 1 + (size - 1) / 4 / kBlock * kBlock;
+    if (abort_at == 1) abort_at = 0;  // too small a base to give up on anything
   }
-  u64 bound() const { return index_of.size() - 1; }
+  std::uint32_t bound() const { return static_cast<std::uint32_t>(index_of.size() - 1); }
 };
 
 struct Exponent {
@@ -50,28 +62,38 @@ struct Exponent {
   std::uint32_t e;
 };
 
-// Appends n's factorisation over the base to out and returns true when n (>= 1) is smooth;
-// otherwise returns false, with out in any state.
-bool factor_over(u64 n, const FactorBase& base, std::vector<Exponent>& out) {
-  if (int t = __builtin_ctzll(n); t > 0) {
+// Appends n's factorisation over the base to out and returns true when n (1 <= n < 2^32) is
+// smooth; otherwise returns false, with out in any state. The odd primes go by blocks whose
+// divisibility tests have no branch. Early abort: once the first quarter of the base is tried,
+// a cofactor above B² would need three primes from the rest, and is given up.
+bool factor_over(std::uint32_t n, const FactorBase& base, std::vector<Exponent>& out) {
+  if (int t = __builtin_ctz(n); t > 0) {
     out.push_back({0, static_cast<std::uint32_t>(t)});
     n >>= t;
   }
-  const std::size_t size = base.prime.size();
-  for (std::size_t i = 1; i < size; ++i) {
-    const u64 l = base.prime[i];
-    if (l * l > n) break;  // n is 1 or a prime
-    if (n * base.inverse[i] <= base.limit[i]) {
+  const std::uint32_t* inverse = base.inverse.data();
+  const std::uint32_t* limit = base.limit.data();
+  const std::size_t end = base.prime.size();
+  const u64 bound = base.bound();
+  for (std::size_t i = 1; i < end; i += FactorBase::kBlock) {
+    if (u64{base.prime[i]} * base.prime[i] > n) break;  // n is 1 or a prime
+    if (i == base.abort_at && n > bound * bound) return false;
+    unsigned hits = 0;
+    for (std::size_t k = 0; k < FactorBase::kBlock; ++k)
+      hits |= static_cast<unsigned>(n * inverse[i + k] <= limit[i + k]) << k;
+    while (hits != 0) {
+      const std::size_t j = i + static_cast<std::size_t>(__builtin_ctz(hits));
+      hits &= hits - 1;
       std::uint32_t e = 0;
       do {
-        n *= base.inverse[i];
+        n *= inverse[j];
         ++e;
-      } while (n * base.inverse[i] <= base.limit[i]);
-      out.push_back({static_cast<std::uint32_t>(i), e});
+      } while (n * inverse[j] <= limit[j]);
+      out.push_back({static_cast<std::uint32_t>(j), e});
     }
   }
   if (n == 1) return true;
-  if (n > base.bound()) return false;
+  if (n > bound) return false;
   out.push_back({base.index_of[n], 1});
   return true;
 }
@@ -118,13 +140,10 @@ using Failure = IndexCalculusSteps::Failure;
 }  // namespace
 
 u64 index_calculus_bound(u64 p) {
-  // Measured at each size (bench/index_calculus_bench --bounds): the bound where relations and
-  // elimination together cost least.
-  const unsigned bits = bits_of(p);
-  if (bits <= 20) return 64;
-  if (bits <= 32) return 256;
-  const double scale = std::exp2(static_cast<double>(bits - 32) / 32.0 * 4.0);
-  return static_cast<u64>(512 * scale);
+  // 2^((bits + 30)/8): near the fastest bound at each size from 32 to 64 bits, as measured by
+  // index_calculus_bench --bounds (a factor of two either way costs 5 to 20 % more).
+  const double bits = bits_of(p);
+  return std::max<u64>(64, static_cast<u64>(std::exp2((bits + 30) / 8)));
 }
 
 std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
@@ -142,10 +161,10 @@ std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
   if (mp.pow(g, q) != mp.one() || mp.pow(d, q) != mp.one()) return std::nullopt;
   if (steps) steps->on_start(p, q, gamma, delta, cofactor);
 
-  const u64 bound =
-      std::max<u64>(options.factor_bound != 0 ? options.factor_bound : index_calculus_bound(p), 8);
-  const FactorBase base(bound);
-  const std::size_t size = base.prime.size();
+  const u64 bound = std::clamp<u64>(
+      options.factor_bound != 0 ? options.factor_bound : index_calculus_bound(p), 8, 1u << 24);
+  const FactorBase base(static_cast<std::uint32_t>(bound));
+  const std::size_t size = base.size;
   if (steps) steps->on_factor_base(bits_of(p), bound, size);
 
   const u64 root = isqrt(p);
@@ -168,7 +187,8 @@ std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
     half_gcd(p, mp.from(z), root, u, v);
     fu.clear();
     fv.clear();
-    if (factor_over(u, base, fu) && factor_over(v, base, fv)) {
+    if (factor_over(static_cast<std::uint32_t>(u), base, fu) &&
+        factor_over(static_cast<std::uint32_t>(v), base, fv)) {
       SparseEquation e;
       e.rhs = k;
       for (const Exponent& x : fu) e.terms.push_back({x.index, x.e});
@@ -232,7 +252,8 @@ std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
     half_gcd(p, mp.from(w), root, u, v);
     fu.clear();
     fv.clear();
-    if (factor_over(u, base, fu) && factor_over(v, base, fv) && logs_known(fu) && logs_known(fv)) {
+    if (factor_over(static_cast<std::uint32_t>(u), base, fu) &&
+        factor_over(static_cast<std::uint32_t>(v), base, fv) && logs_known(fu) && logs_known(fv)) {
       u64 log = sub_mod(0, j, q);
       for (const Exponent& x : fu) log = add_mod(log, mul_mod(x.e, solution.value[x.index], q), q);
       for (const Exponent& x : fv) log = sub_mod(log, mul_mod(x.e, solution.value[x.index], q), q);
