@@ -1,5 +1,5 @@
 // sieve_list on tables of every small size holding anything, with any limit, twice over the
-// same table. Only 2 .. 1000 are seeded, so the primes listed are those up to
+// same table. Only 2 .. 1000 are seeded, so the primes found are those up to
 // min(limit, 1000, last index); entries 0 .. max(limit, 1000) inside the table are the
 // sieve's own, the rest keep what they held.
 #include <algorithm>

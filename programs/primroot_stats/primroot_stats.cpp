@@ -9,7 +9,8 @@ int prime_count;
 int root_histogram[limit];
 
 int primitive_root_test(int a, int p) {
-  if (p - 2 < 1) return 1;
+  // p < 3 rather than p - 2 < 1, which overflows for the smallest int.
+  if (p < 3) return 1;
   // Some power a^k with k <= p - 2 is 1 exactly when a is a unit whose order is below p - 1:
   // a unit's order is at most phi(p) <= p - 1, and no power of a non-unit is 1.
   int order = modarith::unit_order(a, p);

@@ -16,7 +16,8 @@ extern int prime_count;
 extern int root_histogram[limit];
 
 // 1 when no power a^k with 1 <= k <= p - 2 is 1 modulo p, else 0; for 2 <= a < p, and
-// 1 at once when p - 2 < 1. For an odd prime p that is 1 exactly when a is a primitive root.
+// 1 at once when p < 3 (no power to test). For an odd prime p that is 1 exactly when a is a
+// primitive root.
 int primitive_root_test(int a, int p);
 
 // The whole run: writes to out and pauses twice, after the roots and at the end.

@@ -13,7 +13,7 @@ namespace {
 
 namespace b = bsgs_dlog;
 
-// The run's text, write by write from its listing.
+// The run's expected text, write by write.
 std::string expected_run() {
   return std::string("\n p = 17       X = 7\n\n") + " base : 3\n" + " K = 4\n\n" + " A : \n" +
          "1 3 9 10 " + "\n\n" + " A trie : \n" + "(0 1) (1 3) (2 9) (3 10) " + "\n\n" +
@@ -57,7 +57,7 @@ class Stages : public ::testing::Test {
   console::Writer out{text};
 };
 
-TEST(Run, WritesTheListing) {
+TEST(Run, WritesTheExpectedText) {
   const std::string want = expected_run();
   ASSERT_EQ(want.size(), 210u);
   ASSERT_EQ(std::count(want.begin(), want.end(), '\n'), 25);
@@ -98,6 +98,8 @@ TEST(Run, ProgramDoesNotWaitOnAnOpenPipe) {
 }
 
 TEST_F(Stages, LookupOnTheRunsSortedTable) {
+  // The run's values with exponents 16 more, as valid (3 has order 16), so that an exponent
+  // differs from its position and L must come from the table of exponents.
   struct Case {
     int y;
     int j;
@@ -105,9 +107,9 @@ TEST_F(Stages, LookupOnTheRunsSortedTable) {
     int log_result;  // 0 when no match
   };
   const Case cases[] = {
-      {9, 0, 1, 2},    // match at position 2
-      {10, 2, 1, 11},  // the run's match
-      {1, 3, 1, 12},   // first entry
+      {9, 0, 1, 18},   // match at position 2
+      {10, 2, 1, 27},  // the run's match
+      {1, 3, 1, 28},   // first entry
       {7, 0, 0, 0},    // passes 1 and 3, stops at 9
       {2, 1, 0, 0},    // stops at 3
       {0, 0, 0, 0},    // below every entry
@@ -118,10 +120,30 @@ TEST_F(Stages, LookupOnTheRunsSortedTable) {
     b::clear_state();
     text.clear();
     set_baby_steps({1, 3, 9, 10});
+    for (int k = 0; k < 4; ++k) b::baby_exponents[k] = 16 + k;
     EXPECT_EQ(b::lookup_baby_step(out, c.y, c.j), c.found);
     EXPECT_EQ(b::log_result, c.log_result);
     EXPECT_EQ(written(),
               c.found ? match_message(c.log_result, c.log_result - 4 * c.j, 4, c.j) : "");
+  }
+}
+
+TEST_F(Stages, NoMatchTakesExactlyKGiantSteps) {
+  // Every giant step is 7 (w = 1) and no baby step is: K steps, each in its entry, and no
+  // more. With K = 20 a step past the table is one past its end (seen by AddressSanitizer).
+  for (int K : {1, 4, 19, b::table_size}) {
+    SCOPED_TRACE("K = " + std::to_string(K));
+    b::clear_state();
+    text.clear();
+    set_baby_steps(std::vector<int>(static_cast<std::size_t>(K), 1));
+    if (K < b::table_size) b::giant_steps[K] = -1;
+    b::take_giant_steps(out, 1);
+    EXPECT_EQ(giant_steps(), std::vector<int>(static_cast<std::size_t>(K), 7));
+    if (K < b::table_size) {
+      EXPECT_EQ(b::giant_steps[K], -1) << "a step after the K-th";
+    }
+    EXPECT_EQ(b::log_result, 0);
+    EXPECT_EQ(written(), "");
   }
 }
 

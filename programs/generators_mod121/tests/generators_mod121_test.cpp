@@ -34,7 +34,7 @@ std::string expected_text() {
   return text;
 }
 
-TEST(GeneratorsMod121, IndependentOrdersAgreeWithTheListing) {
+TEST(GeneratorsMod121, IndependentOrdersAgreeWithTheExpectedText) {
   std::string text = expected_text();
   const char* begins =
       "*** nombre d elements : 110  \n(1 1) (2 110) (3 5) (4 55) (5 55) (6 110) (7 110) (8 110) "

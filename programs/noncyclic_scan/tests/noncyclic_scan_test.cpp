@@ -53,7 +53,7 @@ const std::vector<int>& primes_below_last_modulus() {
   return primes;
 }
 
-// The records of q as listed: n, phi, maximal order, q.
+// The expected records of q: n, phi, maximal order, q.
 struct Line {
   int n, phi, order, q;
 };
@@ -165,7 +165,7 @@ std::string line_for(int n) {
   return scan().lines[static_cast<std::size_t>(n - first_modulus)];
 }
 
-TEST(ScanLines, MatchTheListedFacts) {
+TEST(ScanLines, MatchTheExpectedFacts) {
   const Scan& s = scan();
   ASSERT_EQ(s.lines.size(), 6500u);
   EXPECT_EQ(line_for(2670), "nombre d elements de U(2670) : 704   ordremaximal : 88   q=8 *****");
@@ -234,7 +234,7 @@ Expected expected_run() {
       ++other_count;
     }
   }
-  // The primes listed stop at 997, so every number from 998 on falls in the last gap.
+  // The primes printed stop at 997, so every number from 998 on falls in the last gap.
   for (int i = 998; i < 10000; ++i, ++other_count) others += " " + std::to_string(i);
   e.text = "\n*** Nombre de premiers =" + std::to_string(prime_count) + " \n" + primes +
            "\n*****\nNombre de non premiers = " + std::to_string(other_count) + " \n" + others;
@@ -271,7 +271,7 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-TEST(NoncyclicScan, ExpectedTextHasTheListedShape) {
+TEST(NoncyclicScan, ExpectedTextHasItsKnownShape) {
   Expected e = expected_run();
   EXPECT_EQ(e.text.size(), 431653u);
   std::vector<std::string> lines = split_lines(e.text);
@@ -297,7 +297,7 @@ TEST(NoncyclicScan, ExpectedTextHasTheListedShape) {
   for (std::size_t k = 0; k < 9; ++k) EXPECT_EQ(e.text.substr(e.pauses[k] - 6, 6), " *****");
 }
 
-TEST(NoncyclicScan, RunWritesTheListingAndPausesOnEveryRecord) {
+TEST(NoncyclicScan, RunWritesTheExpectedTextAndPausesOnEveryRecord) {
   Expected e = expected_run();
   for (int attempt = 0; attempt < 2; ++attempt) {
     modarith_testing::Captured run = modarith_testing::capture(noncyclic_scan::run);

@@ -37,22 +37,22 @@ std::string expected_text() {
 }
 
 TEST(OrdersMod100, TheTableOfOrdersHoldsExactlyTheUnits) {
-  std::vector<int> listed, units;
+  std::vector<int> in_table, units;
   for (const auto& [order, members] : kUnitsByOrder) {
     for (int u : members) {
-      listed.push_back(u);
+      in_table.push_back(u);
       int power = u, k = 1;
       for (; power != 1; ++k) power = power * u % 100;
       EXPECT_EQ(k, order) << u;
     }
   }
-  std::sort(listed.begin(), listed.end());
+  std::sort(in_table.begin(), in_table.end());
   for (int i = 1; i < 100; ++i)
     if (std::gcd(i, 100) == 1) units.push_back(i);
-  EXPECT_EQ(listed, units);
+  EXPECT_EQ(in_table, units);
 }
 
-TEST(OrdersMod100, RunWritesTheListingThenPauses) {
+TEST(OrdersMod100, RunWritesTheExpectedTextThenPauses) {
   std::string text = expected_text();
   auto run = modarith_testing::capture(orders_mod100::run);
   EXPECT_EQ(run.text, text);

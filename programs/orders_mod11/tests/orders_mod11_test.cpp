@@ -10,7 +10,7 @@ namespace {
 
 using modarith_testing::Captured;
 
-// The run's text, from its listing: the power cycle of each unit, then the classes by order.
+// The run's expected text: the power cycle of each unit, then the classes by order.
 struct Expected {
   std::string text;
   std::size_t first_pause;
@@ -58,7 +58,7 @@ Expected expected_run() {
   return e;
 }
 
-TEST(OrdersMod11, RunWritesTheListingAndPausesAfterEachPhase) {
+TEST(OrdersMod11, RunWritesTheExpectedTextAndPausesAfterEachPhase) {
   Expected e = expected_run();
   Captured run = modarith_testing::capture(orders_mod11::run);
   EXPECT_EQ(run.text, e.text);

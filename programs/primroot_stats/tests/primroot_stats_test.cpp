@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ using primroot_stats::primitive_root_test;
 
 using modarith_testing::is_prime;
 
-// Successive powers, each product reduced while it exceeds p, as first written.
+// The step-by-step method: successive powers, each product reduced while it exceeds p.
 int literal_primitive_root_test(int a, int p) {
   int b = 1;
   for (int k = 1; k <= p - 2; ++k) {
@@ -25,7 +26,7 @@ int literal_primitive_root_test(int a, int p) {
   return 1;
 }
 
-// The smallest root of each prime 3 .. 997 by the method as first written.
+// The smallest root of each prime 3 .. 997 by the step-by-step method.
 struct Root {
   int p, root;
 };
@@ -40,7 +41,7 @@ std::vector<Root> smallest_roots() {
   return roots;
 }
 
-// The table of root values from the listing: value, number of primes, proportion printed.
+// The expected table of root values: value, number of primes, proportion printed.
 struct Row {
   int root, primes;
   const char* proportion;
@@ -83,7 +84,7 @@ TEST(PrimitiveRootTest, MatchesSuccessivePowers) {
     for (int a = 2; a < p; ++a)
       ASSERT_EQ(primitive_root_test(a, p), literal_primitive_root_test(a, p)) << a << " " << p;
   // No power to test at all.
-  for (int p : {-5, 0, 1, 2}) EXPECT_EQ(primitive_root_test(2, p), 1) << p;
+  for (int p : {INT_MIN, INT_MIN + 1, -5, 0, 1, 2}) EXPECT_EQ(primitive_root_test(2, p), 1) << p;
 }
 
 TEST(PrimitiveRootTest, KnownRoots) {
@@ -97,8 +98,8 @@ TEST(PrimitiveRootTest, KnownRoots) {
     EXPECT_EQ(primitive_root_test(c.a, c.p), c.expected) << c.a << " mod " << c.p;
 }
 
-// The roots found by the method as first written agree with the facts of the listing.
-TEST(PrimrootStats, ReferenceRootsMatchTheListing) {
+// The roots found by the step-by-step method agree with the expected table.
+TEST(PrimrootStats, StepByStepRootsMatchTheExpectedTable) {
   std::vector<Root> roots = smallest_roots();
   ASSERT_EQ(roots.size(), 167u);
   const Root first[] = {{3, 2},  {5, 2},  {7, 3},  {11, 2}, {13, 2},
@@ -122,12 +123,12 @@ TEST(PrimrootStats, ReferenceRootsMatchTheListing) {
   }
   std::vector<int> tally(1000, 0);
   for (const Root& r : roots) ++tally[static_cast<std::size_t>(r.root)];
-  int listed = 0;
+  int tallied = 0;
   for (const Row& row : rows) {
     EXPECT_EQ(tally[static_cast<std::size_t>(row.root)], row.primes) << row.root;
-    listed += row.primes;
+    tallied += row.primes;
   }
-  EXPECT_EQ(listed, 167);
+  EXPECT_EQ(tallied, 167);
   // The printed proportion is the count over all 168 primes, 2 included.
   for (const Row& row : rows) {
     char printed[16];
@@ -136,7 +137,7 @@ TEST(PrimrootStats, ReferenceRootsMatchTheListing) {
   }
 }
 
-TEST(PrimrootStats, RunWritesTheListingAndPausesTwice) {
+TEST(PrimrootStats, RunWritesTheExpectedTextAndPausesTwice) {
   Expected e = expected_run();
   for (int attempt = 0; attempt < 2; ++attempt) {
     modarith_testing::Captured run = modarith_testing::capture(primroot_stats::run);
