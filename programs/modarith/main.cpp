@@ -10,6 +10,8 @@ void add_commands(CLI::App& app, explorer::Session& session) {
   explorer::add_order_command(app, session);
   explorer::add_structure_command(app, session);
   explorer::add_orders_command(app, session);
+  explorer::add_primroot_command(app, session);
+  explorer::add_dlog_command(app, session);
 }
 
 }  // namespace

@@ -1,0 +1,334 @@
+// modarith dlog G H N: the least x with G^x ≡ H (mod N), by Pohlig–Hellman, each step shown.
+#include "arith64/dlog.hpp"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "arith64/group.hpp"
+#include "explorer.hpp"
+#include "index_calculus_text.hpp"
+#include "roots_checks.hpp"
+#include "text.hpp"
+
+namespace explorer {
+namespace {
+
+u64 gcd(u64 a, u64 b) {
+  while (b != 0) {
+    u64 t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+}  // namespace
+
+// Whether h ∈ ⟨g⟩ in U(pk), where g has order m there. U(p^k) is cyclic for odd p and for
+// pk <= 4: h^m ≡ 1 says it. U(2^k) = {±1} × ⟨5⟩ with ⟨5⟩ = {x ≡ 1 mod 4} cyclic: for g ≡ 1 mod 4,
+// ⟨g⟩ is the subgroup of ⟨5⟩ of order m; for g ≡ 3 mod 4, h or h·g^-1 lies in ⟨g²⟩, of order m/2.
+bool in_subgroup(u64 g, u64 h, u64 pk, u64 m) {
+  if ((pk & 1) != 0 || pk <= 4) return plain_pow(h, m, pk) == 1;
+  if (g % 4 == 1) return h % 4 == 1 && plain_pow(h, m, pk) == 1;
+  const u64 u = h % 4 == 1 ? h : arith64::mul_mod(h, plain_pow(g, m - 1, pk), pk);
+  return plain_pow(u, m / 2, pk) == 1;
+}
+
+// Why no x exists, proved apart from the search: H ∉ ⟨G⟩ in one prime-power factor p^k of N,
+// or the logarithms in the factors, each checked by its power, cannot be combined (x ≡ x_i mod
+// m_i and x ≡ x_j mod m_j disagree modulo gcd(m_i, m_j)).
+bool check_none(u64 g, u64 h, const Factorization& fn, u64 seed) {
+  std::vector<std::pair<u64, u64>> logs;  // (x_i, m_i)
+  for (const arith64::PrimePower& pp : fn) {
+    u64 pk = 1;
+    for (unsigned i = 0; i < pp.e; ++i) pk *= pp.p;
+    if (pk == 2) continue;  // U(2) = {1}
+    const Factorization fpk = {pp};
+    const u64 gi = g % pk, hi = h % pk;
+    const u64 mi = arith64::order(gi, pk, fpk);
+    if (!check_order(gi, pk, mi, divisor_factorization(mi, arith64::factor(mi))).ok) return false;
+    if (!in_subgroup(gi, hi, pk, mi)) return true;
+    arith64::DlogOptions options;
+    options.seed = seed;
+    const auto xi = arith64::dlog(gi, hi, pk, fpk, options);
+    if (!xi || plain_pow(gi, *xi, pk) != hi || *xi >= mi) return false;
+    logs.emplace_back(*xi, mi);
+  }
+  for (std::size_t i = 0; i < logs.size(); ++i)
+    for (std::size_t j = i + 1; j < logs.size(); ++j) {
+      const u64 d = gcd(logs[i].second, logs[j].second);
+      if (logs[i].first % d != logs[j].first % d) return true;
+    }
+  return false;
+}
+
+namespace {
+
+struct Options {
+  u64 seed = 1;
+};
+
+// Entries of a table or steps written out in full up to this many; beyond, the first ones.
+constexpr std::size_t kShown = 24;
+
+// Catches the order of g, for the checks of the quiet path.
+struct OrderCatcher : arith64::DlogSteps {
+  u64 m = 0;
+  Factorization fm;
+  void on_order(u64 order, const Factorization& f) override {
+    m = order;
+    fm = f;
+  }
+};
+
+// "1,3·10^9"-like figures for step counts and times.
+std::string approx(double x) {
+  char text[32];
+  if (x < 1e6)
+    std::snprintf(text, sizeof text, "%.0f", x);
+  else
+    std::snprintf(text, sizeof text, "%.1f·10^%d", x / std::pow(10.0, std::floor(std::log10(x))),
+                  static_cast<int>(std::floor(std::log10(x))));
+  std::string s = text;
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+
+std::string duration(double seconds) {
+  char text[32];
+  if (seconds < 120)
+    std::snprintf(text, sizeof text, "%.0f s", seconds);
+  else if (seconds < 7200)
+    std::snprintf(text, sizeof text, "%.0f min", seconds / 60);
+  else if (seconds < 172800)
+    std::snprintf(text, sizeof text, "%.1f h", seconds / 3600);
+  else
+    std::snprintf(text, sizeof text, "%.0f jours", seconds / 86400);
+  std::string s = text;
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+
+class DlogText : public OrderCatcher {
+ public:
+  DlogText(Session& s, u64 n) : s_(s), out_(s.out), n_(n), ic_(index_calculus_text(s.out)) {}
+
+  void on_lambda(u64 lambda, const Factorization& fl) override {
+    out_ << "λ(" << n_ << ") = " << lambda;
+    if (lambda > 1) {
+      out_ << " = ";
+      write_factorization(out_, fl);
+    }
+    out_ << " : l'ordre de G divise λ ; on en retire chaque premier tant que G^(k/q) ≡ 1.\n";
+  }
+  void on_order(u64 order, const Factorization& f) override {
+    OrderCatcher::on_order(order, f);
+    out_ << "Ordre de G : m = " << order;
+    if (order > 1) {
+      out_ << " = ";
+      write_factorization(out_, f);
+    }
+    out_ << '\n';
+  }
+  void on_h_outside(u64 value) override {
+    out_ << "H^m ≡ " << value << " ≢ 1 : l'ordre de H ne divise pas celui de G, H n'est pas une "
+         << "puissance de G.\n";
+  }
+  void on_prime_power(u64 q, unsigned e, u64 g_q, u64 h_q) override {
+    if (first_) {
+      first_ = false;
+      out_ << "H^m ≡ 1.\n\nPohlig–Hellman : x mod q^e pour chaque q^e ‖ m, chiffre par chiffre "
+              "en base q, puis le théorème chinois.\n";
+    }
+    u64 qe = 1;
+    for (unsigned i = 0; i < e; ++i) qe *= q;
+    out_ << "\n  q^e = ";
+    write_prime_power(out_, {q, e});
+    out_ << " : G_q = G^(m/" << qe << ") ≡ " << g_q << " (d'ordre " << qe << "), H_q = H^(m/" << qe
+         << ") ≡ " << h_q << '\n';
+  }
+  void on_digit_problem(u64 q, unsigned j, u64 gamma, u64 delta, u64 modulus) override {
+    q_ = q;
+    out_ << "    chiffre " << j << " : γ = " << gamma << " (d'ordre " << q << "), δ = " << delta
+         << ", γ^d ≡ δ";
+    if (modulus != n_) out_ << " résolu modulo " << modulus << ", un facteur de N où γ ≢ 1";
+    out_ << '\n';
+    if (delta == 1) out_ << "      δ ≡ 1 : d = 0\n";
+    if (delta == gamma && delta != 1) out_ << "      δ ≡ γ : d = 1\n";
+  }
+  void on_digit_none(u64 q, unsigned j) override {
+    if (giants_ > 0)
+      out_ << (giants_ > kShown ? " … (" + std::to_string(giants_) + " pas)\n" : "\n");
+    giants_ = 0;
+    out_ << "    chiffre " << j << " : δ n'est pas une puissance de γ (d'ordre " << q
+         << ") : H n'est pas une puissance de G.\n";
+  }
+  void on_bsgs_table(u64 b, const std::vector<std::pair<u64, u64>>& sorted,
+                     u64 giant_factor) override {
+    out_ << "      pas de bébé-pas de géant, b = " << b << " : la table des (i, γ^i) triée par "
+         << "valeur :\n       ";
+    for (std::size_t k = 0; k < sorted.size() && k < kShown; ++k)
+      out_ << " (" << sorted[k].second << ' ' << sorted[k].first << ')';
+    if (sorted.size() > kShown) out_ << " … (" << sorted.size() << " entrées)";
+    out_ << "\n      γ^(−b) ≡ " << giant_factor << " ; pas de géant j : δ·γ^(−b·j) :\n       ";
+    giants_ = 0;
+  }
+  void on_giant_step(u64, u64 y) override {
+    if (giants_ < kShown) out_ << ' ' << y;
+    ++giants_;
+  }
+  void on_bsgs_match(u64 i, u64 j, u64 b, u64 d) override {
+    if (giants_ > kShown) out_ << " … (" << giants_ << " pas)";
+    giants_ = 0;
+    out_ << "\n      le pas " << j << " est γ^" << i << " dans la table : d = " << i << " + " << b
+         << '*' << j << " = " << d << '\n';
+  }
+  void on_rho_start(u64 q, unsigned walks, unsigned bits, double expected) override {
+    out_ << "      rho de Pollard : " << walks << " marches aléatoires γ^a·δ^b (graine " << seed_
+         << "), points distingués à " << bits << " bits nuls, environ " << approx(expected)
+         << " pas attendus (√(πq/2), q = " << q << ")\n";
+  }
+  void on_rho_estimate(double seconds, double) override {
+    if (seconds < 2) return;
+    out_ << "      durée estimée : environ " << duration(seconds) << " (Ctrl-C l'interrompt)\n";
+    out_.flush();
+    progress_ = isatty(STDERR_FILENO) == 1;
+  }
+  void on_rho_progress(u64 steps, u64 distinguished, double expected) override {
+    if (!progress_) return;
+    s_.err << "\rrho : " << approx(static_cast<double>(steps)) << " pas sur environ "
+           << approx(expected) << ", " << distinguished << " points distingués   ";
+    s_.err.flush();
+  }
+  void on_rho_collision(u64 steps, u64 distinguished, bool useful) override {
+    if (progress_) {
+      s_.err << "\r\033[K";
+      s_.err.flush();
+      progress_ = false;
+    }
+    out_ << "      deux marches se rejoignent après " << approx(static_cast<double>(steps))
+         << " pas (" << distinguished << " points distingués) : "
+         << (useful ? "γ^a·δ^b ≡ γ^a'·δ^b', d = (a' − a)/(b − b') mod q\n"
+                    : "b ≡ b', sans information ; on repart\n");
+  }
+  void on_digit(u64, unsigned, u64 d, arith64::DlogMethod method) override {
+    if (method == arith64::DlogMethod::rho || method == arith64::DlogMethod::index_calculus)
+      out_ << "      d = " << d << '\n';
+  }
+  void on_residue(u64 q, unsigned e, u64 residue) override {
+    out_ << "    x ≡ " << residue << " (mod ";
+    write_prime_power(out_, {q, e});
+    out_ << ")\n";
+  }
+  void on_combined(u64 x, u64 order) override {
+    out_ << "\nThéorème chinois : x ≡ " << x << " (mod " << order << ")\n";
+  }
+  arith64::IndexCalculusSteps* index_calculus_steps() override { return ic_.get(); }
+
+  u64 seed_ = 1;
+
+ private:
+  Session& s_;
+  console::Writer& out_;
+  u64 n_;
+  std::unique_ptr<arith64::IndexCalculusSteps> ic_;
+  bool first_ = true;
+  bool progress_ = false;
+  u64 q_ = 0;
+  std::size_t giants_ = 0;
+};
+
+void dlog_query(Session& s, const Numbers& args, const Options& options) {
+  const u64 n = modulus(args[2], "N");
+  const u64 g_given = number(args[0], "G", 0, max_u64);
+  const u64 h_given = number(args[1], "H", 0, max_u64);
+  const u64 g = g_given % n, h = h_given % n;
+  for (auto [value, name] : {std::pair{g_given, "G"}, std::pair{h_given, "H"}}) {
+    const u64 d = gcd(value % n, n);
+    if (d != 1)
+      throw InputError(std::string(name) + " = " + std::to_string(value) +
+                       " n'est pas une unité modulo N = " + std::to_string(n) + " (pgcd(" +
+                       std::to_string(value) + ", " + std::to_string(n) +
+                       ") = " + std::to_string(d) + ") : le logarithme discret se prend dans U(N)");
+  }
+  console::Writer& out = s.out;
+  const Factorization fn = arith64::factor(n);
+  arith64::DlogOptions dlog_options;
+  dlog_options.seed = options.seed;
+
+  std::unique_ptr<OrderCatcher> steps;
+  if (s.quiet) {
+    steps = std::make_unique<OrderCatcher>();
+  } else {
+    auto text = std::make_unique<DlogText>(s, n);
+    text->seed_ = options.seed;
+    out << "Logarithme discret de " << h_given << " en base " << g_given << " modulo " << n
+        << " : le plus petit x ≥ 0 tel que G^x ≡ H\n\n";
+    if (g != g_given) out << "G = " << g_given << " ≡ " << g << " (mod " << n << ")\n";
+    if (h != h_given) out << "H = " << h_given << " ≡ " << h << " (mod " << n << ")\n";
+    out << "Factorisation du module : " << n << " = ";
+    write_factorization(out, fn);
+    out << '\n';
+    steps = std::move(text);
+  }
+  const auto x = arith64::dlog(g, h, n, fn, dlog_options, steps.get());
+
+  // The order of G, proved by its own powers: then x < m makes x the least solution.
+  const OrderCheck order = check_order(g, n, steps->m, divisor_factorization(steps->m, steps->fm));
+  const bool base_ok = order.ok && check_factorization(n, fn);
+  bool ok;
+  if (x) {
+    const u64 power = plain_pow(g, *x, n);
+    ok = base_ok && power == h && *x < steps->m;
+    if (!s.quiet) {
+      out << "\nVérification, par des puissances calculées à part :\n  " << g << '^' << *x << " ≡ "
+          << power << (power == h ? " ≡ H" : " ≢ H") << " (mod " << n << ")\n  ordre de G : " << g
+          << '^' << steps->m << " ≡ " << order.power;
+      for (const OrderCheck::Power& p : order.reduced)
+        out << ", " << g << "^(" << steps->m << '/' << p.q << ") ≡ " << p.value;
+      out << (order.ok ? " : m = " : " : pas l'ordre, m = ") << steps->m << ", et x < m : x est "
+          << "le plus petit.\n\nlogarithme de " << h_given << " en base " << g_given << " modulo "
+          << n << " : ";
+    }
+    out << *x;
+  } else {
+    ok = base_ok && check_none(g, h, fn, options.seed);
+    if (!s.quiet)
+      out << "\nVérification, à part : aucun x ne convient"
+          << (ok ? " (ordres et logarithmes dans chaque facteur de N recalculés)" : "")
+          << ".\n\nlogarithme de " << h_given << " en base " << g_given << " modulo " << n << " : ";
+    out << "aucune";
+  }
+  s.verdict(ok);
+  out << '\n';
+}
+
+}  // namespace
+
+void add_dlog_command(CLI::App& app, Session& session) {
+  auto options = std::make_shared<Options>();
+  CLI::App* sub = add_command(
+      app, session,
+      {"dlog",
+       "Le logarithme discret : le plus petit x ≥ 0 tel que G^x ≡ H (mod N), quand H est une "
+       "puissance de G.",
+       {{"G", "la base, une unité modulo N"},
+        {"H", "une unité modulo N"},
+        {"N", "le module, 2 ≤ N < 2^64"}},
+       [options](Session& s, const Numbers& args) { dlog_query(s, args, *options); },
+       true,
+       "Forme courte (-q) : x, ou « aucune » quand H n'est pas une puissance de G."});
+  sub->add_option("--seed", options->seed,
+                  "graine des marches aléatoires (rho) et du calcul d'indice ; la même graine "
+                  "refait le même calcul")
+      ->capture_default_str();
+}
+
+}  // namespace explorer

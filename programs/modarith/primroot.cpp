@@ -1,0 +1,367 @@
+// modarith primroot N: the smallest generator of U(N), a built one (--construct), or all of them
+// (--all), each checked by plain powers.
+#include "arith64/primroot.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "arith64/group.hpp"
+#include "arith64/prime.hpp"
+#include "explorer.hpp"
+#include "roots_checks.hpp"
+#include "text.hpp"
+
+namespace explorer {
+namespace {
+
+u64 gcd(u64 a, u64 b) {
+  while (b != 0) {
+    u64 t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+}  // namespace
+
+// g generates U(n) when g^(φ/q) ≢ 1 for every prime q | φ; plain powers, one per prime.
+GeneratorCheck check_generator(u64 g, u64 n, u64 phi, const Factorization& fphi) {
+  GeneratorCheck c;
+  c.ok = g < n && gcd(g, n) == 1;
+  for (const arith64::PrimePower& pp : fphi) {
+    const u64 v = plain_pow(g, phi / pp.p, n);
+    c.powers.emplace_back(pp.p, v);
+    if (v == 1) c.ok = false;
+  }
+  return c;
+}
+
+// Every a in 2 .. g-1 fails, each shown by its own plain power; false when one does not.
+bool check_minimal(u64 g, u64 n, u64 phi, const Factorization& fphi,
+                   std::vector<Failure>* failures) {
+  for (u64 a = 2; a < g; ++a) {
+    if (gcd(a, n) != 1) {
+      if (failures) failures->push_back({a, 0});
+      continue;
+    }
+    u64 found = 0;
+    for (const arith64::PrimePower& pp : fphi) {
+      if (plain_pow(a, phi / pp.p, n) == 1) {
+        found = pp.p;
+        break;
+      }
+    }
+    if (found == 0) return false;
+    if (failures) failures->push_back({a, found});
+  }
+  return true;
+}
+
+// The listed roots are exactly the units that are no q-th power for any prime q | φ (in a
+// cyclic group, those are the generators), and there are φ(φ) of them: the q-th powers are
+// marked by raising every unit to q, another path than the powers of one root.
+bool check_all(u64 n, u64 phi, const Factorization& fphi, const std::vector<u64>& roots) {
+  if (arith64::product(fphi) != phi || roots.size() != phi_formula(fphi) || n > 10'000'000)
+    return false;
+  std::vector<bool> power(n, false);
+  for (const arith64::PrimePower& pp : fphi) {
+    for (u64 y = 1; y < n; ++y) {
+      if (gcd(y, n) != 1) continue;
+      u64 r = 1, b = y;
+      for (u64 e = pp.p; e != 0; e >>= 1) {  // n <= 10^7: products fit in 64 bits
+        if (e & 1) r = r * b % n;
+        b = b * b % n;
+      }
+      power[r] = true;
+    }
+  }
+  u64 previous = 0;
+  for (u64 g : roots) {
+    if (g <= previous || g >= n || gcd(g, n) != 1 || power[g]) return false;
+    previous = g;
+  }
+  return true;
+}
+
+namespace {
+
+struct Options {
+  bool construct = false;
+  bool all = false;
+};
+
+// φ(n) and its factorisation, checked against φ's formula.
+struct Phi {
+  u64 value;
+  Factorization f;
+  bool ok;
+};
+
+Phi phi_of(const Factorization& fn) {
+  Phi p{phi_formula(fn), arith64::factor_phi(fn), false};
+  p.ok = check_factorization(p.value, p.f);
+  return p;
+}
+
+void write_primes(console::Writer& out, const Factorization& f) {
+  for (std::size_t i = 0; i < f.size(); ++i) out << (i == 0 ? "" : ", ") << f[i].p;
+}
+
+void write_header(console::Writer& out, u64 n, const Factorization& fn, const Phi& phi) {
+  out << "Factorisation du module : " << n << " = ";
+  write_factorization(out, fn);
+  out << "\nφ(" << n << ") = " << phi.value;
+  if (phi.value > 1) {
+    out << " = ";
+    write_factorization(out, phi.f);
+  }
+  out << '\n';
+}
+
+// The text of the non-cyclic answer, with U(N)'s invariant factors; true when they check.
+bool write_not_cyclic(Session& s, u64 n, const Factorization& fn) {
+  const arith64::Structure st = arith64::structure(n, fn);
+  const StructureCheck check = check_structure(n, fn, st, arith64::factor(st.lambda));
+  const bool ok = check.ok && st.invariants.size() >= 2;
+  if (s.quiet) return ok;
+  s.out << "U(" << n << ") n'est pas cyclique : N n'est ni 2, ni 4, ni p^k, ni 2p^k (p premier "
+        << "impair).\nU(" << n << ") ≅ ";
+  for (std::size_t i = 0; i < st.invariants.size(); ++i)
+    s.out << (i == 0 ? "C(" : " × C(") << st.invariants[i] << ')';
+  s.out << " : λ = " << st.lambda << " < φ = " << st.phi
+        << ", aucun élément n'est d'ordre φ.\n\nracine primitive modulo " << n << " : aucune";
+  return ok;
+}
+
+void write_generator_check(console::Writer& out, u64 g, u64 phi, const GeneratorCheck& c) {
+  for (auto [q, v] : c.powers)
+    out << "  " << g << "^(" << phi << '/' << q << ") = " << g << '^' << phi / q << " ≡ " << v
+        << (v == 1 ? " ≡ 1\n" : " ≢ 1\n");
+}
+
+// Records the search's steps and writes them.
+class SearchText : public arith64::PrimitiveRootSteps {
+ public:
+  SearchText(console::Writer& out, u64 phi) : out_(out), phi_(phi) {}
+  void on_not_unit(u64 g) override { out_ << "  " << g << " : pas une unité\n"; }
+  void on_fails(u64 g, u64 q) override {
+    out_ << "  " << g << " : " << g << "^(φ/" << q << ") = " << g << '^' << phi_ / q
+         << " ≡ 1, échoue pour q = " << q << '\n';
+  }
+  void on_fails_by_product(u64 g, u64 q, u64 a, u64 b) override {
+    out_ << "  " << g << " = " << a << " · " << b << " : " << a << " et " << b
+         << " échouent pour q = " << q << ", donc " << g
+         << " aussi (les x tels que x^(φ/q) ≡ 1 forment un sous-groupe)\n";
+  }
+  void on_found(u64 g) override {
+    out_ << "  " << g << " : " << g << "^(φ/q) ≢ 1 pour chaque q, c'est un générateur\n";
+  }
+
+ private:
+  console::Writer& out_;
+  u64 phi_;
+};
+
+class ConstructionText : public arith64::ConstructionSteps {
+ public:
+  ConstructionText(console::Writer& out, u64 phi) : out_(out), phi_(phi) {}
+  void on_trial(u64 q, unsigned e, u64 t, u64 element, u64 check, bool accepted) override {
+    const u64 qe = power(q, e);
+    if (q != last_q_) {
+      last_q_ = q;
+      out_ << "  q^e = ";
+      write_prime_power(out_, {q, e});
+      out_ << " :\n";
+    }
+    out_ << "    essai t = " << t << " : x = " << t << "^(" << phi_ << '/' << qe << ") ≡ "
+         << element << ", x^" << qe / q << " ≡ " << check;
+    if (accepted)
+      out_ << " ≢ 1 : x est d'ordre exactement " << qe << '\n';
+    else
+      out_ << " : ordre trop petit, essai suivant\n";
+  }
+  void on_product(u64, unsigned, u64 product) override {
+    out_ << "    produit jusqu'ici : " << product << '\n';
+  }
+
+ private:
+  static u64 power(u64 q, unsigned e) {
+    u64 r = 1;
+    while (e-- != 0) r *= q;
+    return r;
+  }
+  console::Writer& out_;
+  u64 phi_;
+  u64 last_q_ = 0;
+};
+
+void smallest_query(Session& s, u64 n, const Factorization& fn) {
+  console::Writer& out = s.out;
+  const bool n_ok = check_factorization(n, fn);
+  if (!arith64::is_cyclic(n, fn)) {
+    const bool ok = write_not_cyclic(s, n, fn);
+    if (s.quiet) out << "aucune";
+    s.verdict(ok && n_ok && arith64::smallest_primitive_root(n, fn) == 0);
+    out << '\n';
+    return;
+  }
+  const Phi phi = phi_of(fn);
+  if (s.quiet) {
+    const u64 g = arith64::smallest_primitive_root(n, fn);
+    out << g;
+    s.verdict(n_ok && phi.ok && check_generator(g, n, phi.value, phi.f).ok);
+    out << '\n';
+    return;
+  }
+  out << "Plus petite racine primitive modulo " << n << "\n\n";
+  write_header(out, n, fn, phi);
+  out << "U(" << n
+      << ") est cyclique. g l'engendre exactement quand g^(φ/q) ≢ 1 pour chaque "
+         "premier q | φ";
+  if (!phi.f.empty()) {
+    out << " (q = ";
+    write_primes(out, phi.f);
+    out << ')';
+  }
+  out << ".\n\nCandidats, dans l'ordre :\n";
+  SearchText steps(out, phi.value);
+  const u64 g = arith64::smallest_primitive_root(n, fn, &steps);
+
+  out << "\nVérification, par des puissances calculées à part :\n";
+  const GeneratorCheck c = check_generator(g, n, phi.value, phi.f);
+  write_generator_check(out, g, phi.value, c);
+  std::vector<Failure> failures;
+  const bool minimal = check_minimal(g, n, phi.value, phi.f, &failures);
+  if (g == 1) {
+    out << "  U(2) = {1} : 1 l'engendre.\n";
+  } else if (!failures.empty()) {
+    out << "  chaque candidat plus petit échoue :";
+    for (const Failure& f : failures) {
+      if (f.q == 0)
+        out << ' ' << f.a << " (pas une unité)";
+      else
+        out << ' ' << f.a << " (" << f.a << "^(φ/" << f.q << ") ≡ 1)";
+    }
+    out << '\n';
+  }
+  if (c.ok && minimal) out << "  donc " << g << " est la plus petite racine primitive.\n";
+  out << "\nplus petite racine primitive modulo " << n << " : " << g;
+  s.verdict(n_ok && phi.ok && c.ok && minimal);
+  out << '\n';
+}
+
+void construct_query(Session& s, u64 n, const Factorization& fn) {
+  console::Writer& out = s.out;
+  const bool n_ok = check_factorization(n, fn);
+  if (!arith64::is_cyclic(n, fn)) {
+    const bool ok = write_not_cyclic(s, n, fn);
+    if (s.quiet) out << "aucune";
+    s.verdict(ok && n_ok && arith64::construct_primitive_root(n, fn) == 0);
+    out << '\n';
+    return;
+  }
+  const Phi phi = phi_of(fn);
+  if (s.quiet) {
+    const u64 g = arith64::construct_primitive_root(n, fn);
+    out << g;
+    s.verdict(n_ok && phi.ok && check_generator(g, n, phi.value, phi.f).ok);
+    out << '\n';
+    return;
+  }
+  out << "Construction d'une racine primitive modulo " << n << "\n\n";
+  write_header(out, n, fn, phi);
+  out << "Pour chaque q^e ‖ φ, un élément d'ordre exactement q^e : x = t^(φ/q^e) pour un essai "
+         "t = 2, 3, …, d'ordre q^e quand x^(q^(e−1)) ≢ 1.\nLe produit de ces éléments est "
+         "d'ordre φ : c'est un générateur.\n\n";
+  ConstructionText steps(out, phi.value);
+  const u64 g = arith64::construct_primitive_root(n, fn, &steps);
+  if (phi.f.empty()) out << "  φ = 1 : U(" << n << ") = {1}, engendré par 1.\n";
+  out << "\nVérification, par des puissances calculées à part :\n";
+  const GeneratorCheck c = check_generator(g, n, phi.value, phi.f);
+  write_generator_check(out, g, phi.value, c);
+  if (c.ok) out << "  donc " << g << " engendre U(" << n << ").\n";
+  out << "\nracine primitive construite modulo " << n << " : " << g;
+  s.verdict(n_ok && phi.ok && c.ok);
+  out << '\n';
+}
+
+void all_query(Session& s, u64 n, const Factorization& fn) {
+  console::Writer& out = s.out;
+  const bool n_ok = check_factorization(n, fn);
+  if (!arith64::is_cyclic(n, fn)) {
+    const bool ok = write_not_cyclic(s, n, fn);
+    if (s.quiet) out << "aucune";
+    s.verdict(ok && n_ok && arith64::all_primitive_roots(n, fn).empty());
+    out << '\n';
+    return;
+  }
+  const Phi phi = phi_of(fn);
+  const std::vector<u64> roots = arith64::all_primitive_roots(n, fn);
+  const bool ok = n_ok && phi.ok && check_all(n, phi.value, phi.f, roots);
+  if (s.quiet) {
+    for (std::size_t i = 0; i < roots.size(); ++i) out << (i == 0 ? "" : " ") << roots[i];
+    s.verdict(ok);
+    out << '\n';
+    return;
+  }
+  out << "Racines primitives modulo " << n << "\n\n";
+  write_header(out, n, fn, phi);
+  const u64 g = roots.empty() ? 0 : roots.front();
+  out << "La plus petite racine primitive est " << g << " ; les générateurs sont les " << g
+      << "^k avec pgcd(k, φ) = 1, soit φ(φ(" << n << ")) = φ(" << phi.value
+      << ") = " << roots.size() << " racines :\n";
+  std::size_t column = 0;
+  for (u64 r : roots) {
+    const std::string text = std::to_string(r);
+    if (column > 0 && column + 1 + text.size() > 78) {
+      out << '\n';
+      column = 0;
+    }
+    out << (column == 0 ? "" : " ") << text;
+    column += (column == 0 ? 0 : 1) + text.size();
+  }
+  out << "\n\nVérification, à part : " << roots.size()
+      << " = φ(φ(N)) par la formule, et aucune de ces racines n'est une puissance q-ième (q = ";
+  write_primes(out, phi.f);
+  out << ") d'une unité.\n\nnombre de racines primitives modulo " << n << " : " << roots.size();
+  s.verdict(ok);
+  out << '\n';
+}
+
+}  // namespace
+
+void add_primroot_command(CLI::App& app, Session& session) {
+  auto options = std::make_shared<Options>();
+  CLI::App* sub = add_command(
+      app, session,
+      {"primroot",
+       "La plus petite racine primitive modulo N (un générateur de U(N)), quand U(N) est "
+       "cyclique.",
+       {{"N", "le module, 2 ≤ N < 2^64"}},
+       [options](Session& s, const Numbers& args) {
+         const u64 n = modulus(args[0], "N");
+         if (options->all && n > arith64::kAllRootsLimit)
+           throw InputError("N = " + std::to_string(n) +
+                            " : --all énumère les racines primitives pour N ≤ 10^7 seulement");
+         const Factorization fn = arith64::factor(n);
+         if (options->all)
+           all_query(s, n, fn);
+         else if (options->construct)
+           construct_query(s, n, fn);
+         else
+           smallest_query(s, n, fn);
+       },
+       true,
+       "Forme courte (-q) : la plus petite racine primitive, ou « aucune » quand U(N) n'est pas "
+       "cyclique ; avec --all, toutes les racines séparées par une espace."});
+  CLI::Option* construct = sub->add_flag(
+      "--construct", options->construct,
+      "construit une racine primitive à partir d'éléments d'ordre q^e, un par q^e ‖ φ(N)");
+  sub->add_flag("--all", options->all,
+                "toutes les racines primitives, en ordre croissant (N ≤ 10^7)")
+      ->excludes(construct);
+}
+
+}  // namespace explorer
