@@ -241,8 +241,7 @@ CLI::App* add_command(CLI::App& app, Session& session, CommandSpec spec) {
       }
       if (given < chosen.arguments.size()) {
         const Argument& missing = chosen.arguments[given];
-        throw InputError("il manque " + missing.name + " (" + missing.description +
-                         ") : " + arity_text(chosen));
+        throw InputError("il manque " + missing.name + " : " + arity_text(chosen));
       }
       chosen.query(session, command->texts);
     };

@@ -1,0 +1,52 @@
+// Runs the explorer's command line in memory, with its own commands registered.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "explorer.hpp"
+
+namespace explorer_test {
+
+struct Outcome {
+  std::string out, err;
+  int status = -1;
+};
+
+inline void add_own_commands(CLI::App& app, explorer::Session& session) {
+  explorer::add_factor_command(app, session);
+  explorer::add_order_command(app, session);
+  explorer::add_structure_command(app, session);
+  explorer::add_orders_command(app, session);
+}
+
+inline Outcome run(std::vector<std::string> args, const std::string& input = "") {
+  Outcome o;
+  args.insert(args.begin(), "modarith");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::istringstream in(input);
+  console::Writer out(o.out), err(o.err);
+  o.status =
+      explorer::run(static_cast<int>(argv.size()), argv.data(), out, err, in, add_own_commands);
+  out.flush();
+  err.flush();
+  return o;
+}
+
+// The lines of a text.
+inline std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream s(text);
+  for (std::string line; std::getline(s, line);) result.push_back(line);
+  return result;
+}
+
+inline bool has_line(const std::string& text, const std::string& line) {
+  for (const std::string& l : lines(text))
+    if (l == line) return true;
+  return false;
+}
+
+}  // namespace explorer_test
