@@ -12,6 +12,8 @@ void add_commands(CLI::App& app, explorer::Session& session) {
   explorer::add_orders_command(app, session);
   explorer::add_primroot_command(app, session);
   explorer::add_dlog_command(app, session);
+  explorer::add_scan_command(app, session);
+  explorer::add_stats_command(app, session);
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+// Running a long range: blocks computed on every thread and handed over in order, a progress
+// line on standard error, and Ctrl-C that ends the run with what is complete.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "console.hpp"
+
+namespace explorer {
+
+// The number of processors this process may run on (its affinity mask), at least 1.
+unsigned available_threads();
+
+// Ctrl-C during a range: from construction to destruction SIGINT only sets a flag, which the
+// run polls between blocks; the previous handler comes back afterwards.
+class InterruptGuard {
+ public:
+  InterruptGuard();
+  ~InterruptGuard();
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+  static bool interrupted();
+};
+
+// The progress line: share done, rate, time left, rewritten in place on err. It appears only
+// when enabled (standard error is a terminal) and once the run has taken about a second, and
+// it is rubbed out by finish() or destruction.
+class Progress {
+ public:
+  // total units of work (numbers of the range); unit names them in the rate ("n/s").
+  Progress(console::Writer& err, bool enabled, std::uint64_t total, const char* unit);
+  ~Progress() { finish(); }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  void update(std::uint64_t done);
+  void finish();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  console::Writer& err_;
+  bool enabled_;
+  bool shown_ = false;
+  std::uint64_t total_;
+  const char* unit_;
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point last_ = start_;
+};
+
+// True when standard error is a terminal.
+bool stderr_is_terminal();
+
+// Runs compute(i, result, worker) for the blocks i = 0 .. count − 1 on threads threads (worker
+// is 0 .. threads − 1, for per-thread state) and hands each result to consume(i, result) on the
+// calling thread in increasing order of i. At most 2·threads + 2 results exist at once, so
+// memory stays bounded however many blocks there are. consume returning false, or Ctrl-C under
+// an InterruptGuard, stops the run: blocks already handed over stay handed over, no later one
+// is. Returns true when every block was consumed.
+template <typename Result, typename Compute, typename Consume>
+bool run_ordered(std::size_t count, unsigned threads, Compute compute, Consume consume) {
+  if (threads <= 1 || count <= 1) {
+    Result result{};
+    for (std::size_t i = 0; i < count; ++i) {
+      if (InterruptGuard::interrupted()) return false;
+      compute(i, result, 0u);
+      if (!consume(i, result)) return false;
+    }
+    return true;
+  }
+  const std::size_t window = 2 * static_cast<std::size_t>(threads) + 2;
+  std::vector<Result> slots(window);
+  std::vector<char> ready(window, 0);
+  std::mutex mutex;
+  std::condition_variable ready_changed, room_changed;
+  std::size_t next_claim = 0, next_consume = 0;
+  bool stop = false;
+
+  auto work = [&](unsigned worker) {
+    for (;;) {
+      std::size_t i;
+      {
+        std::unique_lock lock(mutex);
+        room_changed.wait(lock, [&] {
+          return stop || next_claim >= count || next_claim < next_consume + window;
+        });
+        if (stop || next_claim >= count) return;
+        i = next_claim++;
+      }
+      compute(i, slots[i % window], worker);
+      {
+        std::lock_guard lock(mutex);
+        ready[i % window] = 1;
+      }
+      ready_changed.notify_one();
+    }
+  };
+  std::vector<std::thread> pool;
+  const unsigned started = static_cast<unsigned>(std::min<std::size_t>(threads, count));
+  for (unsigned w = 0; w < started; ++w) pool.emplace_back(work, w);
+
+  bool complete = true;
+  while (next_consume < count) {
+    {
+      std::unique_lock lock(mutex);
+      // Wake now and then to notice Ctrl-C while a block is still being computed.
+      while (!ready[next_consume % window] && !InterruptGuard::interrupted())
+        ready_changed.wait_for(lock, std::chrono::milliseconds(50));
+      if (!ready[next_consume % window]) {
+        complete = false;
+        break;
+      }
+    }
+    if (!consume(next_consume, slots[next_consume % window])) {
+      complete = false;
+      break;
+    }
+    {
+      std::lock_guard lock(mutex);
+      ready[next_consume % window] = 0;
+      ++next_consume;
+    }
+    room_changed.notify_all();
+    if (InterruptGuard::interrupted() && next_consume < count) {
+      complete = false;
+      break;
+    }
+  }
+  {
+    std::lock_guard lock(mutex);
+    stop = true;
+  }
+  room_changed.notify_all();
+  for (std::thread& t : pool) t.join();
+  return complete;
+}
+
+}  // namespace explorer

@@ -1,0 +1,251 @@
+// modarith scan A B: φ(n), λ(n) and q = φ(n)/λ(n) for every n of a range, by a segmented sieve
+// on every core, with the records of q; --records, --summary, --csv.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "arith64/ranges.hpp"
+#include "checks.hpp"
+#include "explorer.hpp"
+#include "progress.hpp"
+
+namespace explorer {
+namespace {
+
+using arith64::ScanSummary;
+
+// Above this many lines the output is refused without --force.
+constexpr u64 line_limit = 100000000;
+// Numbers per block: the sieve's arrays stay in the core's cache; a block of lines is small
+// enough that the blocks in flight stay a few megabytes.
+constexpr std::size_t line_block = 8192;
+constexpr std::size_t summary_block = 65536;
+// Each block's first n and every n at this distance are re-derived independently.
+constexpr std::size_t check_stride = 4096;
+// The record marker.
+constexpr std::string_view record_mark = " *****";
+
+struct Options {
+  bool records = false;
+  bool summary = false;
+  bool csv = false;
+  bool force = false;
+  unsigned threads = 0;
+};
+
+// A block-local record of q: the only n of the block that can be a record of the whole range.
+struct Candidate {
+  u64 n, phi, lambda;
+  std::size_t end;  // where its line ends in the block's text (before the newline)
+};
+
+struct Block {
+  std::string text;
+  std::vector<Candidate> candidates;
+  ScanSummary summary;
+  bool ok = true;
+};
+
+// φ and λ of n again, from factor() and the formulas: nothing shared with the sieve.
+bool check_n(u64 n, u64 phi, u64 lambda) {
+  const Factorization f = arith64::factor(n);
+  return check_factorization(n, f) && phi_formula(f) == phi && lambda_formula(f) == lambda;
+}
+
+enum class Form { lines, quiet_lines, csv, records, summary };
+
+void write_line(console::Writer& out, Form form, u64 n, u64 phi, u64 lambda) {
+  const u64 q = phi / lambda;
+  switch (form) {
+    case Form::csv:
+      out << n << ',' << phi << ',' << lambda << ',' << q;
+      break;
+    case Form::quiet_lines:
+      out << n << ' ' << phi << ' ' << lambda << ' ' << q;
+      break;
+    default:
+      out << "U(" << n << ") : φ = " << phi << ", λ = " << lambda;
+      if (q == 1)
+        out << ", cyclique";
+      else
+        out << ", q = " << q;
+  }
+}
+
+void scan_query(Session& s, const Numbers& args, const Options& o) {
+  const u64 top = arith64::kRangeLimit - 1;
+  const u64 a = number(args[0], "A", 1, top);
+  const u64 b = number(args[1], "B", 1, top);
+  if (a > b)
+    throw InputError("A = " + std::to_string(a) + " > B = " + std::to_string(b) +
+                     " : l'intervalle A … B est vide");
+  if (o.summary && (o.records || o.csv))
+    throw InputError("--summary ne se combine ni avec --records ni avec --csv");
+  if (o.records && o.csv) throw InputError("--records ne se combine pas avec --csv");
+  const Form form = o.summary   ? Form::summary
+                    : o.records ? Form::records
+                    : o.csv     ? Form::csv
+                    : s.quiet   ? Form::quiet_lines
+                                : Form::lines;
+  const u64 total = b - a + 1;
+  const bool every_line = form == Form::lines || form == Form::quiet_lines || form == Form::csv;
+  if (every_line && total > line_limit && !o.force)
+    throw InputError("A … B compte " + std::to_string(total) +
+                     " nombres : plus de 10^8 lignes ; --summary ou --records les résument, "
+                     "--force les écrit toutes");
+
+  const std::size_t block_size = every_line ? line_block : summary_block;
+  const std::size_t blocks = static_cast<std::size_t>((total - 1) / block_size + 1);
+  const unsigned threads = o.threads != 0 ? o.threads : available_threads();
+  auto tables = std::make_shared<const arith64::SievingPrimes>(b);
+  std::vector<std::unique_ptr<arith64::PhiLambdaSieve>> sieves(threads);
+  console::Writer& out = s.out;
+
+  if (form == Form::lines)
+    out << "φ(n), λ(n) et q = φ(n)/λ(n) pour " << a << " ≤ n ≤ " << b << " ;" << record_mark
+        << " marque un nouveau record de q\n";
+  if (form == Form::csv) out << "n,phi,lambda,q\n";
+  out.flush();
+
+  auto compute = [&](std::size_t i, Block& block, unsigned worker) {
+    auto& sieve = sieves[worker];
+    if (!sieve) sieve = std::make_unique<arith64::PhiLambdaSieve>(tables, block_size);
+    const u64 lo = a + i * block_size;
+    const std::size_t count = static_cast<std::size_t>(std::min<u64>(block_size, b - lo + 1));
+    block.text.clear();
+    block.candidates.clear();
+    block.summary = ScanSummary{};
+    block.ok = sieve->run(lo, count);
+    if (!block.ok) return;
+    arith64::add_to_summary(*sieve, block.summary);
+    const u64* phi = sieve->phi();
+    const u64* lambda = sieve->lambda();
+    console::Writer text(block.text);
+    u64 best = 1;
+    for (std::size_t k = 0; k < count; ++k) {
+      const u64 q = phi[k] / lambda[k];
+      if (every_line) write_line(text, form, lo + k, phi[k], lambda[k]);
+      if (k % check_stride == 0 && !check_n(lo + k, phi[k], lambda[k])) {
+        block.ok = false;
+        if (every_line) text << faux;
+      }
+      if (q > best) {
+        best = q;
+        text.flush();
+        block.candidates.push_back({lo + k, phi[k], lambda[k], block.text.size()});
+      }
+      if (every_line) text << '\n';
+    }
+    text.flush();
+  };
+
+  Progress progress(s.err, stderr_is_terminal(), total, "n");
+  InterruptGuard interrupt;
+  ScanSummary summary;
+  u64 record = 1, record_n = 0;
+  bool ok = true;
+  auto consume = [&](std::size_t i, Block& block) {
+    ok = ok && block.ok;
+    summary.append(block.summary);
+    std::size_t written = 0;
+    for (const Candidate& c : block.candidates) {
+      const u64 q = c.phi / c.lambda;
+      if (q <= record) continue;
+      record = q;
+      record_n = c.n;
+      const bool checked = check_n(c.n, c.phi, c.lambda);
+      ok = ok && checked;
+      if (form == Form::lines) {
+        out << std::string_view(block.text).substr(written, c.end - written) << record_mark;
+        if (!checked) out << faux;
+        written = c.end;
+      } else if (form == Form::records) {
+        if (s.quiet)
+          write_line(out, Form::quiet_lines, c.n, c.phi, c.lambda);
+        else
+          write_line(out, Form::lines, c.n, c.phi, c.lambda);
+        if (!checked) out << faux;
+        out << '\n';
+      } else if (!checked && every_line) {
+        out << std::string_view(block.text).substr(written, c.end - written) << faux;
+        written = c.end;
+      }
+    }
+    out << std::string_view(block.text).substr(written);
+    out.flush();
+    progress.update(std::min<u64>(total, (i + 1) * block_size));
+    return out.ok();
+  };
+  const bool complete = run_ordered<Block>(blocks, threads, compute, consume);
+  progress.finish();
+  if (!complete) {
+    if (InterruptGuard::interrupted()) {
+      s.err << "modarith: interrompu ; les lignes écrites sont complètes\n";
+      s.err.flush();
+      s.raise(130);
+    }
+    return;
+  }
+
+  if (form == Form::summary) {
+    // The first n reaching q_max is checked again with the others sampled in the blocks.
+    if (summary.q_max_n != 0) {
+      const Factorization f = arith64::factor(summary.q_max_n);
+      ok = ok && check_factorization(summary.q_max_n, f) &&
+           phi_formula(f) / lambda_formula(f) == summary.q_max;
+    }
+    if (s.quiet) {
+      out << summary.noncyclic << ' ';
+      out.u128(summary.phi_sum) << ' ';
+      out.u128(summary.lambda_sum) << ' ' << summary.q_max << ' ' << summary.q_max_n;
+    } else {
+      out << "U(n) pour " << a << " ≤ n ≤ " << b << " (" << total << " nombres)\n";
+      out << "  groupes non cycliques : " << summary.noncyclic << '\n';
+      out << "  Σ φ(n) = ";
+      out.u128(summary.phi_sum) << '\n';
+      out << "  Σ λ(n) = ";
+      out.u128(summary.lambda_sum) << '\n';
+      out << "  plus grand q = φ(n)/λ(n) : " << summary.q_max
+          << ", atteint d'abord en n = " << summary.q_max_n;
+    }
+    s.verdict(ok);
+    out << '\n';
+    return;
+  }
+  if (form == Form::lines) {
+    out << "Groupes non cycliques : " << summary.noncyclic << " sur " << total;
+    if (record_n != 0) out << " ; dernier record : q = " << record << " en n = " << record_n;
+    out << '\n';
+  }
+  if (!ok) s.raise(exit_check_failed);
+}
+
+}  // namespace
+
+void add_scan_command(CLI::App& app, Session& session) {
+  auto options = std::make_shared<Options>();
+  CLI::App* command = add_command(
+      app, session,
+      {"scan",
+       "φ(n), λ(n) et q = φ(n)/λ(n) pour tout n de A à B, les records de q marqués.",
+       {{"A", "le début, 1 ≤ A ≤ B"}, {"B", "la fin, B < 2^40"}},
+       [options](Session& s, const Numbers& args) { scan_query(s, args, *options); },
+       false,
+       "Une ligne par n : U(n) : φ = …, λ = …, q = … (ou « cyclique »), ***** à chaque\n"
+       "nouveau record de q. Avec -q : « n φ λ q ». --summary -q écrit une ligne\n"
+       "« nombre_non_cycliques Σφ Σλ q_max n » ; les résumés de tranches consécutives\n"
+       "s'additionnent (q_max : le plus grand, n : celui de la première tranche qui l'atteint).\n"
+       "Un crible segmenté par blocs, sur tous les cœurs ; au plus 10^8 lignes sans --force.\n"
+       "Ctrl-C arrête le calcul, les lignes déjà écrites restent complètes."});
+  command->add_flag("--records", options->records, "seulement les lignes des records de q");
+  command->add_flag("--summary", options->summary,
+                    "le résumé : non cycliques, Σφ, Σλ, le plus grand q et son premier n");
+  command->add_flag("--csv", options->csv, "en CSV : n,phi,lambda,q (q = 1 si cyclique)");
+  command->add_flag("--force", options->force, "écrit les lignes même au-delà de 10^8");
+  command
+      ->add_option("-j,--threads", options->threads,
+                   "le nombre de fils de calcul (par défaut : tous les cœurs permis)")
+      ->check(CLI::Range(1u, 1024u));
+}
+
+}  // namespace explorer

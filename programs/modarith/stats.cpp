@@ -1,0 +1,251 @@
+// modarith stats X: the smallest primitive root of every odd prime p < X, how often each root
+// occurs, a bar chart of it, and the share of primes with 2, 3, 5, 6, 7 or 10 as a primitive root
+// beside Artin's densities.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "arith64/prime.hpp"
+#include "arith64/ranges.hpp"
+#include "checks.hpp"
+#include "explorer.hpp"
+#include "progress.hpp"
+
+namespace explorer {
+namespace {
+
+using arith64::PrimitiveRootSieve;
+
+constexpr std::size_t block_size = 1 << 16;
+// In each block the first prime, every prime at this distance in the list, and each prime
+// whose root is larger than every earlier root of the block are checked independently.
+constexpr std::size_t check_stride = 512;
+
+struct Options {
+  bool csv = false;
+  unsigned threads = 0;
+};
+
+struct Tally {
+  u64 primes = 0;
+  std::map<u64, u64> roots;  // root → number of primes
+  u64 artin[PrimitiveRootSieve::kArtinCount] = {};
+  u64 max_root = 0, max_root_prime = 0;  // the largest root and its first prime
+  bool ok = true;
+};
+
+// p prime (BPSW), p − 1 factored by factor() and proved, g a primitive root by plain powers and
+// every h < g not one; and the Artin bits by plain powers. Nothing is shared with the sieve.
+bool check_prime(u64 p, u64 g, unsigned char artin) {
+  if (!arith64::is_prime(p)) return false;
+  const Factorization f = arith64::factor(p - 1);
+  if (!check_factorization(p - 1, f)) return false;
+  auto generates = [&](u64 h) {
+    if (h % p == 0) return false;
+    for (const auto& pp : f)
+      if (plain_pow(h, (p - 1) / pp.p, p) == 1) return false;
+    return true;
+  };
+  if (g < 2 || g >= p || !generates(g)) return false;
+  for (u64 h = 2; h < g; ++h)
+    if (generates(h)) return false;
+  for (std::size_t a = 0; a < PrimitiveRootSieve::kArtinCount; ++a)
+    if (((artin >> a) & 1) != (generates(PrimitiveRootSieve::kArtinBases[a]) ? 1 : 0)) return false;
+  return true;
+}
+
+// Columns of the terminal standard output goes to, else $COLUMNS, else 80.
+unsigned terminal_width() {
+  winsize size{};
+  if (ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col >= 20) return size.ws_col;
+  if (const char* columns = std::getenv("COLUMNS")) {
+    const long n = std::strtol(columns, nullptr, 10);
+    if (n >= 20 && n <= 10000) return static_cast<unsigned>(n);
+  }
+  return 80;
+}
+
+unsigned digits(u64 v) {
+  unsigned d = 1;
+  while (v >= 10) v /= 10, ++d;
+  return d;
+}
+
+void pad(console::Writer& out, u64 value, unsigned width) {
+  for (unsigned d = digits(value); d < width; ++d) out << ' ';
+  out << value;
+}
+
+// A bar of length units/8 columns, in Unicode blocks (full blocks, then one eighth-block).
+void write_bar(console::Writer& out, u64 eighths) {
+  static constexpr const char* partial[8] = {"", "▏", "▎", "▍", "▌", "▋", "▊", "▉"};
+  for (u64 k = 0; k < eighths / 8; ++k) out << "█";
+  out << partial[eighths % 8];
+}
+
+void write_signed(console::Writer& out, double v, int decimals) {
+  out << (v < 0 ? "−" : "+");
+  out.fixed(v < 0 ? -v : v, 0, decimals);
+}
+
+void stats_query(Session& s, const Numbers& args, const Options& o) {
+  const u64 x = number(args[0], "X", 3, arith64::kRangeLimit - 1);
+  const u64 last = x - 1;  // the primes p < X
+  const std::size_t blocks = static_cast<std::size_t>((last - 1) / block_size + 1);
+  const unsigned threads = o.threads != 0 ? o.threads : available_threads();
+  auto tables = std::make_shared<const arith64::SievingPrimes>(last);
+  std::vector<std::unique_ptr<PrimitiveRootSieve>> sieves(threads);
+
+  auto compute = [&](std::size_t i, Tally& t, unsigned worker) {
+    auto& sieve = sieves[worker];
+    if (!sieve) sieve = std::make_unique<PrimitiveRootSieve>(tables, block_size);
+    const u64 lo = 1 + i * block_size;
+    t = Tally{};
+    t.ok = sieve->run(lo, static_cast<std::size_t>(std::min<u64>(block_size, last - lo + 1)));
+    const auto& primes = sieve->primes();
+    const auto& roots = sieve->roots();
+    const auto& artin = sieve->artin();
+    t.primes = primes.size();
+    for (std::size_t k = 0; k < primes.size(); ++k) {
+      const u64 g = roots[k];
+      ++t.roots[g];
+      for (std::size_t a = 0; a < PrimitiveRootSieve::kArtinCount; ++a)
+        t.artin[a] += (artin[k] >> a) & 1;
+      const bool larger = g > t.max_root;
+      if (larger) t.max_root = g, t.max_root_prime = primes[k];
+      if ((larger || k % check_stride == 0) && !check_prime(primes[k], g, artin[k])) t.ok = false;
+    }
+  };
+  Progress progress(s.err, stderr_is_terminal(), last, "n");
+  InterruptGuard interrupt;
+  Tally total;
+  auto consume = [&](std::size_t i, Tally& t) {
+    total.primes += t.primes;
+    for (const auto& [g, c] : t.roots) total.roots[g] += c;
+    for (std::size_t a = 0; a < PrimitiveRootSieve::kArtinCount; ++a) total.artin[a] += t.artin[a];
+    if (t.max_root > total.max_root)
+      total.max_root = t.max_root, total.max_root_prime = t.max_root_prime;
+    total.ok = total.ok && t.ok;
+    progress.update(std::min<u64>(last, (i + 1) * block_size));
+    return true;
+  };
+  const bool complete = run_ordered<Tally>(blocks, threads, compute, consume);
+  progress.finish();
+  if (!complete) {
+    s.err << "modarith: interrompu avant la fin ; rien n'est écrit\n";
+    s.err.flush();
+    s.raise(130);
+    return;
+  }
+  // The table covers every prime counted.
+  u64 sum = 0;
+  for (const auto& [g, c] : total.roots) sum += c;
+  const bool ok = total.ok && sum == total.primes;
+
+  console::Writer& out = s.out;
+  const double n = static_cast<double>(total.primes);
+  if (o.csv) {
+    out << "root,count,proportion\n";
+    for (const auto& [g, c] : total.roots) {
+      out << g << ',' << c << ',';
+      out.fixed(static_cast<double>(c) / n, 0, 6);
+      out << '\n';
+    }
+    if (!ok) s.verdict(false), out << '\n';
+    return;
+  }
+  if (s.quiet) {
+    for (const auto& [g, c] : total.roots) out << g << ' ' << c << '\n';
+    if (!ok) s.verdict(false), out << '\n';
+    return;
+  }
+
+  out << "Plus petites racines primitives des nombres premiers impairs p < " << x << "\n\n";
+  out << "Nombres premiers comptés : " << total.primes;
+  s.verdict(ok);
+  out << '\n';
+  if (total.primes == 0) return;
+  out << '\n';
+  const unsigned root_width = std::max(6u, digits(total.roots.rbegin()->first));
+  u64 largest = 0;
+  for (const auto& [g, c] : total.roots) largest = std::max(largest, c);
+  const unsigned count_width = std::max(6u, digits(largest));
+  out << "racine  nombre  proportion\n";
+  for (const auto& [g, c] : total.roots) {
+    pad(out, g, root_width);
+    out << "  ";
+    pad(out, c, count_width);
+    out << "  ";
+    out.fixed(static_cast<double>(c) / n, 10, 6);
+    out << '\n';
+  }
+  out << "\nPlus grande plus petite racine : " << total.max_root
+      << ", d'abord pour p = " << total.max_root_prime << "\n\n";
+
+  // One bar per root, the longest filling the width the labels leave.
+  const unsigned width = terminal_width();
+  const unsigned label = root_width + 1, tail = 1 + digits(largest);
+  const unsigned room = width > label + tail + 8 ? width - label - tail - 1 : 8;
+  for (const auto& [g, c] : total.roots) {
+    pad(out, g, root_width);
+    out << ' ';
+    write_bar(out, static_cast<u64>(
+                       static_cast<double>(c) / static_cast<double>(largest) * room * 8 + 0.5));
+    out << ' ' << c << '\n';
+  }
+
+  out << "\nRacines primitives fixées, face à la densité conjecturée par Artin :\n";
+  out << "   a   part observée   densité d'Artin      écart\n";
+  for (std::size_t k = 0; k < PrimitiveRootSieve::kArtinCount; ++k) {
+    const u64 a = PrimitiveRootSieve::kArtinBases[k];
+    // The primes p < X that divide a are left out.
+    u64 counted = total.primes;
+    for (u64 r : {3, 5, 7})
+      if (a % r == 0 && r < x) --counted;
+    const double share =
+        counted == 0 ? 0 : static_cast<double>(total.artin[k]) / static_cast<double>(counted);
+    const double density = arith64::artin_density(a);
+    pad(out, a, 4);
+    out << "      ";
+    out.fixed(share, 8, 6);
+    out << "          ";
+    out.fixed(density, 8, 6);
+    out << "   ";
+    write_signed(out, share - density, 6);
+    out << '\n';
+  }
+  out << "(densité d'Artin : A = 0.3739558… ; pour a = 5, A · (1 + 1/19), la partie sans carré de "
+         "5\n"
+         "étant ≡ 1 (mod 4))\n";
+}
+
+}  // namespace
+
+void add_stats_command(CLI::App& app, Session& session) {
+  auto options = std::make_shared<Options>();
+  CLI::App* command = add_command(
+      app, session,
+      {"stats",
+       "La plus petite racine primitive de chaque nombre premier impair p < X, et leurs "
+       "fréquences.",
+       {{"X", "la borne, 3 ≤ X < 2^40"}},
+       [options](Session& s, const Numbers& args) { stats_query(s, args, *options); },
+       false,
+       "Le tableau des racines (nombre de premiers, proportion), la plus grande et son premier\n"
+       "p, un histogramme à la largeur du terminal, et pour a = 2, 3, 5, 6, 7, 10 la part des\n"
+       "p (ne divisant pas a) dont a est racine primitive, face à la densité d'Artin.\n"
+       "Avec -q : une ligne « racine nombre » par racine. Un crible segmenté, sur tous les\n"
+       "cœurs ; Ctrl-C arrête le calcul."});
+  command->add_flag("--csv", options->csv, "en CSV : root,count,proportion");
+  command
+      ->add_option("-j,--threads", options->threads,
+                   "le nombre de fils de calcul (par défaut : tous les cœurs permis)")
+      ->check(CLI::Range(1u, 1024u));
+}
+
+}  // namespace explorer
