@@ -104,8 +104,16 @@ void half_gcd(u64 p, u64 z, u64 root, u64& u, u64& v) {
   u64 r0 = p, r1 = z;
   std::int64_t t0 = 0, t1 = 1;
   while (r1 > root) {
-    const u64 quotient = r0 / r1;
-    const u64 r2 = r0 - quotient * r1;
+    // Most quotients are 1 or 2 (Gauss–Kuzmin): subtract before dividing.
+    u64 quotient = 1, r2 = r0 - r1;
+    if (r2 >= r1) {
+      quotient = 2;
+      r2 -= r1;
+      if (r2 >= r1) {
+        quotient = r0 / r1;
+        r2 = r0 - quotient * r1;
+      }
+    }
     const std::int64_t t2 = t0 - static_cast<std::int64_t>(quotient) * t1;
     r0 = r1;
     r1 = r2;

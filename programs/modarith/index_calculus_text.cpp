@@ -40,30 +40,27 @@ class Text : public arith64::IndexCalculusSteps {
  public:
   explicit Text(console::Writer& out) : out_(out) {}
 
-  void on_start(u64 p, u64 q, u64 gamma, u64 delta, u64 cofactor) override {
-    out_ << "    Calcul d'indice dans F_p, p = " << p << ", pour γ = " << gamma
-         << " et δ = " << delta << " dans le sous-groupe d'ordre q = " << q << ".\n"
-         << "    Les logarithmes modulo q sont ceux des parties d'ordre q : x ↦ x^c, c = (p − 1)/q "
-            "= "
-         << cofactor << ", en base γ^c ; log γ = 1, et log δ est la réponse.\n";
+  void on_start(u64 p, u64 q, u64, u64, u64 cofactor) override {
+    out_ << "      calcul d'indice dans F_p, p = " << p << " ; q = " << q
+         << ", c = (p − 1)/q = " << cofactor << "\n"
+         << "        logarithmes modulo q des parties d'ordre q (x ↦ x^c), en base γ^c : "
+            "log γ = 1, log δ = d\n";
   }
 
   void on_factor_base(unsigned bits, u64 bound, std::size_t size) override {
-    out_ << "    Base de facteurs : les " << size << " nombres premiers jusqu'à B = " << bound
-         << ", borne choisie pour p de " << bits << " bits.\n"
-         << "    Relations : γ^k ≡ u/v (mod p), u et v d'environ √p (algorithme d'Euclide sur p "
-            "et γ^k arrêté au premier reste < √p), gardées quand u et v n'ont que des facteurs "
-            "premiers ≤ B ; chacune donne k ≡ log u − log v (mod q).\n";
+    out_ << "      base de facteurs : les " << size << " nombres premiers ≤ B = " << bound
+         << ", choisi pour p de " << bits << " bits (u et v de " << (bits + 1) / 2
+         << " bits environ)\n"
+         << "      relations γ^k ≡ u/v (mod p), u et v < √p (Euclide sur p et γ^k, arrêté au "
+            "premier reste < √p), gardées quand u et v n'ont que des facteurs ≤ B : "
+            "k ≡ log u − log v (mod q)\n";
   }
 
   void on_first_relation(u64 k, u64 power, u64 u, u64 v, std::span<const PrimePower> fu,
                          std::span<const PrimePower> fv) override {
-    out_ << "    Première relation : γ^" << k << " ≡ " << power << " ≡ " << u << "/" << v
-         << ", avec " << u << " = ";
-    factors(fu);
-    out_ << " et " << v << " = ";
-    factors(fv);
-    out_ << ".\n";
+    out_ << "        première : γ^" << k << " ≡ " << power;
+    fraction(u, v, fu, fv);
+    out_ << '\n';
   }
 
   void on_relation_progress(std::size_t found, std::size_t target, u64) override {
@@ -72,45 +69,52 @@ class Text : public arith64::IndexCalculusSteps {
 
   void on_relations(std::size_t found, std::size_t target, u64 candidates) override {
     progress_.clear();
-    out_ << "    Relations trouvées : " << found << " (il en fallait " << target << "), parmi "
-         << candidates << " puissances de γ essayées.\n";
+    out_ << "        " << found << " relations (il en fallait " << target << ") parmi "
+         << candidates << " puissances de γ essayées\n";
   }
 
   void on_elimination(const arith64::EliminationStats& s) override {
-    out_ << "    Élimination modulo q : " << s.rows << " équations, " << s.columns << " inconnues, "
-         << s.weight << " coefficients non nuls.\n"
-         << "      Élimination creuse de " << s.sparse_pivots
-         << " inconnues (les plus grands nombres premiers, les plus rares), " << s.fill
-         << " coefficients créés ; puis élimination dense d'un système " << s.dense_rows << " × "
-         << s.dense_columns << ".\n"
-         << "      Rang " << s.rank << " ; " << s.undetermined
-         << " logarithmes non déterminés (nombres premiers absents des relations) ; "
-         << s.surplus_checked << " équations en surplus réduites à 0 ≡ "
-         << (s.consistent ? "0" : "autre chose que 0 : système contradictoire") << ".\n";
+    out_ << "      élimination modulo q : " << s.rows << " équations, " << s.columns
+         << " inconnues, " << s.weight << " coefficients\n"
+         << "        creuse : " << s.sparse_pivots
+         << (s.sparse_pivots <= 1 ? " inconnue éliminée" : " inconnues éliminées")
+         << ", les plus grands premiers d'abord (les plus rares), " << s.fill
+         << (s.fill <= 1 ? " coefficient créé\n" : " coefficients créés\n")
+         << "        dense : le système restant, " << s.dense_rows << " × " << s.dense_columns
+         << "\n"
+         << "        rang " << s.rank << ", " << s.undetermined
+         << (s.undetermined <= 1 ? " logarithme non déterminé" : " logarithmes non déterminés")
+         << " (premiers absents des relations) ; " << s.surplus_checked
+         << (s.surplus_checked <= 1 ? " équation en surplus " : " équations en surplus ")
+         << (s.consistent ? (s.surplus_checked <= 1 ? "réduite à 0 ≡ 0" : "réduites à 0 ≡ 0")
+                          : "dont une contradictoire")
+         << '\n';
   }
 
   void on_base_log_checked(u64 prime, u64 log, bool holds) override {
     if (!checks_started_) {
-      out_ << "    Vérification de logarithmes de la base : l^c ≡ (γ^c)^(log l) (mod p).\n";
+      out_ << "      logarithmes de la base vérifiés par l^c ≡ (γ^c)^(log l) (mod p) :\n";
       checks_started_ = true;
     }
-    out_ << "      log " << prime << " = " << log << (holds ? " : vérifié" : " : FAUX") << "\n";
+    out_ << "        log " << prime << " = " << log << (holds ? "" : " *** FAUX ***") << '\n';
   }
 
   void on_individual_log(u64 k, u64 power, u64 u, u64 v, std::span<const PrimePower> fu,
                          std::span<const PrimePower> fv, u64 tries, u64 log) override {
-    out_ << "    Logarithme individuel : δ·γ^" << k << " ≡ " << power << " ≡ " << u << "/" << v
-         << " (mod p), avec " << u << " = ";
-    factors(fu);
-    out_ << " et " << v << " = ";
-    factors(fv);
-    out_ << " (" << tries << (tries == 1 ? " essai" : " essais") << ").\n"
-         << "      log δ ≡ log u − log v − " << k << " ≡ " << log << " (mod q).\n";
+    out_ << "      logarithme individuel : δ·γ^k friable ";
+    if (tries == 1) {
+      out_ << "au premier essai\n";
+    } else {
+      out_ << "au " << tries << "e essai\n";
+    }
+    out_ << "        δ·γ^" << k << " ≡ " << power;
+    fraction(u, v, fu, fv);
+    out_ << "\n        d ≡ log u − log v − " << k << " ≡ " << log << " (mod q)\n";
   }
 
   void on_give_up(Failure why) override {
     progress_.clear();
-    out_ << "    Calcul d'indice abandonné : ";
+    out_ << "      calcul d'indice abandonné : ";
     switch (why) {
       case Failure::too_few_relations:
         out_ << "trop peu de relations";
@@ -125,20 +129,32 @@ class Text : public arith64::IndexCalculusSteps {
         out_ << "aucun δ·γ^k friable sur les logarithmes connus";
         break;
       case Failure::wrong_individual_log:
-        out_ << "γ^log ≢ δ";
+        out_ << "γ^d ≢ δ";
         break;
     }
-    out_ << ".\n";
+    out_ << '\n';
   }
 
  private:
-  // 2^3·5·7, or 1 for the empty product.
+  // " ≡ u/v, u = 2^2 · 3, v = 5 · 7", without the factorisation of 1.
+  void fraction(u64 u, u64 v, std::span<const PrimePower> fu, std::span<const PrimePower> fv) {
+    out_ << " ≡ " << u << '/' << v;
+    if (u > 1) {
+      out_ << ", " << u << " = ";
+      factors(fu);
+    }
+    if (v > 1) {
+      out_ << ", " << v << " = ";
+      factors(fv);
+    }
+  }
+  // 2^3 · 5 · 7, or 1 for the empty product.
   void factors(std::span<const PrimePower> f) {
-    if (f.empty()) out_ << "1";
+    if (f.empty()) out_ << '1';
     for (std::size_t i = 0; i < f.size(); ++i) {
-      if (i > 0) out_ << "·";
+      if (i > 0) out_ << " · ";
       out_ << f[i].p;
-      if (f[i].e > 1) out_ << "^" << f[i].e;
+      if (f[i].e > 1) out_ << '^' << f[i].e;
     }
   }
 

@@ -1,0 +1,184 @@
+#include "index_calculus_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "trial_division.hpp"
+
+namespace {
+
+using arith64::u64;
+using Failure = arith64::IndexCalculusSteps::Failure;
+
+__extension__ typedef unsigned __int128 u128;
+
+u64 mul(u64 a, u64 b, u64 n) {
+  return static_cast<u64>(static_cast<u128>(a) * b % n);
+}
+u64 power(u64 a, u64 e, u64 n) {
+  u64 r = 1;
+  for (; e != 0; e >>= 1, a = mul(a, a, n)) {
+    if (e & 1) r = mul(r, a, n);
+  }
+  return r;
+}
+
+// n's factorisation as the text writes it, by trial division.
+std::string factor_text(u64 n) {
+  std::string s;
+  for (u64 d = 2; n > 1; ++d) {
+    if (d * d > n) d = n;
+    unsigned e = 0;
+    for (; n % d == 0; n /= d) ++e;
+    if (e == 0) continue;
+    if (!s.empty()) s += " · ";
+    s += std::to_string(d);
+    if (e > 1) s += "^" + std::to_string(e);
+  }
+  return s;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool starts_with(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// u/v written after a power: " ≡ u/v, u = …, v = …" checked against power·v ≡ ±u and trial
+// division.
+void expect_fraction(const std::string& rest, u64 power_value, u64 p) {
+  unsigned long long u = 0, v = 0;
+  ASSERT_EQ(std::sscanf(rest.c_str(), " ≡ %llu/%llu", &u, &v), 2) << rest;
+  const u64 uv = mul(power_value, v, p);
+  EXPECT_TRUE(uv == u || uv == p - u) << rest;
+  std::string expected = " ≡ " + std::to_string(u) + "/" + std::to_string(v);
+  if (u > 1) expected += ", " + std::to_string(u) + " = " + factor_text(u);
+  if (v > 1) expected += ", " + std::to_string(v) + " = " + factor_text(v);
+  EXPECT_EQ(rest, expected);
+}
+
+// 4 has order q = 500000003 modulo the safe prime 10^9 + 7, and log_4 9 = 385273928 (gp's
+// znlog). Every figure of the text is checked by arithmetic of its own.
+TEST(IndexCalculusText, EveryStepOfOneRun) {
+  const u64 p = 1000000007, q = 500000003, gamma = 4, delta = 9;
+  std::string text;
+  console::Writer out(text);
+  const auto steps = explorer::index_calculus_text(out);
+  const auto x = arith64::index_calculus_log(p, q, gamma, delta, {}, steps.get());
+  out.flush();
+  ASSERT_EQ(x, std::optional<u64>(385273928));
+  EXPECT_EQ(text.find('\r'), std::string::npos) << "progress belongs on a terminal only";
+  EXPECT_EQ(text.find("FAUX"), std::string::npos);
+  const auto lines = lines_of(text);
+  ASSERT_GE(lines.size(), 12u) << text;
+  EXPECT_EQ(lines[0],
+            "      calcul d'indice dans F_p, p = 1000000007 ; q = 500000003, c = (p − 1)/q = 2");
+  EXPECT_EQ(lines[1],
+            "        logarithmes modulo q des parties d'ordre q (x ↦ x^c), en base γ^c : "
+            "log γ = 1, log δ = d");
+
+  unsigned long long size = 0, bound = 0;
+  ASSERT_EQ(
+      std::sscanf(lines[2].c_str(), "      base de facteurs : les %llu nombres premiers ≤ B = %llu",
+                  &size, &bound),
+      2)
+      << lines[2];
+  unsigned long long primes = 0;
+  for (u64 n = 2; n <= bound; ++n) primes += modarith_testing::is_prime(static_cast<int>(n));
+  EXPECT_EQ(size, primes);
+  EXPECT_NE(lines[2].find("choisi pour p de 30 bits (u et v de 15 bits environ)"),
+            std::string::npos);
+  EXPECT_TRUE(starts_with(lines[3], "      relations γ^k ≡ u/v (mod p), u et v < √p"));
+
+  unsigned long long k = 0, z = 0;
+  ASSERT_EQ(std::sscanf(lines[4].c_str(), "        première : γ^%llu ≡ %llu", &k, &z), 2);
+  EXPECT_EQ(power(gamma, k, p), z);
+  const std::string head = "        première : γ^" + std::to_string(k) + " ≡ " + std::to_string(z);
+  expect_fraction(lines[4].substr(head.size()), z, p);
+
+  unsigned long long found = 0, target = 0, tried = 0;
+  ASSERT_EQ(std::sscanf(lines[5].c_str(),
+                        "        %llu relations (il en fallait %llu) parmi %llu puissances", &found,
+                        &target, &tried),
+            3)
+      << lines[5];
+  EXPECT_GE(found, target);
+  EXPECT_GE(target, size);
+  EXPECT_GE(tried, found);
+
+  unsigned long long rows = 0, columns = 0;
+  ASSERT_EQ(std::sscanf(lines[6].c_str(), "      élimination modulo q : %llu équations, %llu",
+                        &rows, &columns),
+            2);
+  EXPECT_EQ(rows, found);
+  EXPECT_EQ(columns, size);
+  EXPECT_TRUE(starts_with(lines[7], "        creuse : "));
+  EXPECT_TRUE(starts_with(lines[8], "        dense : le système restant, "));
+  EXPECT_NE(lines[9].find("réduites à 0 ≡ 0"), std::string::npos) << lines[9];
+
+  // The checked logarithms: l^2 ≡ 16^log l (mod p).
+  std::size_t i = 10;
+  ASSERT_EQ(lines[i++], "      logarithmes de la base vérifiés par l^c ≡ (γ^c)^(log l) (mod p) :");
+  std::size_t checked = 0;
+  for (unsigned long long l, log;
+       i < lines.size() && std::sscanf(lines[i].c_str(), "        log %llu = %llu", &l, &log) == 2;
+       ++i, ++checked) {
+    EXPECT_EQ(power(l, 2, p), power(16, log, p)) << lines[i];
+  }
+  EXPECT_GE(checked, 5u);
+
+  ASSERT_EQ(lines.size(), i + 3) << text;
+  EXPECT_TRUE(starts_with(lines[i], "      logarithme individuel : δ·γ^k friable au "));
+  unsigned long long j = 0, w = 0;
+  ASSERT_EQ(std::sscanf(lines[i + 1].c_str(), "        δ·γ^%llu ≡ %llu", &j, &w), 2);
+  EXPECT_EQ(mul(delta, power(gamma, j, p), p), w);
+  const std::string head2 = "        δ·γ^" + std::to_string(j) + " ≡ " + std::to_string(w);
+  expect_fraction(lines[i + 1].substr(head2.size()), w, p);
+  EXPECT_EQ(lines[i + 2],
+            "        d ≡ log u − log v − " + std::to_string(j) + " ≡ 385273928 (mod q)");
+}
+
+TEST(IndexCalculusText, WhyItGaveUp) {
+  const struct {
+    Failure why;
+    const char* line;
+  } cases[] = {
+      {Failure::too_few_relations, "trop peu de relations"},
+      {Failure::inconsistent_system, "système contradictoire"},
+      {Failure::wrong_base_log, "un logarithme de la base est faux"},
+      {Failure::no_smooth_value, "aucun δ·γ^k friable sur les logarithmes connus"},
+      {Failure::wrong_individual_log, "γ^d ≢ δ"},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    console::Writer out(text);
+    explorer::index_calculus_text(out)->on_give_up(c.why);
+    out.flush();
+    EXPECT_EQ(text, std::string("      calcul d'indice abandonné : ") + c.line + "\n");
+  }
+}
+
+// A false check is marked, so a fault shows rather than passes.
+TEST(IndexCalculusText, AFailedCheckIsMarked) {
+  std::string text;
+  console::Writer out(text);
+  const auto steps = explorer::index_calculus_text(out);
+  steps->on_base_log_checked(2, 17, true);
+  steps->on_base_log_checked(3, 18, false);
+  out.flush();
+  EXPECT_EQ(text,
+            "      logarithmes de la base vérifiés par l^c ≡ (γ^c)^(log l) (mod p) :\n"
+            "        log 2 = 17\n"
+            "        log 3 = 18 *** FAUX ***\n");
+}
+
+}  // namespace
