@@ -1,5 +1,6 @@
 #include "arith64/prime.hpp"
 
+#include "branchless_montgomery.hpp"
 #include "small_primes.hpp"
 
 namespace arith64 {
@@ -22,37 +23,6 @@ int jacobi(u64 a, u64 n) {
   }
   return n == 1 ? result : 0;
 }
-
-// Montgomery arithmetic for one odd n, without the 2^128 mod n that converting arbitrary values
-// needs: the tests below only ever convert small constants, which are sums of the form of 1.
-struct Mont {
-  u64 n, inv, one;
-  explicit Mont(u64 odd) : n(odd), inv(odd), one((0 - odd) % odd) {
-    for (int i = 0; i < 5; ++i) inv *= 2 - n * inv;
-  }
-  // Masks instead of conditions throughout: the loop below depends on the bits of n ± 1 and on
-  // borrows, which no branch predictor guesses.
-  u64 mul(u64 x, u64 y) const {
-    u128 t = static_cast<u128>(x) * y;
-    u64 m = static_cast<u64>(t) * inv;
-    u64 mn_high = static_cast<u64>((static_cast<u128>(m) * n) >> 64);
-    u64 t_high = static_cast<u64>(t >> 64);
-    return t_high - mn_high + (n & mask(t_high < mn_high));
-  }
-  u64 add(u64 x, u64 y) const {
-    u64 sum = x + y;
-    return sum - (n & mask((sum < x) | (sum >= n)));
-  }
-  u64 sub(u64 x, u64 y) const { return x - y + (n & mask(x < y)); }
-  static u64 mask(bool c) { return u64{0} - static_cast<u64>(c); }
-  // The form of a small integer c, |c| < n.
-  u64 small(long long c) const {
-    u64 magnitude = c < 0 ? static_cast<u64>(-c) : static_cast<u64>(c), x = 0, b = one;
-    for (; magnitude != 0; magnitude >>= 1, b = add(b, b))
-      if (magnitude & 1) x = add(x, b);
-    return c < 0 ? sub(0, x) : x;
-  }
-};
 
 // Selfridge's D: the first of 5, -7, 9, -11, … with (D/n) = -1; 0 when some (D/n) = 0 shows n
 // composite. n odd, not a perfect square, with no prime factor below 50.
@@ -81,7 +51,7 @@ inline u64 select(bool c, u64 x, u64 y) {
 // With gcd(n, 2D) = 1, U_d ≡ 0 exactly when 2·V_(d+1) ≡ P·V_d. Q = -1, where (5/n) = -1 (half
 // of all n), needs no powers of Q at all.
 template <bool kQIsMinusOne>
-bool bpsw(const Mont& m, long long q) {
+bool bpsw(const detail::Mont& m, long long q) {
   const u64 n = m.n, one = m.one, minus_one = n - one;
   const u64 lower = n - 1, upper = n + 1;
   const int s2 = __builtin_ctzll(lower), sl = __builtin_ctzll(upper);
@@ -143,7 +113,7 @@ bool is_prime(u64 n) {
   if (is_square(n)) return false;
   const long long d = selfridge_d(n);
   if (d == 0) return false;
-  const Mont m(n);
+  const detail::Mont m(n);
   return d == 5 ? bpsw<true>(m, -1) : bpsw<false>(m, (1 - d) / 4);
 }
 

@@ -1,5 +1,6 @@
 #include "split.hpp"
 
+#include "branchless_montgomery.hpp"
 #include "small_primes.hpp"
 
 namespace arith64::detail {
@@ -25,14 +26,14 @@ u64 gcd(u64 a, u64 b) {
 }  // namespace
 
 u64 pollard_brent(u64 m, u64 c, u64 max_iterations, u64& iterations) {
-  const Montgomery mont(m);
-  const u64 cf = mont.to(c);
+  const Mont mont(m);
+  const u64 cf = mont.small(static_cast<long long>(c));
   auto f = [&](u64 x) { return mont.add(mont.mul(x, x), cf); };
   constexpr u64 kBlock = 128;
-  u64 y = mont.to(2);
+  u64 y = mont.small(2);
   u64 x = y;
   u64 ys = y;
-  u64 q = mont.one();
+  u64 q = mont.one;
   u64 g = 1;
   iterations = 0;
   for (u64 r = 1; g == 1; r *= 2) {
@@ -44,7 +45,8 @@ u64 pollard_brent(u64 m, u64 c, u64 max_iterations, u64& iterations) {
       u64 steps = r - k < kBlock ? r - k : kBlock;
       for (u64 i = 0; i < steps; ++i) {
         y = f(y);
-        q = mont.mul(q, x > y ? x - y : y - x);
+        // (x - y) mod m has the same gcd with m as |x - y|.
+        q = mont.mul(q, mont.sub(x, y));
       }
       iterations += steps;
       // q is the Montgomery form of the product, which has the same gcd with m.
@@ -56,29 +58,205 @@ u64 pollard_brent(u64 m, u64 c, u64 max_iterations, u64& iterations) {
     // The block overshot: step again one at a time from its start.
     do {
       ys = f(ys);
-      g = gcd(x > ys ? x - ys : ys - x, m);
+      g = gcd(mont.sub(x, ys), m);
     } while (g == 1);
   }
   return g == m ? 0 : g;
 }
 
-u64 squfof(u64 m, u64& iterations) {
-  (void)m;
-  iterations = 0;
+namespace {
+
+// a^-1 mod m for gcd(a, m) = 1; 0 when a is not invertible.
+u64 inverse_mod(u64 a, u64 m) {
+  __extension__ typedef __int128 i128;
+  i128 t = 0, new_t = 1;
+  u64 r = m, new_r = a % m;
+  while (new_r != 0) {
+    u64 quotient = r / new_r;
+    i128 tt = t - static_cast<i128>(quotient) * new_t;
+    t = new_t;
+    new_t = tt;
+    u64 rr = r - quotient * new_r;
+    r = new_r;
+    new_r = rr;
+  }
+  if (r != 1) return 0;
+  return static_cast<u64>(t < 0 ? t + m : t);
+}
+
+// A point (X : Z) of a Montgomery curve B·y² = x³ + A·x² + x, x only, in Montgomery form.
+struct Point {
+  u64 x, z;
+};
+
+struct Curve {
+  const Mont& m;
+  u64 a24;  // (A + 2)/4
+
+  Point dbl(Point p) const {
+    u64 s = m.add(p.x, p.z), d = m.sub(p.x, p.z);
+    s = m.mul(s, s);
+    d = m.mul(d, d);
+    u64 t = m.sub(s, d);  // 4XZ
+    return {m.mul(s, d), m.mul(t, m.add(d, m.mul(a24, t)))};
+  }
+  // p + q from p, q and their difference p - q.
+  Point add(Point p, Point q, Point diff) const {
+    u64 u = m.mul(m.sub(p.x, p.z), m.add(q.x, q.z));
+    u64 v = m.mul(m.add(p.x, p.z), m.sub(q.x, q.z));
+    u64 plus = m.add(u, v), minus = m.sub(u, v);
+    return {m.mul(diff.z, m.mul(plus, plus)), m.mul(diff.x, m.mul(minus, minus))};
+  }
+  // [k]p for k >= 1, by the Montgomery ladder.
+  Point times(Point p, u64 k) const {
+    if (k == 1) return p;
+    Point r0 = p, r1 = dbl(p);
+    for (int bit = 62 - __builtin_clzll(k); bit >= 0; --bit) {
+      if ((k >> bit) & 1) {
+        r0 = add(r1, r0, p);
+        r1 = dbl(r1);
+      } else {
+        r1 = add(r1, r0, p);
+        r0 = dbl(r0);
+      }
+    }
+    return r0;
+  }
+};
+
+// The bounds of the two stages, chosen for factors of up to 32 bits, which is all a 64-bit
+// composite needs; stage 2 steps in multiples of kWheel.
+constexpr u64 kB1 = 150;
+constexpr u64 kWheel = 60;
+constexpr u64 kGiantSteps = 60;                          // B2 = 3600
+constexpr u64 kBaby[] = {1, 7, 11, 13, 17, 19, 23, 29};  // the j < 30 prime to 60
+
+// The prime powers below B1, multiplied together where they fit in 64 bits.
+struct Stage1 {
+  u64 factors[64];
+  int count = 0;
+  Stage1() {
+    u64 current = 1;
+    for (u64 p = 2; p <= kB1; ++p) {
+      bool prime = true;
+      for (u64 d = 2; d * d <= p; ++d) prime = prime && p % d != 0;
+      if (!prime) continue;
+      u64 q = p;
+      while (q * p <= kB1) q *= p;
+      if (current > ~u64{0} / q) {
+        factors[count++] = current;
+        current = 1;
+      }
+      current *= q;
+    }
+    factors[count++] = current;
+  }
+};
+
+// For each giant step i (1 .. kGiantSteps), which baby steps j meet a prime 60i ± j in
+// (B1, B2]: bit b for kBaby[b].
+struct Stage2 {
+  unsigned char mask[kGiantSteps + 1] = {};
+  Stage2() {
+    auto prime = [](u64 q) {
+      if (q < 2) return false;
+      for (u64 d = 2; d * d <= q; ++d)
+        if (q % d == 0) return false;
+      return true;
+    };
+    for (u64 i = 1; i <= kGiantSteps; ++i)
+      for (int b = 0; b < 8; ++b) {
+        u64 lo = kWheel * i - kBaby[b], hi = kWheel * i + kBaby[b];
+        if ((lo > kB1 && prime(lo)) || (hi > kB1 && prime(hi))) mask[i] |= 1 << b;
+      }
+  }
+};
+
+}  // namespace
+
+u64 ecm(u64 m, u64 max_curves, u64& curves) {
+  static const Stage1 stage1;
+  static const Stage2 stage2;
+  const Mont mont(m);
+  const u64 r2 = mul_mod(mont.one, mont.one, m);
+  curves = 0;
+  for (u64 sigma = 6; curves < max_curves; ++sigma) {
+    ++curves;
+    // Suyama's curves, whose group order has the factor 12: u = σ² - 5, v = 4σ, the point
+    // (u³ : v³), (A + 2)/4 = (v - u)³(3u + v) / (16u³v).
+    const u64 s = mont.small(static_cast<long long>(sigma));
+    const u64 u = mont.sub(mont.mul(s, s), mont.small(5));
+    const u64 v = mont.add(mont.add(s, s), mont.add(s, s));
+    const u64 u3 = mont.mul(mont.mul(u, u), u), v3 = mont.mul(mont.mul(v, v), v);
+    const u64 vu = mont.sub(v, u);
+    const u64 num =
+        mont.mul(mont.mul(mont.mul(vu, vu), vu), mont.add(mont.add(mont.add(u, u), u), v));
+    const u64 den = mont.mul(mont.small(16), mont.mul(u3, v));
+    const u64 den_plain = mont.mul(den, 1);
+    const u64 den_inverse = inverse_mod(den_plain, m);
+    if (den_inverse == 0) {
+      u64 g = gcd(den_plain, m);
+      if (g != 1 && g != m) return g;
+      continue;
+    }
+    const Curve curve{mont, mont.mul(num, mont.mul(den_inverse, r2))};
+
+    Point q{u3, v3};
+    for (int i = 0; i < stage1.count; ++i) q = curve.times(q, stage1.factors[i]);
+    u64 acc = q.z;
+
+    // Stage 2: x([60i]Q) = x([j]Q) exactly when [60i - j]Q or [60i + j]Q is the identity, and
+    // X_G·Z_J - X_J·Z_G = (X_G - X_J)(Z_G + Z_J) - X_G·Z_G + X_J·Z_J costs one product per
+    // prime with X·Z computed once per point.
+    Point baby[8];
+    u64 baby_xz[8];
+    const Point q2 = curve.dbl(q);
+    Point prev = q, cur = curve.add(q2, q, q);  // [1]Q, [3]Q
+    baby[0] = q;
+    int next = 1;
+    for (u64 j = 3; j < 30; j += 2) {
+      if (next < 8 && kBaby[next] == j) baby[next++] = cur;
+      Point following = curve.add(cur, q2, prev);
+      prev = cur;
+      cur = following;
+    }
+    for (int b = 0; b < 8; ++b) baby_xz[b] = mont.mul(baby[b].x, baby[b].z);
+    const Point w = curve.times(q, kWheel);
+    Point g_prev = w, g = curve.dbl(w);  // [60]Q, [120]Q
+    for (u64 i = 1; i <= kGiantSteps; ++i) {
+      const Point gi = i == 1 ? w : g;
+      const u64 gi_xz = mont.mul(gi.x, gi.z);
+      for (int b = 0; b < 8; ++b) {
+        if ((stage2.mask[i] >> b) & 1) {
+          u64 cross = mont.mul(mont.sub(gi.x, baby[b].x), mont.add(gi.z, baby[b].z));
+          acc = mont.mul(acc, mont.add(mont.sub(cross, gi_xz), baby_xz[b]));
+        }
+      }
+      if (i >= 2) {
+        Point following = curve.add(g, w, g_prev);
+        g_prev = g;
+        g = following;
+      }
+    }
+    u64 d = gcd(acc, m);
+    if (d != 1 && d != m) return d;
+  }
   return 0;
 }
 
 Split split_composite(u64 m) {
-  u64 total = 0;
-  for (u64 c = 1;; ++c) {
-    u64 it = 0;
-    u64 d = pollard_brent(m, c, u64{1} << 22, it);
-    total += it;
-    if (d != 0) return Split{d, SplitMethod::pollard_brent, total};
-    u64 sit = 0;
-    d = squfof(m, sit);
-    total += sit;
-    if (d != 0) return Split{d, SplitMethod::squfof, sit};
+  u64 steps = 0;
+  // Below 2^40 the smallest factor has at most 20 bits, which rho finds in a few thousand
+  // steps; above, a short walk still finds small factors quicker than a curve.
+  const u64 budget = m < (u64{1} << 40) ? u64{1} << 16 : 1024;
+  if (u64 d = pollard_brent(m, 1, budget, steps); d != 0)
+    return Split{d, SplitMethod::pollard_brent, steps};
+  u64 curves = 0;
+  if (u64 d = ecm(m, 2000, curves); d != 0) return Split{d, SplitMethod::ecm, curves};
+  // Not expected to be reached: walks with other constants until one splits m.
+  for (u64 c = 2;; ++c) {
+    if (u64 d = pollard_brent(m, c, ~u64{0}, steps); d != 0)
+      return Split{d, SplitMethod::pollard_brent, steps};
   }
 }
 

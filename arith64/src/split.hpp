@@ -16,12 +16,14 @@ struct Split {
 // past max_iterations; iterations receives the steps taken.
 u64 pollard_brent(u64 m, u64 c, u64 max_iterations, u64& iterations);
 
-// Shanks's square forms factorisation with the usual small multipliers. m odd, composite, not a
-// perfect square. Returns a proper divisor or 0; iterations receives the forms stepped through.
-u64 squfof(u64 m, u64& iterations);
+// Lenstra's elliptic-curve method on Suyama's curves (stage 1 to 150, stage 2 to 3600), at most
+// max_curves curves, for m odd and composite whose smallest prime factor has at most 32 bits.
+// Returns a proper divisor or 0; curves receives the curves tried.
+u64 ecm(u64 m, u64 max_curves, u64& curves);
 
 // A proper divisor of m for odd composite m with no prime factor below 1000 that is no perfect
-// power: rho first, with SQUFOF when rho makes no progress; never fails.
+// power: a short rho walk first, then curves, which find the 32-bit factors of balanced
+// products several times faster than rho; never fails.
 Split split_composite(u64 m);
 
 }  // namespace arith64::detail
