@@ -60,8 +60,8 @@ u64 element_of_order_q(const Field& f, std::mt19937_64& rng) {
   }
 }
 
-// Against gp's znlog, on random elements of the subgroup, safe primes and primes whose p - 1
-// has a large prime factor beside a larger cofactor, 30 to 45 bits.
+// Against gp's znlog, on random elements of the subgroup: safe primes and primes whose p - 1
+// has a large prime factor beside a larger cofactor, 30 to 45 bits, and a few larger safe primes.
 TEST(IndexCalculus, AgreesWithGpZnlog) {
   MODARITH_REQUIRE_GP();
   std::mt19937_64 rng(2027);
@@ -75,6 +75,11 @@ TEST(IndexCalculus, AgreesWithGpZnlog) {
       const Field f = i == 0 ? safe_prime(bits, rng) : prime_with_factor(bits, bits - 4 * i, rng);
       cases.push_back({f, element_of_order_q(f, rng), element_of_order_q(f, rng)});
     }
+  }
+  // One of each larger size, up to p > 2^63.
+  for (unsigned bits : {52u, 58u, 64u}) {
+    const Field f = safe_prime(bits, rng);
+    cases.push_back({f, element_of_order_q(f, rng), element_of_order_q(f, rng)});
   }
   std::vector<std::string> expressions;
   for (const Case& c : cases) {
