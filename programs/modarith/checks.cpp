@@ -4,13 +4,29 @@
 
 namespace explorer {
 
-using arith64::mul_mod;
+namespace {
+
+// a·b mod n for a, b < n: the 128-bit product divided by n. On x86-64 the processor's own
+// 128-by-64 division, which the quotient's bound (a·b < n·2^64) makes safe; elsewhere mul_mod.
+inline u64 product_mod(u64 a, u64 b, u64 n) {
+#if defined(__x86_64__)
+  u64 low, high, quotient, remainder;
+  __asm__("mulq %3" : "=a"(low), "=d"(high) : "a"(a), "rm"(b) : "cc");
+  __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(n) : "cc");
+  (void)quotient;
+  return remainder;
+#else
+  return arith64::mul_mod(a, b, n);
+#endif
+}
+
+}  // namespace
 
 u64 plain_pow(u64 a, u64 e, u64 n) {
   u64 result = 1 % n, base = a % n;
   for (; e != 0; e >>= 1) {
-    if (e & 1) result = mul_mod(result, base, n);
-    base = mul_mod(base, base, n);
+    if (e & 1) result = product_mod(result, base, n);
+    base = product_mod(base, base, n);
   }
   return result;
 }
@@ -76,15 +92,43 @@ u64 lambda_formula(const Factorization& fn) {
   return lambda;
 }
 
+namespace {
+
+// out[i] = x^(q[0] · … · q[r−1] / q[i]) for every i, in about log(r) powers per prime rather
+// than one power per prime: each half's values need x raised by the other half's primes.
+void all_but_one(u64 x, const u64* q, std::size_t r, u64 n, u64* out) {
+  if (r == 1) {
+    out[0] = x;
+    return;
+  }
+  std::size_t half = r / 2;
+  u64 left = x, right = x;
+  for (std::size_t i = half; i < r; ++i) left = plain_pow(left, q[i], n);
+  for (std::size_t i = 0; i < half; ++i) right = plain_pow(right, q[i], n);
+  all_but_one(left, q, half, n, out);
+  all_but_one(right, q + half, r - half, n, out + half);
+}
+
+}  // namespace
+
 OrderCheck check_order(u64 a, u64 n, u64 k, const Factorization& fk) {
   OrderCheck c;
-  if (k == 0 || n < 2) return c;
-  c.power = plain_pow(a, k, n);
-  bool ok = c.power == 1 && check_factorization(k, fk);
+  if (k == 0 || n < 2 || !check_factorization(k, fk)) return c;
+  // With rad = the product of k's primes, a^(k/q) = (a^(k/rad))^(rad/q).
+  u64 rad = 1;
+  std::vector<u64> primes;
   for (const arith64::PrimePower& pp : fk) {
-    u64 value = plain_pow(a, k / pp.p, n);
-    c.reduced.push_back({pp.p, k / pp.p, value});
-    ok = ok && value != 1;
+    rad *= pp.p;
+    primes.push_back(pp.p);
+  }
+  const u64 base = plain_pow(a, k / rad, n);
+  std::vector<u64> values(primes.size());
+  if (!primes.empty()) all_but_one(base, primes.data(), primes.size(), n, values.data());
+  c.power = primes.empty() ? base : plain_pow(values[0], primes[0], n);
+  bool ok = c.power == 1;
+  for (std::size_t i = 0; i < primes.size(); ++i) {
+    c.reduced.push_back({primes[i], k / primes[i], values[i]});
+    ok = ok && values[i] != 1;
   }
   c.ok = ok;
   return c;

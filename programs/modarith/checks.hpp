@@ -14,7 +14,7 @@ using arith64::Factorization;
 using arith64::u128;
 using arith64::u64;
 
-// a^e mod n for n >= 1, by square-and-multiply on mul_mod.
+// a^e mod n for n >= 1, by square-and-multiply on plain 128-bit products and divisions.
 u64 plain_pow(u64 a, u64 e, u64 n);
 
 // True when f proves n's factorisation: primes in strictly increasing order, each proved prime
