@@ -187,7 +187,8 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
   out << "\nPlus grande plus petite racine : " << total.max_root
       << ", d'abord pour p = " << total.max_root_prime << "\n\n";
 
-  // One bar per root, the longest filling the width the labels leave.
+  // One bar per root, the longest filling the width the labels leave but the last column,
+  // where some terminals wrap.
   const unsigned width = terminal_width();
   const unsigned label = root_width + 1, tail = 1 + digits(largest);
   const unsigned room = width > label + tail + 8 ? width - label - tail - 1 : 8;

@@ -1,0 +1,319 @@
+// scan and stats through the command line, in memory: exact quiet forms and CSV, the lines and
+// their record marks against the textbook formulas, the same bytes for any number of threads,
+// errors, and gp on a window near 10^12.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "explorer.hpp"
+#include "gp.hpp"
+
+namespace {
+
+using u64 = std::uint64_t;
+
+struct Outcome {
+  std::string out, err;
+  int status = -1;
+};
+
+void add_range_commands(CLI::App& app, explorer::Session& session) {
+  explorer::add_scan_command(app, session);
+  explorer::add_stats_command(app, session);
+}
+
+Outcome run(std::vector<std::string> args) {
+  Outcome o;
+  args.insert(args.begin(), "modarith");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::istringstream in;
+  console::Writer out(o.out), err(o.err);
+  o.status =
+      explorer::run(static_cast<int>(argv.size()), argv.data(), out, err, in, add_range_commands);
+  out.flush();
+  err.flush();
+  return o;
+}
+
+#ifdef MODARITH_SANITIZED
+constexpr u64 kSweep = 3000;
+#else
+constexpr u64 kSweep = 10000;
+#endif
+
+// φ and λ by trial division and the textbook formulas.
+std::pair<u64, u64> phi_lambda(u64 n) {
+  u64 phi = 1, lambda = 1;
+  for (u64 p = 2; n > 1; ++p) {
+    if (p * p > n) p = n;
+    if (n % p != 0) continue;
+    u64 pe = 1;
+    for (n /= p; n % p == 0; n /= p) pe *= p;
+    u64 part = pe * (p - 1);
+    phi *= part;
+    if (p == 2 && pe >= 4) part /= 2;
+    lambda = std::lcm(lambda, part);
+  }
+  return {phi, lambda};
+}
+
+// The expected output of `scan A B` in each form, built from the formulas.
+std::string expected_scan(u64 a, u64 b, const std::string& form) {
+  std::string text;
+  if (form == "lines")
+    text = "φ(n), λ(n) et q = φ(n)/λ(n) pour " + std::to_string(a) + " ≤ n ≤ " + std::to_string(b) +
+           " ; ***** marque un nouveau record de q\n";
+  if (form == "csv") text = "n,phi,lambda,q\n";
+  u64 record = 1, record_n = 0, noncyclic = 0;
+  for (u64 n = a; n <= b; ++n) {
+    const auto [phi, lambda] = phi_lambda(n);
+    const u64 q = phi / lambda;
+    const bool is_record = q > record;
+    if (is_record) record = q, record_n = n;
+    noncyclic += q > 1;
+    const std::string s = std::to_string(n), f = std::to_string(phi), l = std::to_string(lambda),
+                      qs = std::to_string(q);
+    const std::string line =
+        "U(" + s + ") : φ = " + f + ", λ = " + l + (q == 1 ? ", cyclique" : ", q = " + qs);
+    if (form == "csv") text += s + "," + f + "," + l + "," + qs + "\n";
+    if (form == "quiet") text += s + " " + f + " " + l + " " + qs + "\n";
+    if (form == "lines") text += line + (is_record ? " *****" : "") + "\n";
+    if (form == "records" && is_record) text += line + "\n";
+    if (form == "quiet records" && is_record) text += s + " " + f + " " + l + " " + qs + "\n";
+  }
+  if (form == "lines") {
+    text += "Groupes non cycliques : " + std::to_string(noncyclic) + " sur " +
+            std::to_string(b - a + 1);
+    if (record_n != 0)
+      text += " ; dernier record : q = " + std::to_string(record) +
+              " en n = " + std::to_string(record_n);
+    text += "\n";
+  }
+  return text;
+}
+
+TEST(Scan, EveryFormMatchesTheFormulas) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string form;
+  };
+  const Case cases[] = {{{}, "lines"},
+                        {{"-q"}, "quiet"},
+                        {{"--csv"}, "csv"},
+                        {{"--records"}, "records"},
+                        {{"--records", "-q"}, "quiet records"}};
+  struct Window {
+    u64 a, b;
+  };
+  for (Window w : {Window{1, kSweep}, Window{2670, 9169}, Window{999990, 1000010}}) {
+    for (const Case& c : cases) {
+      std::vector<std::string> args = {"scan", std::to_string(w.a), std::to_string(w.b)};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      const Outcome o = run(args);
+      EXPECT_EQ(o.out, expected_scan(w.a, w.b, c.form)) << c.form << " from " << w.a;
+      EXPECT_EQ(o.err, "");
+      EXPECT_EQ(o.status, 0);
+    }
+  }
+}
+
+TEST(Scan, ListedLinesOfTheFixedWindow) {
+  // From the fixed scan's listing: U(2670) has 704 elements and maximal order 88; the last
+  // record of its window is q = 216 at n = 9139.
+  const Outcome o = run({"scan", "2670", "9169"});
+  EXPECT_NE(o.out.find("\nU(2670) : φ = 704, λ = 88, q = 8 *****\n"), std::string::npos);
+  EXPECT_NE(o.out.find("\nU(2671) : φ = 2670, λ = 2670, cyclique\n"), std::string::npos);
+  EXPECT_NE(o.out.find("dernier record : q = 216 en n = 9139\n"), std::string::npos);
+}
+
+TEST(Scan, QuietSummaries) {
+  struct Case {
+    std::string a, b, line;
+  };
+  const Case cases[] = {
+      // PARI/GP over 1 … 10^6: eulerphi and znstar(n).cyc[1].
+      {"1", "10^6", "879576 303963552392 101550794084 10368 959595\n"},
+      {"1", "1", "0 1 1 1 1\n"},
+      {"1", "7", "0 18 18 1 1\n"},
+      {"8", "8", "1 4 2 2 8\n"},
+      {"24", "40", "9 318 242 4 24\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = run({"scan", "-q", "--summary", c.a, c.b});
+    EXPECT_EQ(o.out, c.line) << c.a << " … " << c.b;
+    EXPECT_EQ(o.status, 0);
+  }
+  const Outcome o = run({"scan", "--summary", "1", "10^6"});
+  EXPECT_EQ(o.out,
+            "U(n) pour 1 ≤ n ≤ 1000000 (1000000 nombres)\n"
+            "  groupes non cycliques : 879576\n"
+            "  Σ φ(n) = 303963552392\n"
+            "  Σ λ(n) = 101550794084\n"
+            "  plus grand q = φ(n)/λ(n) : 10368, atteint d'abord en n = 959595\n");
+}
+
+TEST(Scan, SummaryOfAWindowNearTenToTheTwelfthMatchesGp) {
+  MODARITH_REQUIRE_GP();
+  const u64 a = 1000000000000 - 5000, b = a + 9999;
+  const auto lines = modarith_testing::gp_lines(
+      {"my(c = 0, sp = 0, sl = 0, qm = 0, qn = 0); for(n = " + std::to_string(a) + ", " +
+       std::to_string(b) +
+       ", my(p = eulerphi(n), l = vecmax(concat(znstar(n).cyc, [1]))); sp += p; sl += l; "
+       "c += (p != l); if(p / l > qm, qm = p / l; qn = n)); Strprintf(\"%d %d %d %d %d\", c, "
+       "sp, sl, qm, qn)"});
+  ASSERT_EQ(lines.size(), 1u);
+  const Outcome o = run({"scan", "-q", "--summary", std::to_string(a), std::to_string(b)});
+  EXPECT_EQ(o.out, lines[0] + "\n");
+}
+
+TEST(Scan, SameBytesForOneTwoAndSevenThreads) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"scan", "1", "60000"},
+        std::vector<std::string>{"scan", "--records", "1", "2*10^6"},
+        std::vector<std::string>{"scan", "--csv", "10^9", "10^9+40000"},
+        std::vector<std::string>{"scan", "-q", "--summary", "1", "2*10^6"}}) {
+    args.push_back("-j");
+    args.push_back("1");
+    const Outcome one = run(args);
+    ASSERT_EQ(one.status, 0);
+    for (const char* threads : {"2", "7"}) {
+      args.back() = threads;
+      const Outcome many = run(args);
+      EXPECT_EQ(many.out, one.out) << args[1] << " with " << threads << " threads";
+      EXPECT_EQ(many.status, 0);
+    }
+  }
+}
+
+TEST(RangeCommands, BadInputIsOneFrenchLineAndStatus2) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"scan", "5", "3"}, "modarith: A = 5 > B = 3 : l'intervalle A … B est vide\n"},
+      {{"scan", "0", "3"}, "modarith: A = 0 : hors de l'intervalle permis, 1 ≤ A ≤ 2^40 − 1\n"},
+      {{"scan", "1", "2^40"},
+       "modarith: B = « 2^40 » = 1099511627776 : hors de l'intervalle permis, 1 ≤ B ≤ 2^40 − "
+       "1\n"},
+      {{"scan", "1", "2^40-1"},
+       "modarith: A … B compte 1099511627775 nombres : plus de 10^8 lignes ; --summary ou "
+       "--records les résument, --force les écrit toutes\n"},
+      {{"scan", "--csv", "1", "10^8+1"},
+       "modarith: A … B compte 100000001 nombres : plus de 10^8 lignes ; --summary ou "
+       "--records les résument, --force les écrit toutes\n"},
+      {{"scan", "--summary", "--csv", "1", "10"},
+       "modarith: --summary ne se combine ni avec --records ni avec --csv\n"},
+      {{"stats", "2"}, "modarith: X = 2 : hors de l'intervalle permis, 3 ≤ X ≤ 2^40 − 1\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.err, c.err) << c.args[1];
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.status, 2);
+  }
+  // Malformed numbers and options: one line naming the fault.
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"scan", "1", "12x"}, std::vector<std::string>{"stats", "(10"},
+        std::vector<std::string>{"stats", "-j", "0", "100"},
+        std::vector<std::string>{"scan", "-j", "deux", "1", "9"},
+        std::vector<std::string>{"scan", "1"}}) {
+    const Outcome o = run(args);
+    EXPECT_EQ(o.out, "") << args.back();
+    EXPECT_EQ(o.status, 2) << args.back();
+    ASSERT_FALSE(o.err.empty());
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+    EXPECT_EQ(o.err.rfind("modarith: ", 0), 0u) << o.err;
+  }
+}
+
+// The smallest primitive root of p by the orders of 2, 3, … found by successive products.
+u64 smallest_root(u64 p) {
+  for (u64 g = 2;; ++g) {
+    u64 x = g % p, k = 1;
+    while (x != 1) x = x * g % p, ++k;
+    if (k == p - 1) return g;
+  }
+}
+
+bool is_prime(u64 n) {
+  if (n < 2) return false;
+  for (u64 d = 2; d * d <= n; ++d)
+    if (n % d == 0) return false;
+  return true;
+}
+
+TEST(Stats, QuietAndCsvMatchSuccessiveProducts) {
+  for (u64 x : {u64{3}, u64{4}, u64{20}, u64{1000}, kSweep}) {
+    std::map<u64, u64> counts;
+    u64 primes = 0;
+    for (u64 p = 3; p < x; ++p)
+      if (is_prime(p)) ++counts[smallest_root(p)], ++primes;
+    std::string quiet, csv = "root,count,proportion\n";
+    for (auto [g, c] : counts) {
+      quiet += std::to_string(g) + " " + std::to_string(c) + "\n";
+      char proportion[32];
+      std::snprintf(proportion, sizeof proportion, "%.6f", static_cast<double>(c) / primes);
+      csv += std::to_string(g) + "," + std::to_string(c) + "," + proportion + "\n";
+    }
+    const Outcome q = run({"stats", "-q", std::to_string(x)});
+    EXPECT_EQ(q.out, quiet) << x;
+    EXPECT_EQ(q.status, 0);
+    const Outcome c = run({"stats", "--csv", std::to_string(x)});
+    EXPECT_EQ(c.out, csv) << x;
+    EXPECT_EQ(c.status, 0);
+  }
+  EXPECT_EQ(run({"stats", "--csv", "20"}).out,
+            "root,count,proportion\n2,5,0.714286\n3,2,0.285714\n");
+}
+
+TEST(Stats, TheExplainedText) {
+  setenv("COLUMNS", "60", 1);
+  const Outcome o = run({"stats", "1000"});
+  unsetenv("COLUMNS");
+  EXPECT_EQ(o.status, 0);
+  const std::string& t = o.out;
+  EXPECT_EQ(t.rfind("Plus petites racines primitives des nombres premiers impairs p < 1000\n\n"
+                    "Nombres premiers comptés : 167\n\n"
+                    "racine  nombre  proportion\n"
+                    "     2      67    0.401198\n",
+                    0),
+            0u);
+  // 409 is the first prime whose smallest primitive root is 21, the largest below 1000.
+  EXPECT_NE(t.find("\nPlus grande plus petite racine : 21, d'abord pour p = 409\n"),
+            std::string::npos);
+  // Artin's rows: 2 is a primitive root of 67 of the 167 odd primes, 5 of 72 of the 166 that 5
+  // does not divide (gp's znorder), and 5's density carries the factor 20/19.
+  EXPECT_NE(t.find("\n   2      0.401198          0.373956   +0.027242\n"), std::string::npos);
+  EXPECT_NE(t.find("\n   5      0.433735          0.393638   +0.040097\n"), std::string::npos);
+  // Bars: 2's, the longest, fills the width but its last column, where some terminals would
+  // wrap (when standard output is not a terminal, whose own width would win).
+  if (!isatty(1)) {
+    const std::size_t at = t.find("\n     2 █");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = t.substr(at + 1, t.find('\n', at + 1) - at - 1);
+    std::size_t columns = 0;
+    for (char c : line) columns += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    EXPECT_EQ(columns, 59u) << line;
+  }
+}
+
+TEST(Stats, SameBytesForOneTwoAndSevenThreads) {
+  const std::string x = "3*10^6";
+  const Outcome one = run({"stats", "-j", "1", x});
+  ASSERT_EQ(one.status, 0);
+  for (const char* threads : {"2", "7"}) {
+    const Outcome many = run({"stats", "-j", threads, x});
+    EXPECT_EQ(many.out, one.out) << threads << " threads";
+  }
+}
+
+}  // namespace
