@@ -32,6 +32,7 @@ std::optional<u64> bsgs_log(u64 gamma, u64 delta, u64 q, u64 modulus, DlogSteps*
     v = ring.mul(v, gm);
   }
   const u64 w = ring.pow(gm, (q - b % q) % q);  // gamma^-b
+  if (steps && !steps->wants_tables()) steps = nullptr;
   if (steps) {
     std::vector<std::pair<u64, u64>> sorted;
     sorted.reserve(b);

@@ -30,7 +30,12 @@ constexpr std::uint16_t kNotUnit = 0xFFFF;  // more bits than φ < 2^64 has dist
 
 u64 smallest_primitive_root(u64 n, const Factorization& fn, PrimitiveRootSteps* steps) {
   if (n < 2 || !cyclic(n, fn)) return 0;
-  const Factorization fphi = factor_phi(fn);
+  return smallest_primitive_root(n, fn, factor_phi(fn), steps);
+}
+
+u64 smallest_primitive_root(u64 n, const Factorization& fn, const Factorization& fphi,
+                            PrimitiveRootSteps* steps) {
+  if (n < 2 || !cyclic(n, fn)) return 0;
   const u64 phi = product_of_powers(fphi);
   if (steps) steps->on_phi(phi, fphi);
   if (n == 2) {
@@ -81,7 +86,12 @@ u64 smallest_primitive_root(u64 n, const Factorization& fn, PrimitiveRootSteps* 
 
 u64 construct_primitive_root(u64 n, const Factorization& fn, ConstructionSteps* steps) {
   if (n < 2 || !cyclic(n, fn)) return 0;
-  const Factorization fphi = factor_phi(fn);
+  return construct_primitive_root(n, fn, factor_phi(fn), steps);
+}
+
+u64 construct_primitive_root(u64 n, const Factorization& fn, const Factorization& fphi,
+                             ConstructionSteps* steps) {
+  if (n < 2 || !cyclic(n, fn)) return 0;
   const u64 phi = product_of_powers(fphi);
   if (steps) steps->on_phi(phi, fphi);
   if (n == 2) return 1;
@@ -105,10 +115,14 @@ u64 construct_primitive_root(u64 n, const Factorization& fn, ConstructionSteps* 
 }
 
 std::vector<u64> all_primitive_roots(u64 n, const Factorization& fn) {
+  if (n < 2 || n > kAllRootsLimit || !cyclic(n, fn)) return {};
+  return all_primitive_roots(n, fn, factor_phi(fn));
+}
+
+std::vector<u64> all_primitive_roots(u64 n, const Factorization& fn, const Factorization& fphi) {
   if (n < 2 || n > kAllRootsLimit) return {};
-  const u64 g = smallest_primitive_root(n, fn);
+  const u64 g = smallest_primitive_root(n, fn, fphi);
   if (g == 0) return {};
-  const Factorization fphi = factor_phi(fn);
   const u64 phi = product_of_powers(fphi);
   // g^k generates exactly when gcd(k, φ) = 1.
   std::vector<bool> coprime(phi + 1, true);

@@ -80,6 +80,7 @@ constexpr std::size_t kShown = 24;
 struct OrderCatcher : arith64::DlogSteps {
   u64 m = 0;
   Factorization fm;
+  bool wants_tables() const override { return false; }
   void on_order(u64 order, const Factorization& f) override {
     m = order;
     fm = f;
@@ -231,6 +232,7 @@ class DlogText : public OrderCatcher {
     out_ << "\nThéorème chinois : x ≡ " << x << " (mod " << order << ")\n";
   }
   arith64::IndexCalculusSteps* index_calculus_steps() override { return ic_.get(); }
+  bool wants_tables() const override { return true; }
 
   u64 seed_ = 1;
 

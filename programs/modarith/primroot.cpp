@@ -209,7 +209,7 @@ void smallest_query(Session& s, u64 n, const Factorization& fn) {
   }
   const Phi phi = phi_of(fn);
   if (s.quiet) {
-    const u64 g = arith64::smallest_primitive_root(n, fn);
+    const u64 g = arith64::smallest_primitive_root(n, fn, phi.f);
     out << g;
     s.verdict(n_ok && phi.ok && check_generator(g, n, phi.value, phi.f).ok);
     out << '\n';
@@ -227,7 +227,7 @@ void smallest_query(Session& s, u64 n, const Factorization& fn) {
   }
   out << ".\n\nCandidats, dans l'ordre :\n";
   SearchText steps(out, phi.value);
-  const u64 g = arith64::smallest_primitive_root(n, fn, &steps);
+  const u64 g = arith64::smallest_primitive_root(n, fn, phi.f, &steps);
 
   out << "\nVérification, par des puissances calculées à part :\n";
   const GeneratorCheck c = check_generator(g, n, phi.value, phi.f);
@@ -264,7 +264,7 @@ void construct_query(Session& s, u64 n, const Factorization& fn) {
   }
   const Phi phi = phi_of(fn);
   if (s.quiet) {
-    const u64 g = arith64::construct_primitive_root(n, fn);
+    const u64 g = arith64::construct_primitive_root(n, fn, phi.f);
     out << g;
     s.verdict(n_ok && phi.ok && check_generator(g, n, phi.value, phi.f).ok);
     out << '\n';
@@ -276,7 +276,7 @@ void construct_query(Session& s, u64 n, const Factorization& fn) {
          "t = 2, 3, …, d'ordre q^e quand x^(q^(e−1)) ≢ 1.\nLe produit de ces éléments est "
          "d'ordre φ : c'est un générateur.\n\n";
   ConstructionText steps(out, phi.value);
-  const u64 g = arith64::construct_primitive_root(n, fn, &steps);
+  const u64 g = arith64::construct_primitive_root(n, fn, phi.f, &steps);
   if (phi.f.empty()) out << "  φ = 1 : U(" << n << ") = {1}, engendré par 1.\n";
   out << "\nVérification, par des puissances calculées à part :\n";
   const GeneratorCheck c = check_generator(g, n, phi.value, phi.f);
@@ -298,7 +298,7 @@ void all_query(Session& s, u64 n, const Factorization& fn) {
     return;
   }
   const Phi phi = phi_of(fn);
-  const std::vector<u64> roots = arith64::all_primitive_roots(n, fn);
+  const std::vector<u64> roots = arith64::all_primitive_roots(n, fn, phi.f);
   const bool ok = n_ok && phi.ok && check_all(n, phi.value, phi.f, roots);
   if (s.quiet) {
     for (std::size_t i = 0; i < roots.size(); ++i) out << (i == 0 ? "" : " ") << roots[i];

@@ -58,6 +58,9 @@ struct DlogSteps {
   virtual void on_combined(u64 /*x*/, u64 /*m*/) {}
   // The observer index calculus reports to, when it runs.
   virtual IndexCalculusSteps* index_calculus_steps() { return nullptr; }
+  // False for an observer that only wants the order and the results: baby-step giant-step then
+  // neither sorts its table for on_bsgs_table nor reports each giant step.
+  virtual bool wants_tables() const { return true; }
 };
 
 struct DlogOptions {

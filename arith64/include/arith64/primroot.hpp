@@ -30,6 +30,10 @@ struct PrimitiveRootSteps {
 // The smallest generator of U(n) when it is cyclic (1 for n = 2, as U(2) = {1}); 0 when U(n) is
 // not cyclic, and for n < 2.
 u64 smallest_primitive_root(u64 n, const Factorization& fn, PrimitiveRootSteps* steps = nullptr);
+// The same given fphi = factor_phi(fn), for a caller that has it already (a wrong fphi gives a
+// wrong answer).
+u64 smallest_primitive_root(u64 n, const Factorization& fn, const Factorization& fphi,
+                            PrimitiveRootSteps* steps = nullptr);
 
 // What construct_primitive_root() can report.
 struct ConstructionSteps {
@@ -47,6 +51,8 @@ struct ConstructionSteps {
 // t^(φ/q^e) of the first unit t = 2, 3, … that gives that order; their product has order φ.
 // 1 for n = 2; 0 when U(n) is not cyclic, and for n < 2.
 u64 construct_primitive_root(u64 n, const Factorization& fn, ConstructionSteps* steps = nullptr);
+u64 construct_primitive_root(u64 n, const Factorization& fn, const Factorization& fphi,
+                             ConstructionSteps* steps = nullptr);
 
 // The largest modulus all_primitive_roots() accepts.
 inline constexpr u64 kAllRootsLimit = 10'000'000;
@@ -54,5 +60,6 @@ inline constexpr u64 kAllRootsLimit = 10'000'000;
 // Every generator of U(n) in increasing order, φ(φ(n)) of them, for 2 <= n <= kAllRootsLimit
 // ({1} for n = 2). Empty when U(n) is not cyclic or n is outside 2 .. kAllRootsLimit.
 std::vector<u64> all_primitive_roots(u64 n, const Factorization& fn);
+std::vector<u64> all_primitive_roots(u64 n, const Factorization& fn, const Factorization& fphi);
 
 }  // namespace arith64

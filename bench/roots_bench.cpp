@@ -1,0 +1,162 @@
+// Primitive roots and discrete logarithms: `modarith <command> --batch` beside one gp process
+// on the same questions, both timed in the same run; prints both times and their ratio, and
+// checks that the answers agree.
+//
+//   roots_bench --modarith <path> [--roots 10000] [--logs 20] [--smooth 200]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "arith64/factor.hpp"
+#include "arith64/prime.hpp"
+
+namespace {
+
+using arith64::u64;
+
+std::mt19937_64 rng(20260101);
+
+u64 random_bits(int bits) {
+  return (rng() >> (64 - bits)) | (u64{1} << (bits - 1));
+}
+
+u64 random_prime(int bits) {
+  for (;;) {
+    const u64 x = random_bits(bits) | 1;
+    if (arith64::is_prime(x)) return x;
+  }
+}
+
+struct Run {
+  double seconds = 0;
+  std::vector<std::string> lines;
+};
+
+// Runs command with input on standard input; the time of the whole process.
+Run run(const std::string& command, const std::string& input) {
+  const std::string in_path = "/tmp/roots_bench_in.txt", out_path = "/tmp/roots_bench_out.txt";
+  std::ofstream(in_path) << input;
+  const auto start = std::chrono::steady_clock::now();
+  const int status = std::system((command + " < " + in_path + " > " + out_path).c_str());
+  const auto stop = std::chrono::steady_clock::now();
+  if (status != 0) std::fprintf(stderr, "roots_bench: « %s » a échoué\n", command.c_str());
+  Run r;
+  r.seconds = std::chrono::duration<double>(stop - start).count();
+  std::ifstream out(out_path);
+  for (std::string line; std::getline(out, line);) r.lines.push_back(line);
+  std::remove(in_path.c_str());
+  std::remove(out_path.c_str());
+  return r;
+}
+
+std::string gp_command() {
+  return "gp -q -f -s 200000000";
+}
+
+// Compares the two lists of answers and prints the times.
+void report(const char* what, std::size_t count, const Run& ours, const Run& gp, double gp_start,
+            double target) {
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string a = i < ours.lines.size() ? ours.lines[i] : "?";
+    const std::string b = i < gp.lines.size() ? gp.lines[i] : "?";
+    if (a != b) {
+      if (differ < 5)
+        std::printf("  différence %zu : modarith %s, gp %s\n", i, a.c_str(), b.c_str());
+      ++differ;
+    }
+  }
+  const double gp_work = gp.seconds - gp_start;
+  std::printf("%s (%zu)\n", what, count);
+  std::printf("  modarith --batch : %8.3f s  (%.2f µs chacun)\n", ours.seconds,
+              ours.seconds / static_cast<double>(count) * 1e6);
+  std::printf("  gp               : %8.3f s  (dont %.3f s de démarrage)\n", gp.seconds, gp_start);
+  std::printf("  rapport modarith / gp : %.3f (hors démarrage de gp : %.3f), objectif ≤ %.3f\n",
+              ours.seconds / gp.seconds, ours.seconds / gp_work, target);
+  std::printf("  réponses différentes : %zu\n\n", differ);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string modarith;
+  std::size_t roots = 10000, logs = 20, smooth = 200;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--modarith") modarith = argv[i + 1];
+    if (option == "--roots") roots = std::strtoull(argv[i + 1], nullptr, 10);
+    if (option == "--logs") logs = std::strtoull(argv[i + 1], nullptr, 10);
+    if (option == "--smooth") smooth = std::strtoull(argv[i + 1], nullptr, 10);
+  }
+  if (modarith.empty()) {
+    std::fprintf(stderr, "usage : roots_bench --modarith <chemin> [--roots N] [--logs N]\n");
+    return 2;
+  }
+  if (std::system("echo 'print(1)' | gp -q -f > /dev/null 2>&1") != 0) {
+    std::fprintf(stderr, "roots_bench : gp (PARI/GP) est introuvable\n");
+    return 2;
+  }
+  const double gp_start = run(gp_command(), "print(1);\n").seconds;
+
+  // The smallest primitive root of random 62-bit primes.
+  {
+    std::ostringstream in, script;
+    for (std::size_t i = 0; i < roots; ++i) {
+      const u64 p = random_prime(62);
+      in << p << '\n';
+      script << "print(lift(znprimroot(" << p << ")));\n";
+    }
+    const Run ours = run(modarith + " primroot --batch", in.str());
+    const Run gp = run(gp_command(), script.str());
+    report("plus petite racine primitive de premiers de 62 bits", roots, ours, gp, gp_start, 0.2);
+  }
+
+  // Logarithms modulo 60-bit primes p = 2·q·r + 1 with q a prime near 2^40.
+  auto logs_bench = [&](const char* what, std::size_t count, auto make_prime, double target) {
+    std::ostringstream in, script;
+    for (std::size_t i = 0; i < count; ++i) {
+      const u64 p = make_prime();
+      const u64 g = 2 + rng() % (p - 3);
+      const u64 h = 2 + rng() % (p - 3);
+      in << g << ' ' << h << ' ' << p << '\n';
+      script << "my(x=znlog(Mod(" << h << "," << p << "),Mod(" << g << "," << p
+             << ")));print(if(x==[],\"aucune\",x));\n";
+    }
+    const Run ours = run(modarith + " dlog --batch", in.str());
+    const Run gp = run(gp_command(), script.str());
+    report(what, count, ours, gp, gp_start, target);
+  };
+  logs_bench(
+      "logarithmes modulo des premiers de 60 bits, p − 1 avec un facteur premier près de 2^40",
+      logs,
+      [] {
+        for (;;) {
+          u64 big = random_bits(40) | 1;
+          while (!arith64::is_prime(big)) big += 2;
+          const u64 r = random_bits(19);
+          const u64 p = 2 * big * r + 1;
+          if (p >> 59 == 1 && arith64::is_prime(p)) return p;
+        }
+      },
+      0.2);
+  logs_bench(
+      "logarithmes modulo des premiers de 60 bits, p − 1 friable (facteurs < 2^16)", smooth,
+      [] {
+        for (;;) {
+          u64 m = 2;
+          while (m < (u64{1} << 59)) {
+            const u64 f = 2 + rng() % 65534;
+            if (m > ((u64{1} << 60) - 1) / f) break;
+            m *= f;
+          }
+          if (m >> 59 == 1 && arith64::is_prime(m + 1)) return m + 1;
+        }
+      },
+      1.0 / 3);
+  return 0;
+}
