@@ -207,8 +207,12 @@ void threshold(Random& rng) {
     // √(πq/4)·step = ms  ⇔  q = 4/π·(ms/step)²
     const double steps = ms * 1e6 / step;
     const double q = 4 / std::numbers::pi * steps * steps;
-    std::printf("  p of %2u bits: index calculus %7.2f ms = rho for q ≈ 2^%.1f\n", bits, ms,
-                std::log2(q));
+    unsigned from = 1;  // index_calculus_pays(p, q) from q = 2^from on
+    while (!arith64::index_calculus_pays(u64{1} << (bits - 1), u64{1} << from)) ++from;
+    std::printf(
+        "  p of %2u bits: index calculus %7.2f ms = rho for q ≈ 2^%.1f; "
+        "index_calculus_pays from q = 2^%u\n",
+        bits, ms, std::log2(q), from);
   }
   std::printf("  kIndexCalculusThreshold = 2^%.0f\n",
               std::log2(static_cast<double>(arith64::kIndexCalculusThreshold)));

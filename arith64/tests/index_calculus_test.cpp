@@ -308,3 +308,17 @@ TEST(IndexCalculus, AnyReasonableFactorBound) {
 }
 
 }  // namespace
+
+namespace {
+
+// The constant the callers test is where the per-size rule says yes for every p.
+TEST(IndexCalculus, ThresholdMeansItPaysForEveryModulus) {
+  const u64 t = arith64::kIndexCalculusThreshold;
+  for (unsigned bits = 3; bits <= 64; ++bits) {
+    const u64 largest = bits == 64 ? ~u64{0} : (u64{1} << bits) - 1;
+    EXPECT_TRUE(arith64::index_calculus_pays(largest, t)) << bits << " bits";
+  }
+  EXPECT_FALSE(arith64::index_calculus_pays(~u64{0}, t / 2));
+}
+
+}  // namespace

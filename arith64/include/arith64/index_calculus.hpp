@@ -8,6 +8,7 @@
 // (-1)^c = 1.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -63,11 +64,18 @@ struct IndexCalculusOptions {
   double extra = 0.05;   // relations beyond the size of the factor base, as a fraction of it
 };
 
-// The smallest prime order q of a Pohlig–Hellman subproblem from which index calculus beats
-// Pollard's rho, for the largest p (index calculus costs less for a smaller p). Measured by
-// bench/index_calculus_bench: at p ≈ 2^64 index calculus takes about as long as rho's
-// √(πq/4) steps do for q ≈ 2^40.
-inline constexpr u64 kIndexCalculusThreshold = u64{1} << 40;
+// Whether index calculus modulo the prime p is faster than Pollard's rho for a subgroup of prime
+// order q: index calculus costs little more than relations over a factor base set by p's size,
+// rho √(πq/4) steps whatever p. Measured by bench/index_calculus_bench on safe primes (rho about
+// 4 ns a step): the two cost the same for q ≈ 2^34.2 at 40-bit p, 2^38.0 at 48 bits, 2^41.7 at
+// 56, 2^43.5 at 60 and 2^45.4 at 64 bits, about where 2·bits(q) = bits(p) + 30.
+constexpr bool index_calculus_pays(u64 p, u64 q) {
+  return 2 * std::bit_width(q) >= std::bit_width(p) + 30;
+}
+
+// The smallest prime order q from which index calculus beats rho for every p < 2^64 (from 64-bit
+// p down, index calculus only gets cheaper): index_calculus_pays(p, q) for every p once q is this.
+inline constexpr u64 kIndexCalculusThreshold = u64{1} << 46;
 
 // The bound B of the factor base chosen for p.
 u64 index_calculus_bound(u64 p);
