@@ -180,7 +180,9 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
   progress.finish();
   if (!complete) {
     if (InterruptGuard::interrupted()) {
-      s.err << "modarith: interrompu ; les lignes écrites sont complètes\n";
+      s.err << (form == Form::summary
+                    ? "modarith: interrompu avant la fin ; pas de résumé\n"
+                    : "modarith: interrompu ; les lignes écrites sont complètes\n");
       s.err.flush();
       s.raise(130);
     }

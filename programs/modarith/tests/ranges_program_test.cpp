@@ -1,0 +1,126 @@
+// scan and stats as a user runs them: the progress line on a terminal and only there, Ctrl-C
+// ending the run with complete lines, a full disk.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "program_run.hpp"
+
+namespace {
+
+using modarith_testing::PtyOptions;
+using modarith_testing::PtySession;
+using modarith_testing::run_program;
+using modarith_testing::RunOptions;
+
+// A file for standard output, removed at the end.
+struct OutputFile {
+  std::string path;
+  int fd = -1;
+  OutputFile() {
+    char name[] = "/tmp/modarith-ranges-XXXXXX";
+    fd = mkstemp(name);
+    path = name;
+  }
+  ~OutputFile() {
+    if (fd >= 0) close(fd);
+    unlink(path.c_str());
+  }
+  long size() const {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+  }
+  std::string text() const {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+int exit_status(int wait_status) {
+  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+}
+
+TEST(RangesOnATerminal, ProgressThenCtrlCLeavesNoSummary) {
+  OutputFile out;
+  ASSERT_GE(out.fd, 0);
+  PtyOptions options;
+  options.args = {"scan", "--summary", "-j", "2", "1", "2^40-1"};
+  options.output_fd = out.fd;
+  PtySession session(PROGRAM, options);
+  // The share done, the rate and the time left, once the run has taken a second.
+  ASSERT_TRUE(session.wait_for_text("n/s   reste ", 0, std::chrono::seconds(30)))
+      << session.output();
+  EXPECT_NE(session.output().find(" %   "), std::string::npos);
+  session.send("\x03");
+  const int status = session.wait_exit(std::chrono::seconds(20));
+  EXPECT_EQ(exit_status(status), 130) << session.output();
+  EXPECT_EQ(out.size(), 0);
+  EXPECT_NE(session.output().find("interrompu"), std::string::npos) << session.output();
+}
+
+TEST(RangesOnATerminal, CtrlCKeepsEveryLineWrittenComplete) {
+  OutputFile out;
+  ASSERT_GE(out.fd, 0);
+  PtyOptions options;
+  options.args = {"scan", "--force", "-j", "3", "1", "2^40-1"};
+  options.output_fd = out.fd;
+  PtySession session(PROGRAM, options);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (out.size() < 1000000 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_GE(out.size(), 1000000);
+  session.send("\x03");
+  EXPECT_EQ(exit_status(session.wait_exit(std::chrono::seconds(20))), 130);
+  const std::string text = out.text();
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  // After the heading, U(1), U(2), … with none missing and none cut.
+  std::istringstream lines(text);
+  std::string line;
+  std::getline(lines, line);
+  unsigned long n = 0;
+  while (std::getline(lines, line)) {
+    ++n;
+    const std::string head = "U(" + std::to_string(n) + ") : φ = ";
+    ASSERT_EQ(line.rfind(head, 0), 0u) << line;
+    ASSERT_TRUE(line.find(", cyclique") != std::string::npos ||
+                line.find(", q = ") != std::string::npos)
+        << line;
+  }
+  EXPECT_GT(n, 10000u);
+}
+
+TEST(RangesOffATerminal, NoProgressOnAPipe) {
+  RunOptions options;
+  options.args = {"scan", "-q", "--summary", "-j", "1", "1", "3*10^7"};
+  const auto r = run_program(PROGRAM, options);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.back(), '\n');
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);
+}
+
+TEST(RangesOffATerminal, FullDiskIsOneLineAndStatus1) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"scan", "1", "10^6"}, std::vector<std::string>{"stats", "10^5"}}) {
+    RunOptions options;
+    options.args = args;
+    options.output_path = "/dev/full";
+    const auto r = run_program(PROGRAM, options);
+    EXPECT_EQ(r.exit_code, 1) << args[0];
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+}
+
+}  // namespace
