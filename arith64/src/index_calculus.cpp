@@ -199,8 +199,8 @@ std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
         factor_over(static_cast<std::uint32_t>(v), base, fv)) {
       SparseEquation e;
       e.rhs = k;
-      for (const Exponent& x : fu) e.terms.push_back({x.index, x.e});
-      for (const Exponent& x : fv) e.terms.push_back({x.index, q - x.e});
+      for (const Exponent& x : fu) e.terms.push_back({x.index, x.e % q});
+      for (const Exponent& x : fv) e.terms.push_back({x.index, sub_mod(0, x.e % q, q)});
       relations.push_back(std::move(e));
       if (steps) {
         if (relations.size() == 1)

@@ -322,3 +322,38 @@ TEST(IndexCalculus, ThresholdMeansItPaysForEveryModulus) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every small prime p and odd prime q ‖ p - 1, against successive powers of gamma: the answer
+// is the logarithm or, where the subgroup is too small for enough relations, nullopt; never a
+// wrong one. From q > 100 on it must answer.
+TEST(IndexCalculus, SmallFieldsAgainstSuccessivePowers) {
+#ifdef MODARITH_SANITIZED
+  const u64 limit = 3000;
+#else
+  const u64 limit = 20000;
+#endif
+  for (u64 p = 5; p < limit; p += 2) {
+    if (!modarith_testing::is_prime(static_cast<int>(p))) continue;
+    for (u64 q = 3; q < p; q += 2) {
+      if ((p - 1) % q != 0 || ((p - 1) / q) % q == 0 ||
+          !modarith_testing::is_prime(static_cast<int>(q)))
+        continue;
+      u64 gamma = 1;
+      for (u64 h = 2; gamma == 1; ++h) gamma = pow_mod(h, (p - 1) / q, p);
+      std::vector<u64> log_of(p, q);  // q: not a power of gamma
+      for (u64 k = 0, y = 1; k < q; ++k, y = mul_mod(y, gamma, p)) log_of[y] = k;
+      for (u64 delta : {u64{1}, gamma, u64{2}, u64{3}, p - 1, pow_mod(gamma, q / 2 + 1, p)}) {
+        const auto x = index_calculus_log(p, q, gamma, delta);
+        const std::optional<u64> expected =
+            log_of[delta] == q ? std::nullopt : std::optional<u64>(log_of[delta]);
+        if (x || !expected || q > 100) {
+          ASSERT_EQ(x, expected) << gamma << "^x = " << delta << " mod " << p << ", q = " << q;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
