@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <random>
 #include <string>
@@ -120,6 +121,37 @@ TEST(PrimeOrderLog, BsgsAndRhoFindTheExponent) {
       EXPECT_EQ(arith64::rho_log(gamma, outside, s.q, s.modulus), std::nullopt);
     }
   }
+}
+
+// What rho reports: its expected length from √(πq/2), an estimate of its time once it has
+// measured its speed, and the collision that ends it.
+struct RhoRecorder : arith64::DlogSteps {
+  double expected = 0, estimate = -1;
+  u64 collision_steps = 0;
+  int useful = 0;
+  void on_rho_start(u64, unsigned, unsigned, double e) override { expected = e; }
+  void on_rho_estimate(double seconds, double) override { estimate = seconds; }
+  void on_rho_collision(u64 steps, u64, bool u) override {
+    collision_steps = steps;
+    useful += u;
+  }
+};
+
+TEST(PrimeOrderLog, RhoReportsItsExpectedLengthAndAnEstimate) {
+  const u64 q = next_prime((u64{1} << 44) + 1);
+  u64 k = 1;
+  while (!arith64::is_prime(2 * k * q + 1)) ++k;
+  const u64 p = 2 * k * q + 1;
+  const u64 gamma = element_of_order(q, p, p - 1);
+  const u64 d = q / 3;
+  RhoRecorder r;
+  EXPECT_EQ(arith64::rho_log(gamma, pow_mod(gamma, d, p), q, p, 5, &r), std::optional<u64>(d));
+  const double root = std::sqrt(3.14159265358979 * static_cast<double>(q) / 2);
+  EXPECT_GT(r.expected, root);
+  EXPECT_LT(r.expected, 1.2 * root);
+  EXPECT_GE(r.useful, 1);
+  // About 5·10^6 steps expected: the estimate comes after the first 2^20, unless it ended first.
+  if (r.collision_steps > 2 * (u64{1} << 20)) EXPECT_GT(r.estimate, 0.0);
 }
 
 u64 random_below(std::mt19937_64& rng, u64 bound) {

@@ -1,0 +1,283 @@
+// primroot and dlog through the command line, in memory: quiet forms byte for byte, errors,
+// --batch, the key lines of the explained texts; and their checks, which must reject wrong
+// answers.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "arith64/factor.hpp"
+#include "explorer.hpp"
+#include "roots_checks.hpp"
+
+namespace {
+
+using explorer::u64;
+
+struct Outcome {
+  std::string out, err;
+  int status = -1;
+};
+
+void add_commands(CLI::App& app, explorer::Session& session) {
+  explorer::add_primroot_command(app, session);
+  explorer::add_dlog_command(app, session);
+}
+
+Outcome run(std::vector<std::string> args, const std::string& input = "") {
+  Outcome o;
+  args.insert(args.begin(), "modarith");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::istringstream in(input);
+  console::Writer out(o.out), err(o.err);
+  o.status = explorer::run(static_cast<int>(argv.size()), argv.data(), out, err, in, add_commands);
+  out.flush();
+  err.flush();
+  return o;
+}
+
+bool has_line(const std::string& text, const std::string& line) {
+  std::istringstream s(text);
+  for (std::string l; std::getline(s, l);)
+    if (l == line) return true;
+  return false;
+}
+
+struct Quiet {
+  std::vector<std::string> args;
+  std::string out;
+};
+
+// Expected values: gp (znprimroot, znlog, and a search by znorder for p^2 and 2p^k), the
+// listings of random_primroot (20011 → 15362, the same construction) and bsgs_dlog (3^11 ≡ 7).
+TEST(RootsQuiet, ExactForms) {
+  const Quiet cases[] = {
+      {{"primroot", "-q", "2"}, "1\n"},
+      {{"primroot", "-q", "4"}, "3\n"},
+      {{"primroot", "-q", "40487"}, "5\n"},
+      {{"primroot", "-q", "40487^2"}, "10\n"},
+      {{"primroot", "-q", "2*40487^2"}, "13\n"},
+      {{"primroot", "-q", "1458"}, "5\n"},
+      {{"primroot", "-q", "2^61-1"}, "37\n"},
+      {{"primroot", "-q", "2^64-59"}, "2\n"},
+      {{"primroot", "-q", "24"}, "aucune\n"},
+      {{"primroot", "-q", "2^63"}, "aucune\n"},
+      {{"primroot", "-q", "--construct", "20011"}, "15362\n"},
+      {{"primroot", "-q", "--construct", "24"}, "aucune\n"},
+      {{"primroot", "-q", "--all", "50"}, "3 13 17 23 27 33 37 47\n"},
+      {{"primroot", "-q", "--all", "2"}, "1\n"},
+      {{"primroot", "-q", "--all", "4"}, "3\n"},
+      {{"primroot", "-q", "--all", "24"}, "aucune\n"},
+      {{"dlog", "-q", "3", "7", "17"}, "11\n"},
+      {{"dlog", "-q", "3+17", "7-17*0", "17"}, "11\n"},
+      {{"dlog", "-q", "5", "15", "16"}, "aucune\n"},
+      {{"dlog", "-q", "1", "1", "2"}, "0\n"},
+      {{"dlog", "-q", "2", "3", "2^61-1"}, "aucune\n"},
+      {{"dlog", "-q", "2", "1000", "1000003"}, "877140\n"},
+      {{"dlog", "-q", "5", "123456789", "10^9+7"}, "981640996\n"},
+      {{"dlog", "-q", "37", "5", "2^61-1"}, "547364013104185912\n"},
+      {{"dlog", "-q", "3", "1000", "566248488319061"}, "318842176795617\n"},
+      {{"dlog", "-q", "--seed", "7", "3", "1000", "566248488319061"}, "318842176795617\n"},
+      {{"dlog", "-q", "83926791303560741", "189879985084810441", "311539872448780800"},
+       "8333507320326\n"},
+  };
+  for (const Quiet& c : cases) {
+    const Outcome o = run(c.args);
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + ' ';
+    EXPECT_EQ(o.out, c.out) << shown;
+    EXPECT_EQ(o.err, "") << shown;
+    EXPECT_EQ(o.status, 0) << shown;
+  }
+}
+
+TEST(RootsErrors, OneFrenchLineAndStatus2) {
+  const std::vector<std::string> cases[] = {
+      {"primroot", "1"},
+      {"primroot", "abc"},
+      {"primroot", "2^64"},
+      {"primroot", "--all", "10^7+1"},
+      {"primroot", "--all", "--construct", "7"},
+      {"dlog", "3", "6", "9"},
+      {"dlog", "6", "2", "9"},
+      {"dlog", "2", "3"},
+      {"dlog", "2", "3", "1"},
+      {"dlog", "--seed", "x", "2", "3", "5"},
+  };
+  for (const auto& args : cases) {
+    const Outcome o = run(args);
+    std::string shown;
+    for (const std::string& a : args) shown += a + ' ';
+    EXPECT_EQ(o.status, 2) << shown;
+    EXPECT_EQ(o.out, "") << shown;
+    ASSERT_FALSE(o.err.empty()) << shown;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << shown << ": " << o.err;
+  }
+  EXPECT_NE(run({"dlog", "3", "6", "9"}).err.find("n'est pas une unité"), std::string::npos);
+  EXPECT_NE(run({"primroot", "--all", "10^7+1"}).err.find("10^7"), std::string::npos);
+}
+
+TEST(RootsBatch, OneLinePerQueryAndTheRunGoesOn) {
+  Outcome o = run({"primroot", "--batch"}, "40487\n24\nxyz\n\n1458\n");
+  ASSERT_EQ(o.status, 2);
+  std::istringstream lines(o.out);
+  std::vector<std::string> got;
+  for (std::string l; std::getline(lines, l);) got.push_back(l);
+  ASSERT_EQ(got.size(), 4u) << o.out;
+  EXPECT_EQ(got[0], "5");
+  EXPECT_EQ(got[1], "aucune");
+  EXPECT_EQ(got[2].rfind("erreur:", 0), 0u) << got[2];
+  EXPECT_EQ(got[3], "5");
+
+  o = run({"primroot", "--all", "--batch"}, "50\n7\n");
+  EXPECT_EQ(o.out, "3 13 17 23 27 33 37 47\n3 5\n");
+  EXPECT_EQ(o.status, 0);
+
+  o = run({"dlog", "--batch"}, "3 7 17\n5 15 16\n3 6 9\n2 1000 1000003\n");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out.substr(0, 10), "11\naucune\n");
+  EXPECT_EQ(o.out.substr(o.out.size() - 7), "877140\n");
+}
+
+TEST(RootsExplained, PrimrootShowsEachCandidateAndTheProof) {
+  Outcome o = run({"primroot", "40487"});
+  EXPECT_EQ(o.status, 0);
+  // φ = 40486 = 2 · 31 · 653; 2 and 3 are squares modulo 40487, 4 = 2·2.
+  for (const char* line : {
+           "φ(40487) = 40486 = 2 · 31 · 653",
+           "  2 : 2^(φ/2) = 2^20243 ≡ 1, échoue pour q = 2",
+           "  3 : 3^(φ/2) = 3^20243 ≡ 1, échoue pour q = 2",
+           "  5^(40486/2) = 5^20243 ≡ 40486 ≢ 1",
+           "  donc 5 est la plus petite racine primitive.",
+           "plus petite racine primitive modulo 40487 : 5",
+       })
+    EXPECT_TRUE(has_line(o.out, line)) << line << "\n" << o.out;
+
+  o = run({"primroot", "1458"});
+  EXPECT_TRUE(has_line(o.out, "  2 : pas une unité")) << o.out;
+  EXPECT_TRUE(has_line(o.out, "plus petite racine primitive modulo 1458 : 5")) << o.out;
+
+  o = run({"primroot", "24"});
+  EXPECT_TRUE(has_line(o.out,
+                       "U(24) ≅ C(2) × C(2) × C(2) : λ = 2 < φ = 8, aucun élément n'est "
+                       "d'ordre φ."))
+      << o.out;
+  EXPECT_TRUE(has_line(o.out, "racine primitive modulo 24 : aucune"));
+
+  o = run({"primroot", "--construct", "20011"});
+  // random_primroot's listing: the trial 3 for q = 3 gives 9471, the product so far 10540.
+  EXPECT_TRUE(has_line(o.out,
+                       "    essai t = 3 : x = 3^(20010/3) ≡ 9471, x^1 ≡ 9471 ≢ 1 : x est "
+                       "d'ordre exactement 3"))
+      << o.out;
+  EXPECT_TRUE(has_line(o.out, "    produit jusqu'ici : 10540"));
+  EXPECT_TRUE(has_line(o.out, "racine primitive construite modulo 20011 : 15362"));
+}
+
+TEST(RootsExplained, DlogShowsTheOrderTheSubproblemsAndTheCheck) {
+  Outcome o = run({"dlog", "3", "1000", "566248488319061"});
+  EXPECT_EQ(o.status, 0);
+  for (const char* line : {
+           "Ordre de G : m = 566248488319060 = 2^2 · 5 · 103 · 274877906951",
+           "  3^318842176795617 ≡ 1000 ≡ H (mod 566248488319061)",
+           "logarithme de 1000 en base 3 modulo 566248488319061 : 318842176795617",
+       })
+    EXPECT_TRUE(has_line(o.out, line)) << line << "\n" << o.out;
+  EXPECT_NE(o.out.find("pas de bébé-pas de géant, b = 11"), std::string::npos);  // q = 103
+  EXPECT_NE(o.out.find("rho de Pollard"), std::string::npos);                    // q = 274877906951
+
+  // 5 generates {1, 5, 9, 13} modulo 16; 15 ≡ −1 is not in it.
+  o = run({"dlog", "5", "15", "16"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_TRUE(has_line(o.out, "logarithme de 15 en base 5 modulo 16 : aucune")) << o.out;
+  // 3 has order 16 modulo 17 and 3^11 ≡ 7.
+  o = run({"dlog", "3", "7", "17"});
+  EXPECT_TRUE(has_line(o.out, "Ordre de G : m = 16 = 2^4")) << o.out;
+  EXPECT_TRUE(has_line(o.out, "logarithme de 7 en base 3 modulo 17 : 11"));
+}
+
+TEST(RootsExplained, NoCheckFailsOnTheseRuns) {
+  const std::vector<std::string> cases[] = {
+      {"primroot", "2"},
+      {"primroot", "4"},
+      {"primroot", "2^61-1"},
+      {"primroot", "2^64-59"},
+      {"primroot", "2^63"},
+      {"primroot", "--construct", "2*3^30"},
+      {"primroot", "--all", "2*5^4"},
+      {"primroot", "--all", "8"},
+      {"dlog", "2", "3", "2^61-1"},
+      {"dlog", "7", "3", "2^64-59"},
+      {"dlog", "5", "3", "2^40"},
+      {"dlog", "5", "2^40-1", "2^40"},
+      {"dlog", "2", "4", "3*5*7*11*13"},
+  };
+  for (const auto& args : cases) {
+    const Outcome o = run(args);
+    EXPECT_EQ(o.status, 0) << args.back();
+    EXPECT_EQ(o.out.find("FAUX"), std::string::npos) << args.back() << "\n" << o.out;
+  }
+}
+
+// The checks on their own: they accept the right answers and reject wrong ones.
+TEST(RootsChecks, RejectWrongAnswers) {
+  const u64 p = 40487;
+  const explorer::Factorization fphi = {{2, 1}, {31, 1}, {653, 1}};
+  EXPECT_TRUE(explorer::check_generator(5, p, p - 1, fphi).ok);
+  EXPECT_FALSE(explorer::check_generator(4, p, p - 1, fphi).ok);
+  EXPECT_FALSE(explorer::check_generator(5 + p, p, p - 1, fphi).ok);
+  EXPECT_TRUE(explorer::check_minimal(5, p, p - 1, fphi));
+  EXPECT_FALSE(explorer::check_minimal(7, p, p - 1, fphi));  // 5 < 7 generates
+  const u64 p2 = p * p;
+  const explorer::Factorization fphi2 = {{2, 1}, {31, 1}, {653, 1}, {40487, 1}};
+  EXPECT_TRUE(explorer::check_minimal(10, p2, p * (p - 1), fphi2));
+  EXPECT_FALSE(explorer::check_generator(5, p2, p * (p - 1), fphi2).ok);
+
+  const explorer::Factorization f20 = {{2, 2}, {5, 1}};
+  const std::vector<u64> roots50 = {3, 13, 17, 23, 27, 33, 37, 47};
+  EXPECT_TRUE(explorer::check_all(50, 20, f20, roots50));
+  std::vector<u64> missing(roots50.begin(), roots50.end() - 1);
+  EXPECT_FALSE(explorer::check_all(50, 20, f20, missing));
+  std::vector<u64> wrong = roots50;
+  wrong[3] = 21;  // 21 = 11^2 mod 50 is a square
+  EXPECT_FALSE(explorer::check_all(50, 20, f20, wrong));
+  std::vector<u64> unsorted = roots50;
+  std::swap(unsorted[0], unsorted[1]);
+  EXPECT_FALSE(explorer::check_all(50, 20, f20, unsorted));
+
+  EXPECT_TRUE(explorer::check_none(5, 15, arith64::factor(16)));
+  EXPECT_FALSE(explorer::check_none(3, 7, arith64::factor(17)));
+  EXPECT_FALSE(explorer::check_none(2, 4, arith64::factor(15)));
+  // Modulo 21: 5 is not a power of 2 modulo 7, where 2 generates {1, 2, 4}.
+  EXPECT_TRUE(explorer::check_none(2, 5, arith64::factor(21)));
+  // Modulo 15: 7 ≡ 1 (mod 3) needs x even, 7 ≡ 2 (mod 5) needs x ≡ 1 (mod 4).
+  EXPECT_TRUE(explorer::check_none(2, 7, arith64::factor(15)));
+}
+
+// in_subgroup against the list of G's powers, for every G and H of small prime powers (the
+// non-cyclic U(2^k) included).
+TEST(RootsChecks, SubgroupMembershipAgreesWithThePowers) {
+  for (u64 pk : {4, 8, 16, 32, 64, 128, 9, 27, 81, 25, 125, 49, 11, 13}) {
+    for (u64 g = 1; g < pk; ++g) {
+      if (std::gcd(g, pk) != 1) continue;
+      std::vector<bool> power(pk, false);
+      u64 m = 0;
+      u64 x = 1;
+      do {
+        power[x] = true;
+        x = x * g % pk;
+        ++m;
+      } while (x != 1);
+      for (u64 h = 1; h < pk; ++h) {
+        if (std::gcd(h, pk) != 1) continue;
+        EXPECT_EQ(explorer::in_subgroup(g, h, pk, m), power[h])
+            << "g = " << g << ", h = " << h << ", modulo " << pk;
+      }
+    }
+  }
+}
+
+}  // namespace
