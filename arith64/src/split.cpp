@@ -124,25 +124,33 @@ struct Curve {
   }
 };
 
-// The bounds of the two stages, chosen for factors of up to 32 bits, which is all a 64-bit
-// composite needs; stage 2 steps in multiples of kWheel.
-constexpr u64 kB1 = 150;
+// Stage 2 steps in multiples of kWheel, against the baby steps j < 30 prime to it.
 constexpr u64 kWheel = 60;
-constexpr u64 kGiantSteps = 60;                          // B2 = 3600
-constexpr u64 kBaby[] = {1, 7, 11, 13, 17, 19, 23, 29};  // the j < 30 prime to 60
+constexpr u64 kBaby[] = {1, 7, 11, 13, 17, 19, 23, 29};
+constexpr u64 kMaxGiantSteps = 60;
 
-// The prime powers below B1, multiplied together where they fit in 64 bits.
-struct Stage1 {
-  u64 factors[64];
+// The bounds of one round of curves: the prime powers up to b1 (multiplied together where they
+// fit in 64 bits) for stage 1, and for stage 2, for each giant step i, which baby steps j meet a
+// prime 60i ± j in (b1, 60·giant_steps]: bit b for kBaby[b].
+struct Bounds {
+  u64 b1 = 0;
+  u64 giant_steps = 0;
+  u64 factors[64] = {};
   int count = 0;
-  Stage1() {
+  unsigned char mask[kMaxGiantSteps + 1] = {};
+
+  Bounds(u64 stage1, u64 giants) : b1(stage1), giant_steps(giants) {
+    auto prime = [](u64 q) {
+      if (q < 2) return false;
+      for (u64 d = 2; d * d <= q; ++d)
+        if (q % d == 0) return false;
+      return true;
+    };
     u64 current = 1;
-    for (u64 p = 2; p <= kB1; ++p) {
-      bool prime = true;
-      for (u64 d = 2; d * d <= p; ++d) prime = prime && p % d != 0;
-      if (!prime) continue;
+    for (u64 p = 2; p <= b1; ++p) {
+      if (!prime(p)) continue;
       u64 q = p;
-      while (q * p <= kB1) q *= p;
+      while (q * p <= b1) q *= p;
       if (current > ~u64{0} / q) {
         factors[count++] = current;
         current = 1;
@@ -150,106 +158,109 @@ struct Stage1 {
       current *= q;
     }
     factors[count++] = current;
-  }
-};
-
-// For each giant step i (1 .. kGiantSteps), which baby steps j meet a prime 60i ± j in
-// (B1, B2]: bit b for kBaby[b].
-struct Stage2 {
-  unsigned char mask[kGiantSteps + 1] = {};
-  Stage2() {
-    auto prime = [](u64 q) {
-      if (q < 2) return false;
-      for (u64 d = 2; d * d <= q; ++d)
-        if (q % d == 0) return false;
-      return true;
-    };
-    for (u64 i = 1; i <= kGiantSteps; ++i)
+    for (u64 i = 1; i <= giant_steps; ++i)
       for (int b = 0; b < 8; ++b) {
         u64 lo = kWheel * i - kBaby[b], hi = kWheel * i + kBaby[b];
-        if ((lo > kB1 && prime(lo)) || (hi > kB1 && prime(hi))) mask[i] |= 1 << b;
+        if ((lo > b1 && prime(lo)) || (hi > b1 && prime(hi))) mask[i] |= 1 << b;
       }
   }
 };
+
+// One curve: Suyama's parametrisation by sigma, whose group order has the factor 12:
+// u = σ² - 5, v = 4σ, the point (u³ : v³), (A + 2)/4 = (v - u)³(3u + v) / (16u³v). Returns a
+// proper divisor of m or 0.
+u64 one_curve(const Mont& mont, u64 r2, u64 sigma, const Bounds& bounds) {
+  const u64 m = mont.n;
+  const u64 s = mont.small(static_cast<long long>(sigma));
+  const u64 u = mont.sub(mont.mul(s, s), mont.small(5));
+  const u64 v = mont.add(mont.add(s, s), mont.add(s, s));
+  const u64 u3 = mont.mul(mont.mul(u, u), u), v3 = mont.mul(mont.mul(v, v), v);
+  const u64 vu = mont.sub(v, u);
+  const u64 num =
+      mont.mul(mont.mul(mont.mul(vu, vu), vu), mont.add(mont.add(mont.add(u, u), u), v));
+  const u64 den = mont.mul(mont.small(16), mont.mul(u3, v));
+  const u64 den_plain = mont.mul(den, 1);
+  const u64 den_inverse = inverse_mod(den_plain, m);
+  if (den_inverse == 0) {
+    u64 g = gcd(den_plain, m);
+    return g != 1 && g != m ? g : 0;
+  }
+  const Curve curve{mont, mont.mul(num, mont.mul(den_inverse, r2))};
+
+  Point q{u3, v3};
+  for (int i = 0; i < bounds.count; ++i) q = curve.times(q, bounds.factors[i]);
+  u64 acc = q.z;
+
+  // Stage 2: x([60i]Q) = x([j]Q) exactly when [60i - j]Q or [60i + j]Q is the identity, and
+  // X_G·Z_J - X_J·Z_G = (X_G - X_J)(Z_G + Z_J) - X_G·Z_G + X_J·Z_J costs one product per
+  // prime with X·Z computed once per point.
+  Point baby[8];
+  u64 baby_xz[8];
+  const Point q2 = curve.dbl(q);
+  Point prev = q, cur = curve.add(q2, q, q);  // [1]Q, [3]Q
+  baby[0] = q;
+  int next = 1;
+  for (u64 j = 3; j < 30; j += 2) {
+    if (next < 8 && kBaby[next] == j) baby[next++] = cur;
+    Point following = curve.add(cur, q2, prev);
+    prev = cur;
+    cur = following;
+  }
+  for (int b = 0; b < 8; ++b) baby_xz[b] = mont.mul(baby[b].x, baby[b].z);
+  const Point w = curve.times(q, kWheel);
+  Point g_prev = w, g = curve.dbl(w);  // [60]Q, [120]Q
+  for (u64 i = 1; i <= bounds.giant_steps; ++i) {
+    const Point gi = i == 1 ? w : g;
+    const u64 gi_xz = mont.mul(gi.x, gi.z);
+    for (int b = 0; b < 8; ++b) {
+      if ((bounds.mask[i] >> b) & 1) {
+        u64 cross = mont.mul(mont.sub(gi.x, baby[b].x), mont.add(gi.z, baby[b].z));
+        acc = mont.mul(acc, mont.add(mont.sub(cross, gi_xz), baby_xz[b]));
+      }
+    }
+    if (i >= 2) {
+      Point following = curve.add(g, w, g_prev);
+      g_prev = g;
+      g = following;
+    }
+  }
+  u64 d = gcd(acc, m);
+  return d != 1 && d != m ? d : 0;
+}
 
 }  // namespace
 
 u64 ecm(u64 m, u64 max_curves, u64& curves) {
-  static const Stage1 stage1;
-  static const Stage2 stage2;
+  // Small bounds first, which are cheap and enough for factors of 20-odd bits; then the bounds
+  // that suit the 32-bit factors of balanced products.
+  static const Bounds small(40, 15), medium(85, 30), large(150, 60);
+  const int bits = 64 - __builtin_clzll(m);
+  const u64 small_curves = bits <= 50 ? 4 : 2;
+  const u64 medium_curves = bits <= 56 ? 8 : 3;
   const Mont mont(m);
   const u64 r2 = mul_mod(mont.one, mont.one, m);
-  curves = 0;
-  for (u64 sigma = 6; curves < max_curves; ++sigma) {
-    ++curves;
-    // Suyama's curves, whose group order has the factor 12: u = σ² - 5, v = 4σ, the point
-    // (u³ : v³), (A + 2)/4 = (v - u)³(3u + v) / (16u³v).
-    const u64 s = mont.small(static_cast<long long>(sigma));
-    const u64 u = mont.sub(mont.mul(s, s), mont.small(5));
-    const u64 v = mont.add(mont.add(s, s), mont.add(s, s));
-    const u64 u3 = mont.mul(mont.mul(u, u), u), v3 = mont.mul(mont.mul(v, v), v);
-    const u64 vu = mont.sub(v, u);
-    const u64 num =
-        mont.mul(mont.mul(mont.mul(vu, vu), vu), mont.add(mont.add(mont.add(u, u), u), v));
-    const u64 den = mont.mul(mont.small(16), mont.mul(u3, v));
-    const u64 den_plain = mont.mul(den, 1);
-    const u64 den_inverse = inverse_mod(den_plain, m);
-    if (den_inverse == 0) {
-      u64 g = gcd(den_plain, m);
-      if (g != 1 && g != m) return g;
-      continue;
-    }
-    const Curve curve{mont, mont.mul(num, mont.mul(den_inverse, r2))};
-
-    Point q{u3, v3};
-    for (int i = 0; i < stage1.count; ++i) q = curve.times(q, stage1.factors[i]);
-    u64 acc = q.z;
-
-    // Stage 2: x([60i]Q) = x([j]Q) exactly when [60i - j]Q or [60i + j]Q is the identity, and
-    // X_G·Z_J - X_J·Z_G = (X_G - X_J)(Z_G + Z_J) - X_G·Z_G + X_J·Z_J costs one product per
-    // prime with X·Z computed once per point.
-    Point baby[8];
-    u64 baby_xz[8];
-    const Point q2 = curve.dbl(q);
-    Point prev = q, cur = curve.add(q2, q, q);  // [1]Q, [3]Q
-    baby[0] = q;
-    int next = 1;
-    for (u64 j = 3; j < 30; j += 2) {
-      if (next < 8 && kBaby[next] == j) baby[next++] = cur;
-      Point following = curve.add(cur, q2, prev);
-      prev = cur;
-      cur = following;
-    }
-    for (int b = 0; b < 8; ++b) baby_xz[b] = mont.mul(baby[b].x, baby[b].z);
-    const Point w = curve.times(q, kWheel);
-    Point g_prev = w, g = curve.dbl(w);  // [60]Q, [120]Q
-    for (u64 i = 1; i <= kGiantSteps; ++i) {
-      const Point gi = i == 1 ? w : g;
-      const u64 gi_xz = mont.mul(gi.x, gi.z);
-      for (int b = 0; b < 8; ++b) {
-        if ((stage2.mask[i] >> b) & 1) {
-          u64 cross = mont.mul(mont.sub(gi.x, baby[b].x), mont.add(gi.z, baby[b].z));
-          acc = mont.mul(acc, mont.add(mont.sub(cross, gi_xz), baby_xz[b]));
-        }
-      }
-      if (i >= 2) {
-        Point following = curve.add(g, w, g_prev);
-        g_prev = g;
-        g = following;
-      }
-    }
-    u64 d = gcd(acc, m);
-    if (d != 1 && d != m) return d;
+  for (curves = 1; curves <= max_curves; ++curves) {
+    const Bounds& bounds = curves <= small_curves                   ? small
+                           : curves <= small_curves + medium_curves ? medium
+                                                                    : large;
+    if (u64 d = one_curve(mont, r2, 5 + curves, bounds); d != 0) return d;
   }
+  --curves;
   return 0;
 }
 
 Split split_composite(u64 m) {
   u64 steps = 0;
-  // Below 2^40 the smallest factor has at most 20 bits, which rho finds in a few thousand
-  // steps; above, a short walk still finds small factors quicker than a curve.
-  const u64 budget = m < (u64{1} << 40) ? u64{1} << 16 : 1024;
-  if (u64 d = pollard_brent(m, 1, budget, steps); d != 0)
+  // Below 2^40 the smallest factor has at most 20 bits, which rho finds in a few thousand steps.
+  // A walk can close on every factor at once (more often the smaller m is): then another c.
+  if (m < (u64{1} << 40)) {
+    for (u64 c = 1;; ++c) {
+      if (u64 d = pollard_brent(m, c, ~u64{0}, steps); d != 0)
+        return Split{d, SplitMethod::pollard_brent, steps};
+    }
+  }
+  // Above, a short walk still finds small factors quicker than a curve.
+  if (u64 d = pollard_brent(m, 1, 1024, steps); d != 0)
     return Split{d, SplitMethod::pollard_brent, steps};
   u64 curves = 0;
   if (u64 d = ecm(m, 2000, curves); d != 0) return Split{d, SplitMethod::ecm, curves};
