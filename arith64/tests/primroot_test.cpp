@@ -17,10 +17,10 @@ using arith64::factor;
 using arith64::u64;
 
 #ifdef MODARITH_SANITIZED
-constexpr u64 kBruteLimit = 500;
+constexpr u64 kBruteLimit = 1000;
 constexpr u64 kAllLimit = 200;
 #else
-constexpr u64 kBruteLimit = 1500;
+constexpr u64 kBruteLimit = 3000;
 constexpr u64 kAllLimit = 400;
 #endif
 

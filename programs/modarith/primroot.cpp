@@ -2,6 +2,7 @@
 // (--all), each checked by plain powers.
 #include "arith64/primroot.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,21 +66,45 @@ bool check_minimal(u64 g, u64 n, u64 phi, const Factorization& fphi,
 bool check_all(u64 n, u64 phi, const Factorization& fphi, const std::vector<u64>& roots) {
   if (arith64::product(fphi) != phi || roots.size() != phi_formula(fphi) || n > 10'000'000)
     return false;
+  // The units, by a sieve over n's primes (trial division: n <= 10^7).
+  std::vector<bool> unit(n, true);
+  unit[0] = n == 1;
+  u64 m = n;
+  for (u64 d = 2; d <= m; ++d) {
+    if (d * d > m) d = m;
+    if (m % d != 0) continue;
+    while (m % d == 0) m /= d;
+    for (u64 k = 0; k < n; k += d) unit[k] = false;
+  }
+  // Products below 2^48 are exact in a double, so the quotient is off by one at most.
+  const double inverse = 1.0 / static_cast<double>(n);
+  auto mul = [n, inverse](u64 a, u64 b) {
+    const u64 product = a * b;
+    const u64 quotient = static_cast<u64>(static_cast<double>(product) * inverse);
+    std::int64_t r = static_cast<std::int64_t>(product - quotient * n);
+    if (r < 0) r += static_cast<std::int64_t>(n);
+    if (r >= static_cast<std::int64_t>(n)) r -= static_cast<std::int64_t>(n);
+    return static_cast<u64>(r);
+  };
   std::vector<bool> power(n, false);
   for (const arith64::PrimePower& pp : fphi) {
-    for (u64 y = 1; y < n; ++y) {
-      if (gcd(y, n) != 1) continue;
+    // (n - y)^q ≡ ±y^q: half of the units suffice.
+    for (u64 y = 1; y <= n / 2; ++y) {
+      if (!unit[y]) continue;
       u64 r = 1, b = y;
-      for (u64 e = pp.p; e != 0; e >>= 1) {  // n <= 10^7: products fit in 64 bits
-        if (e & 1) r = r * b % n;
-        b = b * b % n;
+      for (u64 e = pp.p;;) {
+        if (e & 1) r = mul(r, b);
+        e >>= 1;
+        if (e == 0) break;
+        b = mul(b, b);
       }
       power[r] = true;
+      power[pp.p % 2 == 0 ? r : (n - r) % n] = true;
     }
   }
   u64 previous = 0;
   for (u64 g : roots) {
-    if (g <= previous || g >= n || gcd(g, n) != 1 || power[g]) return false;
+    if (g <= previous || g >= n || !unit[g] || power[g]) return false;
     previous = g;
   }
   return true;
