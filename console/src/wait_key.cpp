@@ -163,7 +163,7 @@ void wait_key() {
         sigemptyset(&held);
         for (int s : kSignals) sigaddset(&held, s);
         sigprocmask(SIG_BLOCK, &held, &before);
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+        set_terminal(saved_settings);
         restore_handlers();
         sigprocmask(SIG_SETMASK, &before, nullptr);
         return;
