@@ -40,25 +40,44 @@ u64 inverse_mod(u64 a, u64 m) {
   return static_cast<u64>(t);
 }
 
-// Powers modulo any n >= 1: Montgomery form for odd n, 128-bit division for even n.
+// Powers modulo any n >= 1. n = 2^e·m with m odd is handled as the pair (mod 2^e, mod m):
+// modulo 2^e a product is a masked 64-bit product, modulo m a Montgomery product, and the two
+// are joined by the Chinese remainder theorem, so no power pays for 128-bit divisions.
 class Powers {
  public:
-  explicit Powers(u64 n) : n_(n), odd_((n & 1) != 0), m_(odd_ ? n : 1) {}
-  // a^e mod n for a < n.
+  explicit Powers(u64 n)
+      : twos_(n == 0 ? 0 : __builtin_ctzll(n)),
+        odd_(n >> twos_),
+        mask_((u64{1} << twos_) - 1),
+        m_(odd_),
+        odd_inverse_(inverse_mod_power_of_two(odd_)) {}
+
+  // a^e mod n for any a.
   u64 pow(u64 a, u64 e) const {
-    if (odd_) return m_.from(m_.pow(m_.to(a), e));
-    u64 result = 1 % n_;
+    const u64 r_odd = odd_ == 1 ? 0 : m_.from(m_.pow(m_.to(a), e));
+    if (twos_ == 0) return r_odd;
+    u64 r_two = 1, base = a;
     for (; e != 0; e >>= 1) {
-      if (e & 1) result = mul_mod(result, a, n_);
-      a = mul_mod(a, a, n_);
+      if (e & 1) r_two *= base;
+      base *= base;
     }
-    return result;
+    r_two &= mask_;
+    // x ≡ r_two (mod 2^e), x ≡ r_odd (mod m): x = r_odd + m·((r_two - r_odd)·m^-1 mod 2^e).
+    return r_odd + odd_ * (((r_two - r_odd) * odd_inverse_) & mask_);
   }
 
  private:
-  u64 n_;
-  bool odd_;
+  static u64 inverse_mod_power_of_two(u64 odd) {
+    u64 x = odd;
+    for (int i = 0; i < 5; ++i) x *= 2 - odd * x;
+    return x;
+  }
+
+  int twos_;
+  u64 odd_;
+  u64 mask_;
   Montgomery m_;
+  u64 odd_inverse_;
 };
 
 void merge_max(Factorization& f, u64 p, unsigned e) {
