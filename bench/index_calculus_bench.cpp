@@ -176,43 +176,38 @@ bool compare(unsigned bits, int count, bool each, Random& rng) {
   return right;
 }
 
-// Rho's time per step √(πq/4), from full runs on safe primes of 36 bits.
-double rho_step_ns(Random& rng) {
-  double ns = 0, steps = 0;
-  for (int i = 0; i < 12; ++i) {
-    const Problem pr = random_problem(36, rng);
-    const u64 gamma = mul_mod(pr.g, pr.g, pr.p), delta = mul_mod(pr.h, pr.h, pr.p);
-    const auto start = Clock::now();
-    const auto d = arith64::rho_log(gamma, delta, pr.q, pr.p, i + 1);
-    ns += 1e6 * ms_between(start, Clock::now());
-    steps += std::sqrt(std::numbers::pi * static_cast<double>(pr.q) / 4);
-    if (!d || pow_mod(gamma, *d, pr.p) != delta) std::printf("rho: WRONG ANSWER\n");
-  }
-  return ns / steps;
-}
-
+// Where index calculus starts to beat rho, at each size of p: rho runs on 38-bit safe primes
+// give its time per expected step √(πq/4), interleaved with index-calculus runs at that size so
+// that the machine's load weighs on both alike; the two cost the same at q = 4/π·(T/step)².
 void threshold(Random& rng) {
-  const double step = rho_step_ns(rng);
-  std::printf("\nrho: %.1f ns per expected step √(πq/4) (12 runs, 35-bit q)\n", step);
+  std::printf("\nWhere index calculus beats rho (rho timed on 38-bit safe primes, interleaved):\n");
   for (unsigned bits : {40u, 48u, 56u, 60u, 64u}) {
-    double ms = 0;
-    const int count = 6;
+    double ic_ms = 0, rho_ns = 0, rho_steps = 0;
+    const int count = 10;
     for (int i = 0; i < count; ++i) {
       const Problem pr = random_problem(bits, rng);
       Timing t;
       full_log(pr, t);
-      ms += t.total;
+      ic_ms += t.total;
+      const Problem small = random_problem(38, rng);
+      const u64 gamma = mul_mod(small.g, small.g, small.p);
+      const u64 delta = mul_mod(small.h, small.h, small.p);
+      const auto start = Clock::now();
+      const auto d = arith64::rho_log(gamma, delta, small.q, small.p, static_cast<u64>(i) + 1);
+      rho_ns += 1e6 * ms_between(start, Clock::now());
+      rho_steps += std::sqrt(std::numbers::pi * static_cast<double>(small.q) / 4);
+      if (!d || pow_mod(gamma, *d, small.p) != delta) std::printf("rho: WRONG ANSWER\n");
     }
-    ms /= count;
-    // √(πq/4)·step = ms  ⇔  q = 4/π·(ms/step)²
-    const double steps = ms * 1e6 / step;
+    ic_ms /= count;
+    const double step = rho_ns / rho_steps;
+    const double steps = ic_ms * 1e6 / step;
     const double q = 4 / std::numbers::pi * steps * steps;
     unsigned from = 1;  // index_calculus_pays(p, q) from q = 2^from on
     while (!arith64::index_calculus_pays(u64{1} << (bits - 1), u64{1} << from)) ++from;
     std::printf(
-        "  p of %2u bits: index calculus %7.2f ms = rho for q ≈ 2^%.1f; "
+        "  p of %2u bits: index calculus %7.2f ms, rho %.1f ns a step: the same for q ≈ 2^%.1f; "
         "index_calculus_pays from q = 2^%u\n",
-        bits, ms, std::log2(q), from);
+        bits, ic_ms, step, std::log2(q), from);
   }
   std::printf("  kIndexCalculusThreshold = 2^%.0f\n",
               std::log2(static_cast<double>(arith64::kIndexCalculusThreshold)));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace arith64 {
@@ -62,11 +63,13 @@ struct Exponent {
   std::uint32_t e;
 };
 
-// Appends n's factorisation over the base to out and returns true when n (1 <= n < 2^32) is
-// smooth; otherwise returns false, with out in any state. The odd primes go by blocks whose
-// divisibility tests have no branch. Early abort: once the first quarter of the base is tried,
-// a cofactor above B² would need three primes from the rest, and is given up.
-bool factor_over(std::uint32_t n, const FactorBase& base, std::vector<Exponent>& out) {
+// Appends n's factorisation over the base to out, for 1 <= n < 2^32, and returns what is left:
+// 1 when n is smooth, a prime in (B, large] (large <= B²) when that prime is n's one factor above
+// B, 0 otherwise (out is then in any state). The odd primes go by blocks whose divisibility
+// tests have no branch. Early abort: once the first quarter of the base is tried, a cofactor
+// above B² would need three primes from the rest, and is given up.
+std::uint32_t factor_over(std::uint32_t n, const FactorBase& base, u64 large,
+                          std::vector<Exponent>& out) {
   if (int t = __builtin_ctz(n); t > 0) {
     out.push_back({0, static_cast<std::uint32_t>(t)});
     n >>= t;
@@ -77,7 +80,7 @@ bool factor_over(std::uint32_t n, const FactorBase& base, std::vector<Exponent>&
   const u64 bound = base.bound();
   for (std::size_t i = 1; i < end; i += FactorBase::kBlock) {
     if (u64{base.prime[i]} * base.prime[i] > n) break;  // n is 1 or a prime
-    if (i == base.abort_at && n > bound * bound) return false;
+    if (i == base.abort_at && n > bound * bound) return 0;
     unsigned hits = 0;
     for (std::size_t k = 0; k < FactorBase::kBlock; ++k)
       hits |= static_cast<unsigned>(n * inverse[i + k] <= limit[i + k]) << k;
@@ -92,10 +95,17 @@ bool factor_over(std::uint32_t n, const FactorBase& base, std::vector<Exponent>&
       out.push_back({static_cast<std::uint32_t>(j), e});
     }
   }
-  if (n == 1) return true;
-  if (n > bound) return false;
-  out.push_back({base.index_of[n], 1});
-  return true;
+  // No prime up to B divides n now; below B² it is 1 or a prime.
+  if (n == 1) return 1;
+  if (n <= bound) {
+    out.push_back({base.index_of[n], 1});
+    return 1;
+  }
+  return n <= large ? n : 0;
+}
+
+bool factor_over(std::uint32_t n, const FactorBase& base, std::vector<Exponent>& out) {
+  return factor_over(n, base, 0, out) == 1;
 }
 
 // z ≡ ±u/v (mod p) with u < √p and v <= √p: Euclid's algorithm on (p, z) stopped at the first
@@ -183,6 +193,11 @@ std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
   const u64 most = std::min<u64>(q - 1, u64{1} << 40);
   std::vector<SparseEquation> relations;
   relations.reserve(target);
+  // Large primes: a relation with one prime in (B, large] waits for another with the same prime;
+  // their difference is a relation over the base.
+  const u64 large = std::min<u64>(bound * options.large_prime_factor, bound * bound);
+  std::unordered_map<std::uint32_t, SparseEquation> waiting;
+  std::size_t partial = 0, combined = 0;
   std::vector<Exponent> fu, fv;
   u64 k = random.nonzero_below(q);
   const u64 s = random.nonzero_below(q);
@@ -195,22 +210,44 @@ std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
     half_gcd(p, mp.from(z), root, u, v);
     fu.clear();
     fv.clear();
-    if (factor_over(static_cast<std::uint32_t>(u), base, fu) &&
-        factor_over(static_cast<std::uint32_t>(v), base, fv)) {
+    const std::uint32_t lu = factor_over(static_cast<std::uint32_t>(u), base, large, fu);
+    const std::uint32_t lv =
+        lu == 0 ? 0 : factor_over(static_cast<std::uint32_t>(v), base, large, fv);
+    if (lu != 0 && lv != 0 && (lu == 1 || lv == 1)) {
+      // k ≡ Σ e·log l over u − Σ e·log l over v (+ log L when L divides u, − log L when v).
       SparseEquation e;
       e.rhs = k;
       for (const Exponent& x : fu) e.terms.push_back({x.index, x.e % q});
       for (const Exponent& x : fv) e.terms.push_back({x.index, sub_mod(0, x.e % q, q)});
-      relations.push_back(std::move(e));
-      if (steps) {
-        if (relations.size() == 1)
-          steps->on_first_relation(k, mp.from(z), u, v, powers(fu, base), powers(fv, base));
-        steps->on_relation_progress(relations.size(), target, candidates);
+      bool complete = lu == 1 && lv == 1;
+      if (!complete) {
+        ++partial;
+        if (lu == 1) {  // L divides v: negate, so that L comes with +1
+          for (SparseTerm& t : e.terms) t.coefficient = sub_mod(0, t.coefficient, q);
+          e.rhs = sub_mod(0, e.rhs, q);
+        }
+        const auto [at, first] = waiting.try_emplace(lu == 1 ? lv : lu, e);
+        if (!first) {
+          for (const SparseTerm& t : at->second.terms)
+            e.terms.push_back({t.column, sub_mod(0, t.coefficient, q)});
+          e.rhs = sub_mod(e.rhs, at->second.rhs, q);
+          complete = true;
+          ++combined;
+        }
+      }
+      if (complete) {
+        relations.push_back(std::move(e));
+        if (steps) {
+          if (relations.size() == 1 && lu == 1 && lv == 1)
+            steps->on_first_relation(k, mp.from(z), u, v, powers(fu, base), powers(fv, base));
+          steps->on_relation_progress(relations.size(), target, candidates);
+        }
       }
     }
     z = mp.mul(z, gs);
     k = add_mod(k, s, q);
   }
+  if (steps) steps->on_large_primes(large, partial, combined);
   if (steps) steps->on_relations(relations.size(), target, candidates);
   if (relations.size() < target) {
     if (steps) steps->on_give_up(Failure::too_few_relations);

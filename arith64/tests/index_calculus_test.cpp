@@ -239,6 +239,10 @@ struct Recorder : arith64::IndexCalculusSteps {
     ++progress_calls;
     if (f != progress_calls || t < base || candidates < f) fault("progress");
   }
+  void on_large_primes(u64 large, std::size_t partial, std::size_t combined) override {
+    if (large != std::min(32 * bound, bound * bound) || combined > partial) fault("large primes");
+    log += "large " + std::to_string(partial) + " " + std::to_string(combined) + "\n";
+  }
   void on_relations(std::size_t f, std::size_t t, u64 candidates) override {
     found = f, target = t;
     log += "relations " + std::to_string(f) + " " + std::to_string(candidates) + "\n";
@@ -293,17 +297,20 @@ TEST(IndexCalculus, StepsStateTrueFactsAndRepeatWithTheSeed) {
   }
 }
 
-// A factor base chosen by hand still gives the answer, from a tiny one to a generous one.
-TEST(IndexCalculus, AnyReasonableFactorBound) {
+// A factor base and large primes chosen by hand still give the answer: a tiny base and a
+// generous one, no large primes, large primes up to B².
+TEST(IndexCalculus, AnyReasonableFactorBaseAndLargePrimes) {
   std::mt19937_64 rng(13);
   const Field f = safe_prime(40, rng);
   const u64 gamma = element_of_order_q(f, rng);
   const u64 delta = pow_mod(gamma, 987654321, f.p);
-  for (u64 bound : {50u, 200u, 3000u}) {
+  const struct { u64 bound, large; } cases[] = {{50, 32}, {200, 0}, {200, 1000}, {3000, 32}};
+  for (const auto& c : cases) {
     IndexCalculusOptions options;
-    options.factor_bound = bound;
+    options.factor_bound = c.bound;
+    options.large_prime_factor = c.large;
     EXPECT_EQ(index_calculus_log(f.p, f.q, gamma, delta, options), std::optional<u64>(987654321))
-        << "B = " << bound;
+        << "B = " << c.bound << ", large primes to " << c.large << "·B";
   }
 }
 

@@ -67,6 +67,16 @@ class Text : public arith64::IndexCalculusSteps {
     if (found == target || found % 32 == 0) progress_.show(found, target);
   }
 
+  void on_large_primes(u64 large, std::size_t partial, std::size_t combined) override {
+    if (large == 0) return;
+    progress_.clear();
+    out_ << "        grands premiers : " << partial
+         << (partial <= 1 ? " relation partielle" : " relations partielles")
+         << " (un seul facteur premier entre B et " << large << "), " << combined
+         << (combined <= 1 ? " combinée" : " combinées")
+         << " à une précédente de même grand premier : leur différence est sur la base\n";
+  }
+
   void on_relations(std::size_t found, std::size_t target, u64 candidates) override {
     progress_.clear();
     out_ << "        " << found << " relations (il en fallait " << target << ") parmi "

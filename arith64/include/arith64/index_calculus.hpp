@@ -35,7 +35,10 @@ struct IndexCalculusSteps {
   // One more relation: found of target, after `candidates` powers tried.
   virtual void on_relation_progress(std::size_t /*found*/, std::size_t /*target*/,
                                     u64 /*candidates*/) {}
-  // All the relations: found (>= target) after `candidates` powers.
+  // Relations with one prime in (B, large] besides the base: `partial` found, `combined` of
+  // them paired with an earlier one of the same prime into a relation over the base.
+  virtual void on_large_primes(u64 /*large*/, std::size_t /*partial*/, std::size_t /*combined*/) {}
+  // All the relations: found (>= target) after `candidates` powers (pairs included).
   virtual void on_relations(std::size_t /*found*/, std::size_t /*target*/, u64 /*candidates*/) {}
   // The linear system modulo q solved.
   virtual void on_elimination(const EliminationStats& /*stats*/) {}
@@ -59,23 +62,25 @@ struct IndexCalculusSteps {
 };
 
 struct IndexCalculusOptions {
-  u64 seed = 1;          // the same seed gives the same run
-  u64 factor_bound = 0;  // B; 0 chooses it from p's size
-  double extra = 0.05;   // relations beyond the size of the factor base, as a fraction of it
+  u64 seed = 1;                 // the same seed gives the same run
+  u64 factor_bound = 0;         // B; 0 chooses it from p's size
+  double extra = 0.05;          // relations beyond the size of the factor base, as a fraction of it
+  u64 large_prime_factor = 32;  // a large prime goes up to this times B (at most B²); 0: none
 };
 
 // Whether index calculus modulo the prime p is faster than Pollard's rho for a subgroup of prime
-// order q: index calculus costs little more than relations over a factor base set by p's size,
-// rho √(πq/4) steps whatever p. Measured by bench/index_calculus_bench on safe primes (rho about
-// 4 ns a step): the two cost the same for q ≈ 2^34.2 at 40-bit p, 2^38.0 at 48 bits, 2^41.7 at
-// 56, 2^43.5 at 60 and 2^45.4 at 64 bits, about where 2·bits(q) = bits(p) + 30.
+// order q: index calculus costs relations over a factor base set by p's size, rho √(πq/4) steps
+// whatever p. Measured by bench/index_calculus_bench (rho timed on 38-bit safe primes between
+// index-calculus runs, 4 to 8 ns a step): the two cost the same for q ≈ 2^33.4 at 40-bit p,
+// 2^36.1–2^36.6 at 48 bits, 2^40.3–2^40.8 at 56, 2^42.7–2^43.1 at 60 and 2^43.8–2^44.1 at 64
+// bits, about where 2·bits(q) = bits(p) + 26.
 constexpr bool index_calculus_pays(u64 p, u64 q) {
-  return 2 * std::bit_width(q) >= std::bit_width(p) + 30;
+  return 2 * std::bit_width(q) >= std::bit_width(p) + 26;
 }
 
 // The smallest prime order q from which index calculus beats rho for every p < 2^64 (from 64-bit
 // p down, index calculus only gets cheaper): index_calculus_pays(p, q) for every p once q is this.
-inline constexpr u64 kIndexCalculusThreshold = u64{1} << 46;
+inline constexpr u64 kIndexCalculusThreshold = u64{1} << 44;
 
 // The bound B of the factor base chosen for p.
 u64 index_calculus_bound(u64 p);

@@ -79,7 +79,7 @@ TEST(IndexCalculusText, EveryStepOfOneRun) {
   EXPECT_EQ(text.find('\r'), std::string::npos) << "progress belongs on a terminal only";
   EXPECT_EQ(text.find("FAUX"), std::string::npos);
   const auto lines = lines_of(text);
-  ASSERT_GE(lines.size(), 12u) << text;
+  ASSERT_GE(lines.size(), 13u) << text;
   EXPECT_EQ(lines[0],
             "      calcul d'indice dans F_p, p = 1000000007 ; q = 500000003, c = (p − 1)/q = 2");
   EXPECT_EQ(lines[1],
@@ -105,28 +105,39 @@ TEST(IndexCalculusText, EveryStepOfOneRun) {
   const std::string head = "        première : γ^" + std::to_string(k) + " ≡ " + std::to_string(z);
   expect_fraction(lines[4].substr(head.size()), z, p);
 
-  unsigned long long found = 0, target = 0, tried = 0;
+  unsigned long long partial = 0, large = 0, combined = 0;
   ASSERT_EQ(std::sscanf(lines[5].c_str(),
+                        "        grands premiers : %llu relations partielles (un seul facteur "
+                        "premier entre B et %llu), %llu combinées",
+                        &partial, &large, &combined),
+            3)
+      << lines[5];
+  EXPECT_EQ(large, 32 * bound);
+  EXPECT_GE(partial, combined);
+  EXPECT_GT(combined, 0u);
+
+  unsigned long long found = 0, target = 0, tried = 0;
+  ASSERT_EQ(std::sscanf(lines[6].c_str(),
                         "        %llu relations (il en fallait %llu) parmi %llu puissances", &found,
                         &target, &tried),
             3)
-      << lines[5];
+      << lines[6];
   EXPECT_GE(found, target);
   EXPECT_GE(target, size);
   EXPECT_GE(tried, found);
 
   unsigned long long rows = 0, columns = 0;
-  ASSERT_EQ(std::sscanf(lines[6].c_str(), "      élimination modulo q : %llu équations, %llu",
+  ASSERT_EQ(std::sscanf(lines[7].c_str(), "      élimination modulo q : %llu équations, %llu",
                         &rows, &columns),
             2);
   EXPECT_EQ(rows, found);
   EXPECT_EQ(columns, size);
-  EXPECT_TRUE(starts_with(lines[7], "        creuse : "));
-  EXPECT_TRUE(starts_with(lines[8], "        dense : le système restant, "));
-  EXPECT_NE(lines[9].find("réduites à 0 ≡ 0"), std::string::npos) << lines[9];
+  EXPECT_TRUE(starts_with(lines[8], "        creuse : "));
+  EXPECT_TRUE(starts_with(lines[9], "        dense : le système restant, "));
+  EXPECT_NE(lines[10].find("réduites à 0 ≡ 0"), std::string::npos) << lines[10];
 
   // The checked logarithms: l^2 ≡ 16^log l (mod p).
-  std::size_t i = 10;
+  std::size_t i = 11;
   ASSERT_EQ(lines[i++], "      logarithmes de la base vérifiés par l^c ≡ (γ^c)^(log l) (mod p) :");
   std::size_t checked = 0;
   for (unsigned long long l, log;
