@@ -133,12 +133,28 @@ TEST(Factor, StepsDescribeTheFactorisation) {
       EXPECT_TRUE(listed) << n << ": " << f[i].p;
     }
   }
-  // A balanced semiprime needs one split, by a general method.
-  Recorder r;
-  factor(4294967279ULL * 4294967291ULL, &r);
-  ASSERT_EQ(r.splits.size(), 1u);
-  EXPECT_NE(r.splits[0].method, SplitMethod::perfect_power);
-  EXPECT_GT(r.splits[0].iterations, 0u);
+}
+
+// Which method splits which shape: rho below 2^40, curves for two 32-bit primes, a root for a
+// perfect power; each reports its effort.
+TEST(Factor, EachShapeSplitByItsMethod) {
+  struct Case {
+    u64 n;
+    SplitMethod method;
+  };
+  const Case cases[] = {
+      {1000003ULL * 1000033ULL, SplitMethod::pollard_brent},
+      {4294967279ULL * 4294967291ULL, SplitMethod::ecm},
+      {2147483647ULL * 4294967291ULL, SplitMethod::ecm},
+      {1000003ULL * 1000003ULL, SplitMethod::perfect_power},
+  };
+  for (const Case& c : cases) {
+    Recorder r;
+    factor(c.n, &r);
+    ASSERT_EQ(r.splits.size(), 1u) << c.n;
+    EXPECT_EQ(r.splits[0].method, c.method) << c.n;
+    EXPECT_EQ(r.splits[0].iterations > 0, c.method != SplitMethod::perfect_power) << c.n;
+  }
 }
 
 std::string gp_form(const Factorization& f) {

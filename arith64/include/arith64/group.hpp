@@ -28,10 +28,16 @@ struct OrderSteps {
 };
 
 // The multiplicative order of a modulo n (a reduced first), given n's factorisation fn: the
-// least k >= 1 with a^k ≡ 1. 1 when n = 1; 0 when a is not a unit (gcd(a, n) != 1).
+// least k >= 1 with a^k ≡ 1. Starts from k = λ(n) and, for each prime q of λ(n) in increasing
+// order, divides k by q while a^(k/q) ≡ 1. 1 when n = 1; 0 when a is not a unit
+// (gcd(a, n) != 1) and when n = 0. Example: order(3, 100, factor(100)) = 20.
 u64 order(u64 a, u64 n, const Factorization& fn, OrderSteps* steps = nullptr);
 
-// U(n) ≅ C(d1) × … × C(dk), d1 | d2 | … | dk, every di >= 2; no factor for n = 1 or 2.
+// U(n) ≅ C(d1) × … × C(dk), d1 | d2 | … | dk, every di >= 2; no factor for n = 1 or 2. Built
+// from the cyclic groups U(p^e) (and C(2) × C(2^(e-2)) for 2^e, e >= 3): for each prime r the
+// r-parts of their generators, lifted to U(n) by the Chinese remainder theorem and sorted by
+// order, make up one element of each order di. Example: n = 100 gives φ = 40, λ = 20,
+// invariants {2, 20}.
 struct Structure {
   u64 phi = 1;
   u64 lambda = 1;
@@ -39,6 +45,7 @@ struct Structure {
   std::vector<u64> elements;    // elements[i] has order invariants[i] exactly
   bool cyclic() const { return invariants.size() <= 1; }
 };
+// For 1 <= n < 2^64 with fn = factor(n); n = 0 gives the default (φ = λ = 1, no factor).
 Structure structure(u64 n, const Factorization& fn);
 
 // True when U(n) is cyclic: n = 1, 2, 4, p^k or 2p^k for an odd prime p.
