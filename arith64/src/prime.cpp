@@ -1,5 +1,6 @@
 #include "arith64/prime.hpp"
 
+#include "bpsw.hpp"
 #include "branchless_montgomery.hpp"
 #include "small_primes.hpp"
 
@@ -51,7 +52,7 @@ inline u64 select(bool c, u64 x, u64 y) {
 // With gcd(n, 2D) = 1, U_d ≡ 0 exactly when 2·V_(d+1) ≡ P·V_d. Q = -1, where (5/n) = -1 (half
 // of all n), needs no powers of Q at all.
 template <bool kQIsMinusOne>
-bool bpsw(const detail::Mont& m, long long q) {
+detail::BpswParts bpsw(const detail::Mont& m, long long q) {
   const u64 n = m.n, one = m.one, minus_one = n - one;
   const u64 lower = n - 1, upper = n + 1;
   const int s2 = __builtin_ctzll(lower), sl = __builtin_ctzll(upper);
@@ -90,7 +91,7 @@ bool bpsw(const detail::Mont& m, long long q) {
     if (b < sl && b > 0) lucas = lucas || v == 0;
   }
   // Bit 0 would reach the exponents n ± 1 themselves, which neither test looks at.
-  return base2 && lucas;
+  return {base2, lucas};
 }
 
 bool is_square(u64 n) {
@@ -99,6 +100,13 @@ bool is_square(u64 n) {
 }
 
 }  // namespace
+
+detail::BpswParts detail::bpsw_parts(u64 n) {
+  const long long d = selfridge_d(n);
+  const detail::Mont m(n);
+  if (d == 0) return {bpsw<true>(m, -1).base2, false};
+  return d == 5 ? bpsw<true>(m, -1) : bpsw<false>(m, (1 - d) / 4);
+}
 
 bool is_prime(u64 n) {
   if (n < 2) return false;
@@ -114,7 +122,8 @@ bool is_prime(u64 n) {
   const long long d = selfridge_d(n);
   if (d == 0) return false;
   const detail::Mont m(n);
-  return d == 5 ? bpsw<true>(m, -1) : bpsw<false>(m, (1 - d) / 4);
+  const detail::BpswParts parts = d == 5 ? bpsw<true>(m, -1) : bpsw<false>(m, (1 - d) / 4);
+  return parts.base2 && parts.lucas;
 }
 
 }  // namespace arith64

@@ -20,8 +20,8 @@ using arith64::u64;
 using namespace arith64_testing;
 
 #ifdef MODARITH_SANITIZED
-constexpr u64 kSweepLimit = 20'000;
-constexpr std::size_t kPerShape = 40;
+constexpr u64 kSweepLimit = 100'000;
+constexpr std::size_t kPerShape = 150;
 #else
 constexpr u64 kSweepLimit = 300'000;
 constexpr std::size_t kPerShape = 400;

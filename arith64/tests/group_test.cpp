@@ -16,8 +16,8 @@ using arith64::u64;
 using namespace arith64_testing;
 
 #ifdef MODARITH_SANITIZED
-constexpr u64 kBruteLimit = 500;
-constexpr std::size_t kPerShape = 40;
+constexpr u64 kBruteLimit = 1000;
+constexpr std::size_t kPerShape = 100;
 #else
 constexpr u64 kBruteLimit = 2000;
 constexpr std::size_t kPerShape = 300;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bpsw.hpp"
 #include "gp.hpp"
 #include "shapes.hpp"
 
@@ -15,10 +18,75 @@ using arith64::u64;
 using namespace arith64_testing;
 
 #ifdef MODARITH_SANITIZED
-constexpr u64 kSieveLimit = 1'000'000;
+constexpr u64 kSieveLimit = 3'000'000;
+constexpr u64 kHalvesLimit = 500'000;
 #else
 constexpr u64 kSieveLimit = 10'000'000;
+constexpr u64 kHalvesLimit = 3'000'000;
 #endif
+
+// The Jacobi symbol (a/n), n odd and positive, a of any sign, by reciprocity.
+int reference_jacobi(long long a_signed, u64 n) {
+  u64 a =
+      a_signed >= 0 ? static_cast<u64>(a_signed) % n : (n - static_cast<u64>(-a_signed) % n) % n;
+  int t = 1;
+  while (a != 0) {
+    while (a % 2 == 0) {
+      a /= 2;
+      if (n % 8 == 3 || n % 8 == 5) t = -t;
+    }
+    std::swap(a, n);
+    if (a % 4 == 3 && n % 4 == 3) t = -t;
+    a %= n;
+  }
+  return n == 1 ? t : 0;
+}
+
+// The strong Lucas test with Selfridge's parameters from its definition: U and V together by
+// the doubling and increment formulas, with 128-bit products. n odd, composite or prime, not a
+// perfect square, with no prime factor below 50.
+bool reference_strong_lucas(u64 n) {
+  long long d = 5;
+  for (;; d = d > 0 ? -(d + 2) : -d + 2) {
+    int j = reference_jacobi(d, n);
+    if (j == 0) return false;
+    if (j == -1) break;
+  }
+  const long long q = (1 - d) / 4;
+  auto residue = [n](long long x) {
+    return x >= 0 ? static_cast<u64>(x) % n : (n - static_cast<u64>(-x) % n) % n;
+  };
+  auto mul = [n](u64 a, u64 b) { return arith64::mul_mod(a, b, n); };
+  auto sub = [n](u64 a, u64 b) { return a >= b ? a - b : a + (n - b); };
+  auto half = [n](u64 a) {
+    return static_cast<u64>((a % 2 == 0 ? arith64::u128{a} : arith64::u128{a} + n) / 2);
+  };
+  const u64 dm = residue(d), qm = residue(q);
+  u64 k = n + 1;
+  int s = 0;
+  while (k % 2 == 0) k /= 2, ++s;
+  // U_1 = 1, V_1 = P = 1, Q^1.
+  u64 u = 1, v = 1, qk = qm;
+  for (int bit = 62 - __builtin_clzll(k); bit >= 0; --bit) {
+    u = mul(u, v);
+    v = sub(mul(v, v), (2 * arith64::u128{qk} % n));
+    qk = mul(qk, qk);
+    if ((k >> bit) & 1) {
+      u64 u1 = half(static_cast<u64>((arith64::u128{u} + v) % n));
+      u64 v1 = half(static_cast<u64>((arith64::u128{mul(dm, u)} + v) % n));
+      u = u1;
+      v = v1;
+      qk = mul(qk, qm);
+    }
+  }
+  if (u == 0) return true;
+  for (int r = 0; r < s; ++r) {
+    if (v == 0) return true;
+    v = sub(mul(v, v), (2 * arith64::u128{qk} % n));
+    qk = mul(qk, qk);
+  }
+  return false;
+}
 
 // Every n below the limit, against the sieve of Eratosthenes. The range holds hundreds of strong
 // pseudoprimes to base 2 and strong Lucas pseudoprimes with no prime factor below 50 (8321,
@@ -30,6 +98,29 @@ TEST(IsPrime, MatchesTheSieveOverARange) {
     if (!composite[i])
       for (u64 j = i * i; j < kSieveLimit; j += i) composite[j] = true;
   for (u64 n = 0; n < kSieveLimit; ++n) ASSERT_EQ(is_prime(n), !composite[n]) << n;
+}
+
+// Each half of the test on its own, against the definitions above, over every n of its domain
+// in a range (odd, no prime factor below 50, not a square). The range holds strong pseudoprimes
+// to base 2 and strong Lucas pseudoprimes, so a half that accepted too much would show.
+TEST(IsPrime, EachHalfMatchesItsDefinition) {
+  std::vector<u64> lucas_pseudoprimes;
+  for (u64 n = 53; n < kHalvesLimit; n += 2) {
+    bool small_factor = false;
+    for (u64 p = 3; p < 50 && !small_factor; p += 2) small_factor = n % p == 0 && n != p;
+    u64 r = static_cast<u64>(std::sqrt(static_cast<double>(n)));
+    if (small_factor || r * r == n || (r + 1) * (r + 1) == n) continue;
+    const arith64::detail::BpswParts parts = arith64::detail::bpsw_parts(n);
+    ASSERT_EQ(parts.base2, strong_probable_prime(n, 2)) << n;
+    const bool lucas = reference_strong_lucas(n);
+    ASSERT_EQ(parts.lucas, lucas) << n;
+    if (lucas && !reference_prime(n)) lucas_pseudoprimes.push_back(n);
+  }
+  // The first strong Lucas pseudoprimes, so the reference is not vacuous.
+  ASSERT_GE(lucas_pseudoprimes.size(), 3u);
+  EXPECT_EQ(lucas_pseudoprimes[0], 5459u);
+  EXPECT_EQ(lucas_pseudoprimes[1], 5777u);
+  EXPECT_EQ(lucas_pseudoprimes[2], 10877u);
 }
 
 // A window above 10^12, sieved by the primes up to 10^6.
