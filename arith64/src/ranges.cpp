@@ -51,7 +51,7 @@ SievingPrimes::SievingPrimes(u64 max) : max_(std::min(max, kRangeLimit - 1)) {
 
 PhiLambdaSieve::PhiLambdaSieve(std::shared_ptr<const SievingPrimes> tables, std::size_t capacity)
     : tables_(std::move(tables)),
-      product_(capacity),
+      rest_(capacity),
       phi_(capacity),
       lambda_(capacity),
       two_(capacity) {}
@@ -62,15 +62,17 @@ bool PhiLambdaSieve::run(u64 lo, std::size_t count) {
   if (lo == 0 || count == 0 || count > phi_.size() || lo - 1 > tables_->max() - count) return false;
   count_ = count;
   const u64 hi = lo + count - 1;
-  u64* product = product_.data();
+  u64* rest = rest_.data();
   u64* phi = phi_.data();
   u64* lambda = lambda_.data();
   unsigned char* two = two_.data();
 
   // The prime 2 from each n's trailing zeros: U(2) = 1, U(4) = C(2), U(2^k) ≅ C(2) × C(2^(k−2)).
+  // rest[i] is what is left of n: each prime found is divided out by a product with its
+  // inverse modulo 2^64, exact because it divides.
   for (std::size_t i = 0; i < count; ++i) {
     unsigned v = static_cast<unsigned>(std::countr_zero(lo + i));
-    product[i] = u64{1} << v;
+    rest[i] = (lo + i) >> v;
     phi[i] = v == 0 ? 1 : u64{1} << (v - 1);
     lambda[i] = 1;
     two[i] = static_cast<unsigned char>(v <= 1 ? 0 : v == 2 ? 1 : v - 2);
@@ -83,8 +85,9 @@ bool PhiLambdaSieve::run(u64 lo, std::size_t count) {
     const SievingPrimes::Power* pw = powers.data() + prime.first;
     const unsigned pw_count = prime.count;
     const unsigned char r_two = static_cast<unsigned char>(prime.two);
+    const u64 r_inverse = prime.inverse;
     for (std::size_t i = static_cast<std::size_t>((r - lo % r) % r); i < count; i += r) {
-      product[i] *= r;
+      rest[i] *= r_inverse;
       phi[i] *= r - 1;
       if (two[i] < r_two) two[i] = r_two;
       // λ's odd part becomes lcm(λ, odd part of r − 1): every n's primes are met in increasing
@@ -103,7 +106,7 @@ bool PhiLambdaSieve::run(u64 lo, std::size_t count) {
     for (u64 power = r * r; power <= hi; power *= r) {
       for (std::size_t i = static_cast<std::size_t>((power - lo % power) % power); i < count;
            i += power) {
-        product[i] *= r;
+        rest[i] *= r_inverse;
         phi[i] *= r;
         lambda[i] *= r;
       }
@@ -111,11 +114,9 @@ bool PhiLambdaSieve::run(u64 lo, std::size_t count) {
     }
   }
 
-  // What is left of n is 1 or one prime above √n. Both quotients are exact integers below
-  // 2^53, so the double division rounds to them exactly.
+  // What is left of n is 1 or one prime above √n.
   for (std::size_t i = 0; i < count; ++i) {
-    const u64 n = lo + i;
-    const u64 big = static_cast<u64>(static_cast<double>(n) / static_cast<double>(product[i]));
+    const u64 big = rest[i];
     u64 l = lambda[i];
     unsigned t = two[i];
     if (big > 1) {

@@ -20,7 +20,8 @@ constexpr u64 line_limit = 100000000;
 // enough that the blocks in flight stay a few megabytes.
 constexpr std::size_t line_block = 8192;
 constexpr std::size_t summary_block = 65536;
-// Each block's first n and every n at this distance are re-derived independently.
+// Each block's first n and, in the forms that write lines, every n at this distance are
+// re-derived independently.
 constexpr std::size_t check_stride = 4096;
 // The record marker.
 constexpr std::string_view record_mark = " *****";
@@ -120,6 +121,11 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
     arith64::add_to_summary(*sieve, block.summary);
     const u64* phi = sieve->phi();
     const u64* lambda = sieve->lambda();
+    if (form == Form::summary) {
+      // The summary needs no line: one n per block is checked again.
+      block.ok = check_n(lo, phi[0], lambda[0]);
+      return;
+    }
     console::Writer text(block.text);
     u64 best = 1;
     for (std::size_t k = 0; k < count; ++k) {

@@ -14,7 +14,7 @@
 namespace arith64 {
 
 // Every range bound must lie below this: the sieving primes stay below 2^20 and every φ, λ and
-// cofactor below 2^40 (exact in a double).
+// cofactor below 2^40.
 inline constexpr u64 kRangeLimit = u64{1} << 40;
 
 // The odd primes r <= √max with what the sieves need about each: the prime powers of r − 1's
@@ -74,7 +74,7 @@ class PhiLambdaSieve {
   std::shared_ptr<const SievingPrimes> tables_;
   u64 lo_ = 0;
   std::size_t count_ = 0;
-  std::vector<u64> product_;  // the part of n found so far, then λ's odd part
+  std::vector<u64> rest_;  // n with the primes found so far divided out
   std::vector<u64> phi_;
   std::vector<u64> lambda_;         // λ's odd part while sieving
   std::vector<unsigned char> two_;  // v2(λ)
