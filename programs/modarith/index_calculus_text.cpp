@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 namespace explorer {
@@ -11,15 +12,20 @@ namespace {
 using arith64::PrimePower;
 using arith64::u64;
 
-// Progress on standard error, on one line rewritten in place, only when it is a terminal.
+// Progress on standard error, on one line rewritten in place, only when it is a terminal and
+// the run lasts long enough to be watched (a 64-bit p takes some 20 ms: nothing shows).
 class Progress {
  public:
-  Progress() : on_(isatty(STDERR_FILENO) == 1) {}
+  Progress() : on_(isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()) {}
   ~Progress() { clear(); }
   void show(std::size_t found, std::size_t target) {
     if (!on_) return;
-    std::string text = "\rrelations : " + std::to_string(found) + " / " + std::to_string(target);
-    put(text);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < std::chrono::milliseconds(300) ||
+        now - last_ < std::chrono::milliseconds(100))
+      return;
+    last_ = now;
+    put("\rrelations : " + std::to_string(found) + " / " + std::to_string(target));
     shown_ = true;
   }
   void clear() {
@@ -34,6 +40,7 @@ class Progress {
   }
   bool on_;
   bool shown_ = false;
+  std::chrono::steady_clock::time_point start_, last_;
 };
 
 class Text : public arith64::IndexCalculusSteps {
@@ -64,7 +71,7 @@ class Text : public arith64::IndexCalculusSteps {
   }
 
   void on_relation_progress(std::size_t found, std::size_t target, u64) override {
-    if (found == target || found % 32 == 0) progress_.show(found, target);
+    progress_.show(found, target);
   }
 
   void on_large_primes(u64 large, std::size_t partial, std::size_t combined) override {
