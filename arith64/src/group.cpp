@@ -147,16 +147,13 @@ Factorization factor_carmichael_lambda(const Factorization& fn) {
   return fl;
 }
 
-u64 order(u64 a, u64 n, const Factorization& fn, OrderSteps* steps) {
+u64 order_from_exponent(u64 a, u64 n, u64 k, const Factorization& fk, OrderSteps* steps) {
   if (n == 0) return 0;
   if (n == 1) return 1;
   a %= n;
   if (gcd(a, n) != 1) return 0;
-  u64 k = carmichael_lambda(fn);
-  Factorization fl = factor_carmichael_lambda(fn);
-  if (steps) steps->on_lambda(k, fl);
   const Powers pw(n);
-  for (const PrimePower& q : fl) {
+  for (const PrimePower& q : fk) {
     for (unsigned i = 0; i < q.e; ++i) {
       u64 value = pw.pow(a, k / q.p);
       if (value != 1) {
@@ -168,6 +165,16 @@ u64 order(u64 a, u64 n, const Factorization& fn, OrderSteps* steps) {
     }
   }
   return k;
+}
+
+u64 order(u64 a, u64 n, const Factorization& fn, OrderSteps* steps) {
+  if (n == 0) return 0;
+  if (n == 1) return 1;
+  if (gcd(a % n, n) != 1) return 0;
+  const u64 lambda = carmichael_lambda(fn);
+  const Factorization fl = factor_carmichael_lambda(fn);
+  if (steps) steps->on_lambda(lambda, fl);
+  return order_from_exponent(a, n, lambda, fl, steps);
 }
 
 bool is_cyclic(u64 n, const Factorization& fn) {

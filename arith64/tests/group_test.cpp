@@ -62,8 +62,12 @@ TEST(Group, EveryModulusUpTo2000AgainstBruteForce) {
     ASSERT_EQ(arith64::phi(fn), g.phi) << n;
     ASSERT_EQ(arith64::carmichael_lambda(fn), g.lambda) << n;
     ASSERT_EQ(arith64::product(arith64::factor_carmichael_lambda(fn)), g.lambda) << n;
-    for (u64 a = 0; a < n; ++a)
+    // From λ, and from φ as the multiple of every order.
+    const arith64::Factorization fphi = factor(g.phi);
+    for (u64 a = 0; a < n; ++a) {
       ASSERT_EQ(arith64::order(a, n, fn), g.order[a]) << a << " mod " << n;
+      ASSERT_EQ(arith64::order_from_exponent(a, n, g.phi, fphi), g.order[a]) << a << " mod " << n;
+    }
 
     const arith64::Structure s = arith64::structure(n, fn);
     EXPECT_EQ(s.phi, g.phi) << n;

@@ -33,6 +33,11 @@ struct OrderSteps {
 // (gcd(a, n) != 1) and when n = 0. Example: order(3, 100, factor(100)) = 20.
 u64 order(u64 a, u64 n, const Factorization& fn, OrderSteps* steps = nullptr);
 
+// The same from any multiple k of the order (λ(n), φ(n), …) and k's factorisation fk, for many
+// orders modulo one n without factoring λ(n) each time; reports only on_removed and on_kept.
+// 1 when n = 1; 0 when a is not a unit and when n = 0.
+u64 order_from_exponent(u64 a, u64 n, u64 k, const Factorization& fk, OrderSteps* steps = nullptr);
+
 // U(n) ≅ C(d1) × … × C(dk), d1 | d2 | … | dk, every di >= 2; no factor for n = 1 or 2. Built
 // from the cyclic groups U(p^e) (and C(2) × C(2^(e-2)) for 2^e, e >= 3): for each prime r the
 // r-parts of their generators, lifted to U(n) by the Chinese remainder theorem and sorted by
