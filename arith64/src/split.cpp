@@ -107,6 +107,25 @@ struct Curve {
     u64 plus = m.add(u, v), minus = m.sub(u, v);
     return {m.mul(diff.z, m.mul(plus, plus)), m.mul(diff.x, m.mul(minus, minus))};
   }
+  // [k]p for the multi-word k = limbs[0] + limbs[1]·2^64 + … (k >= 2, top the index of its
+  // highest bit), by the Montgomery ladder, for p = (x : 1): each addition has p as its
+  // difference, and Z = 1 saves a product in each.
+  Point times_affine(u64 x, const u64* limbs, int top) const {
+    const Point p{x, 0};
+    Point r0{x, m.one}, r1 = dbl(r0);
+    for (int bit = top - 1; bit >= 0; --bit) {
+      const bool set = (limbs[bit / 64] >> (bit % 64)) & 1;
+      Point& grows = set ? r0 : r1;  // receives the sum
+      Point& doubles = set ? r1 : r0;
+      u64 u = m.mul(m.sub(r1.x, r1.z), m.add(r0.x, r0.z));
+      u64 v = m.mul(m.add(r1.x, r1.z), m.sub(r0.x, r0.z));
+      u64 plus = m.add(u, v), minus = m.sub(u, v);
+      const Point sum{m.mul(plus, plus), m.mul(p.x, m.mul(minus, minus))};
+      doubles = dbl(doubles);
+      grows = sum;
+    }
+    return r0;
+  }
   // [k]p for k >= 1, by the Montgomery ladder.
   Point times(Point p, u64 k) const {
     if (k == 1) return p;
@@ -135,8 +154,8 @@ constexpr u64 kMaxGiantSteps = 60;
 struct Bounds {
   u64 b1 = 0;
   u64 giant_steps = 0;
-  u64 factors[64] = {};
-  int count = 0;
+  u64 limbs[8] = {};  // the product of the prime powers, least significant first
+  int top = 0;        // the index of its highest bit
   unsigned char mask[kMaxGiantSteps + 1] = {};
 
   Bounds(u64 stage1, u64 giants) : b1(stage1), giant_steps(giants) {
@@ -146,18 +165,23 @@ struct Bounds {
         if (q % d == 0) return false;
       return true;
     };
-    u64 current = 1;
+    limbs[0] = 1;
     for (u64 p = 2; p <= b1; ++p) {
       if (!prime(p)) continue;
       u64 q = p;
       while (q * p <= b1) q *= p;
-      if (current > ~u64{0} / q) {
-        factors[count++] = current;
-        current = 1;
+      u64 carry = 0;
+      for (u64& limb : limbs) {
+        u128 t = static_cast<u128>(limb) * q + carry;
+        limb = static_cast<u64>(t);
+        carry = static_cast<u64>(t >> 64);
       }
-      current *= q;
     }
-    factors[count++] = current;
+    for (int i = 7; i >= 0; --i)
+      if (limbs[i] != 0) {
+        top = 64 * i + 63 - __builtin_clzll(limbs[i]);
+        break;
+      }
     for (u64 i = 1; i <= giant_steps; ++i)
       for (int b = 0; b < 8; ++b) {
         u64 lo = kWheel * i - kBaby[b], hi = kWheel * i + kBaby[b];
@@ -178,17 +202,20 @@ u64 one_curve(const Mont& mont, u64 r2, u64 sigma, const Bounds& bounds) {
   const u64 vu = mont.sub(v, u);
   const u64 num =
       mont.mul(mont.mul(mont.mul(vu, vu), vu), mont.add(mont.add(mont.add(u, u), u), v));
+  // One inverse for both (A + 2)/4 and the affine x = u³/v³ of the starting point.
   const u64 den = mont.mul(mont.small(16), mont.mul(u3, v));
-  const u64 den_plain = mont.mul(den, 1);
-  const u64 den_inverse = inverse_mod(den_plain, m);
-  if (den_inverse == 0) {
-    u64 g = gcd(den_plain, m);
+  const u64 both = mont.mul(den, v3);
+  const u64 both_plain = mont.mul(both, 1);
+  const u64 both_inverse = inverse_mod(both_plain, m);
+  if (both_inverse == 0) {
+    u64 g = gcd(both_plain, m);
     return g != 1 && g != m ? g : 0;
   }
-  const Curve curve{mont, mont.mul(num, mont.mul(den_inverse, r2))};
+  const u64 inverse_form = mont.mul(both_inverse, r2);  // (den·v³)^-1 in Montgomery form
+  const Curve curve{mont, mont.mul(num, mont.mul(inverse_form, v3))};
+  const u64 x0 = mont.mul(u3, mont.mul(inverse_form, den));
 
-  Point q{u3, v3};
-  for (int i = 0; i < bounds.count; ++i) q = curve.times(q, bounds.factors[i]);
+  Point q = curve.times_affine(x0, bounds.limbs, bounds.top);
   u64 acc = q.z;
 
   // Stage 2: x([60i]Q) = x([j]Q) exactly when [60i - j]Q or [60i + j]Q is the identity, and
