@@ -20,8 +20,16 @@ std::optional<u64> bsgs_log(u64 gamma, u64 delta, u64 q, u64 modulus, DlogSteps*
   while ((u64{1} << bits) < 2 * b) ++bits;
   const u64 mask = (u64{1} << bits) - 1;
   constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
-  std::vector<u64> keys(mask + 1);
-  std::vector<std::uint32_t> exponents(mask + 1, kEmpty);
+  // Small tables are kept between calls (a logarithm runs many of them); large ones are not.
+  static thread_local std::vector<u64> kept_keys;
+  static thread_local std::vector<std::uint32_t> kept_exponents;
+  std::vector<u64> own_keys;
+  std::vector<std::uint32_t> own_exponents;
+  const bool small = mask < (u64{1} << 16);
+  std::vector<u64>& keys = small ? kept_keys : own_keys;
+  std::vector<std::uint32_t>& exponents = small ? kept_exponents : own_exponents;
+  keys.resize(mask + 1);
+  exponents.assign(mask + 1, kEmpty);
   auto slot = [&](u64 key) { return (key * 0x9E3779B97F4A7C15ULL) >> (64 - bits); };
   u64 v = ring.one();
   for (u64 i = 0; i < b; ++i) {

@@ -1,5 +1,7 @@
 #include "arith64/dlog.hpp"
 
+#include <vector>
+
 #include "arith64/prime.hpp"
 #include "ring.hpp"
 
@@ -31,32 +33,64 @@ std::optional<u64> dlog(u64 g, u64 h, u64 n, const Factorization& fn, const Dlog
   const u64 one = ring.one();
   const u64 G = ring.to(g), H = ring.to(h);
 
-  // The order of g: remove each prime from λ(n) while g^(k/q) stays 1.
-  Factorization fm = detail::factor_lambda(fn);
-  u64 m = 1;
-  for (const PrimePower& pp : fm) m *= detail::int_pow(pp.p, pp.e);
-  if (steps) steps->on_lambda(m, fm);
-  for (PrimePower& pp : fm) {
-    while (pp.e > 0 && ring.pow(G, m / pp.p) == one) {
-      m /= pp.p;
-      --pp.e;
+  // The q-parts x^(λ/q^e) of x for every q^e ‖ λ, by halving the list of primes: each level
+  // of the tree raises to about λ, instead of one full power per prime.
+  const Factorization fl = detail::factor_lambda(fn);
+  u64 lambda = 1;
+  for (const PrimePower& pp : fl) lambda *= detail::int_pow(pp.p, pp.e);
+  if (steps) steps->on_lambda(lambda, fl);
+  std::vector<u64> g_parts(fl.size()), h_parts(fl.size());
+  auto parts = [&](auto& self, u64 gv, u64 hv, std::size_t lo, std::size_t hi) -> void {
+    if (hi - lo == 1) {
+      g_parts[lo] = gv;
+      h_parts[lo] = hv;
+      return;
     }
-  }
-  std::erase_if(fm, [](const PrimePower& pp) { return pp.e == 0; });
-  if (steps) steps->on_order(m, fm);
+    const std::size_t mid = (lo + hi) / 2;
+    u64 left = 1, right = 1;
+    for (std::size_t i = lo; i < mid; ++i) left *= detail::int_pow(fl[i].p, fl[i].e);
+    for (std::size_t i = mid; i < hi; ++i) right *= detail::int_pow(fl[i].p, fl[i].e);
+    u64 g_left = gv, h_left = hv;
+    ring.pow2(g_left, h_left, right);
+    ring.pow2(gv, hv, left);
+    self(self, g_left, h_left, lo, mid);
+    self(self, gv, hv, mid, hi);
+  };
+  if (!fl.empty()) parts(parts, G, H, 0, fl.size());
 
-  const u64 hm = ring.pow(H, m);
-  if (hm != one) {
-    if (steps) steps->on_h_outside(ring.from(hm));
+  // The order of g: the order of each q-part, q^f with f <= e, found by powers of q. h is in
+  // ⟨g⟩ only if h^m ≡ 1, that is if each q-part of h has an order dividing q^f.
+  Factorization fm;
+  std::vector<std::size_t> kept;
+  u64 m = 1;
+  bool h_outside = false;
+  for (std::size_t i = 0; i < fl.size(); ++i) {
+    unsigned f = 0;
+    u64 y = g_parts[i], z = h_parts[i];
+    for (; y != one; ++f) ring.pow2(y, z, fl[i].p);
+    if (z != one) h_outside = true;
+    if (f == 0) continue;
+    fm.push_back({fl[i].p, f});
+    kept.push_back(i);
+    m *= detail::int_pow(fl[i].p, f);
+  }
+  if (steps) steps->on_order(m, fm);
+  if (h_outside) {
+    if (steps) steps->on_h_outside(ring.from(ring.pow(H, m)));
     return std::nullopt;
   }
 
   u64 x = 0, modulus = 1;  // x mod modulus, the prime powers combined so far
-  for (const PrimePower& pp : fm) {
+  for (std::size_t k = 0; k < fm.size(); ++k) {
+    const PrimePower& pp = fm[k];
+    const std::size_t i = kept[k];
     const u64 q = pp.p;
     const u64 qe = detail::int_pow(q, pp.e);
-    const u64 Gq = ring.pow(G, m / qe), Hq = ring.pow(H, m / qe);
-    if (steps) steps->on_prime_power(q, pp.e, ring.from(Gq), ring.from(Hq));
+    // Raising to c = λ/q^e (prime to q) keeps x mod q^f: (g^c)^x ≡ h^c.
+    const u64 Gq = g_parts[i], Hq = h_parts[i];
+    if (steps)
+      steps->on_prime_power(q, pp.e, lambda / detail::int_pow(q, fl[i].e), ring.from(Gq),
+                            ring.from(Hq));
     const u64 gamma = ring.pow(Gq, qe / q);
     const u64 Gq_inverse = ring.pow(Gq, qe - 1);
     const u64 gamma_plain = ring.from(gamma);
@@ -95,7 +129,7 @@ std::optional<u64> dlog(u64 g, u64 h, u64 n, const Factorization& fn, const Dlog
           }
         }
         // Solved in one factor of n: delta may still differ from gamma^d in another.
-        if (d && ring.pow(gamma, *d) != delta) d.reset();
+        if (d && where != n && ring.pow(gamma, *d) != delta) d.reset();
       }
       if (!d) {
         if (steps) steps->on_digit_none(q, j);

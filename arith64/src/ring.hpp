@@ -16,6 +16,20 @@ class Ring {
   u64 to(u64 a) const { return odd_ ? m_.to(a) : a % n_; }
   u64 from(u64 x) const { return odd_ ? m_.from(x) : x; }
   u64 mul(u64 x, u64 y) const { return odd_ ? m_.mul(x, y) : mul_mod(x, y, n_); }
+  // x^e and y^e together: two independent chains of products overlap in the processor.
+  void pow2(u64& x, u64& y, u64 e) const {
+    u64 rx = one(), ry = one();
+    for (int bit = 63 - (e == 0 ? 63 : __builtin_clzll(e)); bit >= 0 && e != 0; --bit) {
+      rx = mul(rx, rx);
+      ry = mul(ry, ry);
+      if ((e >> bit) & 1) {
+        rx = mul(rx, x);
+        ry = mul(ry, y);
+      }
+    }
+    x = rx;
+    y = ry;
+  }
   u64 pow(u64 x, u64 e) const {
     if (odd_) return m_.pow(x, e);
     u64 result = one();

@@ -151,7 +151,9 @@ TEST(PrimeOrderLog, RhoReportsItsExpectedLengthAndAnEstimate) {
   EXPECT_LT(r.expected, 1.2 * root);
   EXPECT_GE(r.useful, 1);
   // About 5·10^6 steps expected: the estimate comes after the first 2^20, unless it ended first.
-  if (r.collision_steps > 2 * (u64{1} << 20)) EXPECT_GT(r.estimate, 0.0);
+  if (r.collision_steps > 2 * (u64{1} << 20)) {
+    EXPECT_GT(r.estimate, 0.0);
+  }
 }
 
 u64 random_below(std::mt19937_64& rng, u64 bound) {

@@ -127,7 +127,8 @@ class DlogText : public OrderCatcher {
       out_ << " = ";
       write_factorization(out_, fl);
     }
-    out_ << " : l'ordre de G divise λ ; on en retire chaque premier tant que G^(k/q) ≡ 1.\n";
+    out_ << " : l'ordre de G divise λ ; pour chaque q^e ‖ λ, la partie G^(λ/q^e) est élevée à la "
+            "puissance q jusqu'à valoir 1.\n";
   }
   void on_order(u64 order, const Factorization& f) override {
     OrderCatcher::on_order(order, f);
@@ -142,18 +143,19 @@ class DlogText : public OrderCatcher {
     out_ << "H^m ≡ " << value << " ≢ 1 : l'ordre de H ne divise pas celui de G, H n'est pas une "
          << "puissance de G.\n";
   }
-  void on_prime_power(u64 q, unsigned e, u64 g_q, u64 h_q) override {
+  void on_prime_power(u64 q, unsigned e, u64 c, u64 g_q, u64 h_q) override {
     if (first_) {
       first_ = false;
       out_ << "H^m ≡ 1.\n\nPohlig–Hellman : x mod q^e pour chaque q^e ‖ m, chiffre par chiffre "
-              "en base q, puis le théorème chinois.\n";
+              "en base q, puis le théorème chinois ; G^c et H^c avec c = λ/q^e' (q^e' ‖ λ, c "
+              "premier à q) gardent x mod q^e.\n";
     }
     u64 qe = 1;
     for (unsigned i = 0; i < e; ++i) qe *= q;
     out_ << "\n  q^e = ";
     write_prime_power(out_, {q, e});
-    out_ << " : G_q = G^(m/" << qe << ") ≡ " << g_q << " (d'ordre " << qe << "), H_q = H^(m/" << qe
-         << ") ≡ " << h_q << '\n';
+    out_ << " : c = " << c << ", G_q = G^c ≡ " << g_q << " (d'ordre " << qe << "), H_q = H^c ≡ "
+         << h_q << '\n';
   }
   void on_digit_problem(u64 q, unsigned j, u64 gamma, u64 delta, u64 modulus) override {
     q_ = q;

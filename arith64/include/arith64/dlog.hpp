@@ -17,14 +17,16 @@ enum class DlogMethod { direct, bsgs, rho, index_calculus };
 // null observer costs nothing.
 struct DlogSteps {
   virtual ~DlogSteps() = default;
-  // λ(n) and its factorisation, from which the order m of g is found.
+  // λ(n) and its factorisation, from which the order m of g is found (from the q-parts
+  // g^(λ/q^e), each raised to q until it is 1).
   virtual void on_lambda(u64 /*lambda*/, const Factorization& /*fl*/) {}
   // m = ord(g) and its factorisation.
   virtual void on_order(u64 /*m*/, const Factorization& /*fm*/) {}
   // h^m ≢ 1 (value): the order of h does not divide m, so h is not a power of g.
   virtual void on_h_outside(u64 /*value*/) {}
-  // For q^e ‖ m: g_q = g^(m/q^e) of order q^e, h_q = h^(m/q^e); x ≡ log h_q (mod q^e).
-  virtual void on_prime_power(u64 /*q*/, unsigned /*e*/, u64 /*g_q*/, u64 /*h_q*/) {}
+  // For q^e ‖ m: g_q = g^c of order q^e and h_q = h^c, with c = λ/q^e' (q^e' ‖ λ, so c is prime
+  // to q); x ≡ log h_q in base g_q (mod q^e).
+  virtual void on_prime_power(u64 /*q*/, unsigned /*e*/, u64 /*c*/, u64 /*g_q*/, u64 /*h_q*/) {}
   // Digit j of x mod q^e: gamma^d ≡ delta, gamma of order q, solved modulo `modulus` (a prime
   // or prime-power factor of n where gamma is not 1; n itself when n is a prime power).
   virtual void on_digit_problem(u64 /*q*/, unsigned /*j*/, u64 /*gamma*/, u64 /*delta*/,
