@@ -161,7 +161,8 @@ class DlogText : public OrderCatcher {
     q_ = q;
     out_ << "    chiffre " << j << " : γ = " << gamma << " (d'ordre " << q << "), δ = " << delta
          << ", γ^d ≡ δ";
-    if (modulus != n_) out_ << " résolu modulo " << modulus << ", un facteur de N où γ ≢ 1";
+    if (modulus != n_ && delta != 1 && delta != gamma)
+      out_ << ", résolu modulo " << modulus << ", un facteur de N où γ ≢ 1";
     out_ << '\n';
     if (delta == 1) out_ << "      δ ≡ 1 : d = 0\n";
     if (delta == gamma && delta != 1) out_ << "      δ ≡ γ : d = 1\n";

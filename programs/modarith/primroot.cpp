@@ -336,7 +336,7 @@ void all_query(Session& s, u64 n, const Factorization& fn) {
   const u64 g = roots.empty() ? 0 : roots.front();
   out << "La plus petite racine primitive est " << g << " ; les générateurs sont les " << g
       << "^k avec pgcd(k, φ) = 1, soit φ(φ(" << n << ")) = φ(" << phi.value
-      << ") = " << roots.size() << " racines :\n";
+      << ") = " << roots.size() << (roots.size() == 1 ? " racine :\n" : " racines :\n");
   std::size_t column = 0;
   for (u64 r : roots) {
     const std::string text = std::to_string(r);
@@ -347,10 +347,13 @@ void all_query(Session& s, u64 n, const Factorization& fn) {
     out << (column == 0 ? "" : " ") << text;
     column += (column == 0 ? 0 : 1) + text.size();
   }
-  out << "\n\nVérification, à part : " << roots.size()
-      << " = φ(φ(N)) par la formule, et aucune de ces racines n'est une puissance q-ième (q = ";
-  write_primes(out, phi.f);
-  out << ") d'une unité.\n\nnombre de racines primitives modulo " << n << " : " << roots.size();
+  out << "\n\nVérification, à part : " << roots.size() << " = φ(φ(N)) par la formule";
+  if (!phi.f.empty()) {
+    out << ", et aucune de ces racines n'est une puissance q-ième (q = ";
+    write_primes(out, phi.f);
+    out << ") d'une unité";
+  }
+  out << ".\n\nnombre de racines primitives modulo " << n << " : " << roots.size();
   s.verdict(ok);
   out << '\n';
 }
