@@ -55,6 +55,9 @@ constexpr SmoothTable kSmooth;
 class Montgomery32 {
  public:
   explicit Montgomery32(std::uint32_t n) : n_(n), inv_(inverse(n)), r1_((0 - n) % n) {}
+  // Again from the three words of an earlier one.
+  Montgomery32(std::uint32_t n, std::uint32_t inv, std::uint32_t one)
+      : n_(n), inv_(inv), r1_(one) {}
   std::uint32_t modulus() const { return n_; }
   std::uint32_t inverse() const { return inv_; }
   std::uint32_t one() const { return r1_; }
@@ -160,6 +163,34 @@ __attribute__((target("avx2"))) void power4_avx2(const Montgomery32& m, u64 e, s
   for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint32_t>(lanes[i]);
 }
 
+// Two power4_avx2 at once, for two moduli and exponents: the two chains of dependent products
+// overlap, where one alone would leave the vector multiplier waiting on each product.
+__attribute__((target("avx2"))) void power4x2_avx2(const Montgomery32& ma, u64 ea,
+                                                   std::uint32_t* outa, const Montgomery32& mb,
+                                                   u64 eb, std::uint32_t* outb) {
+  const __m256i na = _mm256_set1_epi64x(ma.modulus()), nb = _mm256_set1_epi64x(mb.modulus());
+  const __m256i ia = _mm256_set1_epi64x(ma.inverse()), ib = _mm256_set1_epi64x(mb.inverse());
+  std::uint32_t fa[4], fb[4];
+  small_forms(ma, fa);
+  small_forms(mb, fb);
+  __m256i ba = _mm256_set_epi64x(fa[3], fa[2], fa[1], fa[0]);
+  __m256i bb = _mm256_set_epi64x(fb[3], fb[2], fb[1], fb[0]);
+  __m256i ya = _mm256_set1_epi64x(ma.one()), yb = _mm256_set1_epi64x(mb.one());
+  for (; (ea | eb) != 0; ea >>= 1, eb >>= 1) {
+    if (ea & 1) ya = mul_avx2(ya, ba, na, ia);
+    if (eb & 1) yb = mul_avx2(yb, bb, nb, ib);
+    ba = mul_avx2(ba, ba, na, ia);
+    bb = mul_avx2(bb, bb, nb, ib);
+  }
+  alignas(32) std::uint64_t lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), ya);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes + 4), yb);
+  for (int i = 0; i < 4; ++i) {
+    outa[i] = static_cast<std::uint32_t>(lanes[i]);
+    outb[i] = static_cast<std::uint32_t>(lanes[4 + i]);
+  }
+}
+
 const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 
 template <>
@@ -204,26 +235,42 @@ bool generates(const Arith& m, u64 g, const u64* exponents, unsigned count, u64 
 // The smallest primitive root of the prime p > 7, and in bits which of the Artin bases are
 // primitive roots. Every candidate that is a product of 2, 3, 5 and 7 is tested from the
 // quadratic characters and the powers r^((p − 1)/q) of these four, computed once per q.
+// The same from the powers already made: values[4t + r] = (2, 3, 5, 7)[r]^exponents[t].
+template <typename Arith, typename Word>
+u64 smallest_root_from(const Arith& m, u64 p, const u64* exponents, unsigned count_q,
+                       const Word* values, unsigned char& bits);
+
 template <typename Arith>
 u64 smallest_root(const Arith& m, u64 p, const u64* exponents, unsigned count_q,
                   unsigned char& bits) {
   using Word = decltype(m.one());
-  Word values[kMaxSmallFactors + 1][4];
+  Word values[(kMaxSmallFactors + 1) * 4];
+  for (unsigned t = 0; t < count_q; ++t) power4(m, exponents[t], values + 4 * t);
+  return smallest_root_from(m, p, exponents, count_q, values, bits);
+}
+
+template <typename Arith, typename Word>
+u64 smallest_root_from(const Arith& m, u64 p, const u64* exponents, unsigned count_q,
+                       const Word* values, unsigned char& bits) {
   // (2/p) from p mod 8; (r/p) for r = 3, 5, 7 from p mod r by reciprocity.
   const int chi[4] = {(p & 7) == 1 || (p & 7) == 7 ? 1 : -1,
                       (p % 3 == 1 ? 1 : -1) * ((p & 3) == 3 ? -1 : 1),
                       (p % 5 == 1 || p % 5 == 4) ? 1 : -1,
                       ((1u << (p % 7)) & 0x16 ? 1 : -1) * ((p & 3) == 3 ? -1 : 1)};
-  for (unsigned t = 0; t < count_q; ++t) power4(m, exponents[t], values[t]);
   auto smooth_generates = [&](const Smooth& s) {
     int c = 1;
     for (int r = 0; r < 4; ++r)
       if (s.e[r] & 1) c *= chi[r];
     if (c != -1) return false;
     for (unsigned t = 0; t < count_q; ++t) {
-      Word x = m.one();
+      const Word* v = values + 4 * t;
+      Word x = 0;
+      bool started = false;
       for (int r = 0; r < 4; ++r)
-        for (unsigned j = 0; j < s.e[r]; ++j) x = m.mul(x, values[t][r]);
+        for (unsigned j = 0; j < s.e[r]; ++j) {
+          x = started ? m.mul(x, v[r]) : v[r];
+          started = true;
+        }
       if (x == m.one()) return false;
     }
     return true;
@@ -320,31 +367,85 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
 
   roots_.resize(primes_.size());
   artin_.resize(primes_.size());
-  u64 exponents[kMaxSmallFactors + 1];
+  // The exponents (p − 1)/q for the odd primes q of each p − 1.
+  exponents_.clear();
+  first_exponent_.resize(primes_.size() + 1);
   for (std::size_t k = 0; k < primes_.size(); ++k) {
-    const u64 p = primes_[k];
-    const u64 m = p - 1;
-    unsigned count_q = 0;
+    first_exponent_[k] = static_cast<unsigned>(exponents_.size());
+    const u64 m = primes_[k] - 1;
     for (unsigned j = 0; j < factor_count_[k]; ++j)
-      exponents[count_q++] = m / factors_[k * kMaxSmallFactors + j];
-    if (cofactor_[k] > 1) exponents[count_q++] = m / cofactor_[k];
-    if (p <= 7) {
-      // Too small for the shared powers of 2, 3, 5 and 7 (one of them is p).
-      const Montgomery mont(p);
-      u64 g = 2;
-      while (!generates(mont, g, exponents, count_q, p)) ++g;
-      roots_[k] = g;
-      unsigned char bits = 0;
-      for (std::size_t a = 0; a < kArtinCount; ++a)
-        if (kArtinBases[a] % p != 0 && generates(mont, kArtinBases[a], exponents, count_q, p))
-          bits |= static_cast<unsigned char>(1u << a);
-      artin_[k] = bits;
-    } else if (p < (u64{1} << 32)) {
-      roots_[k] = smallest_root(Montgomery32(static_cast<std::uint32_t>(p)), p, exponents, count_q,
-                                artin_[k]);
-    } else {
-      roots_[k] = smallest_root(Montgomery(p), p, exponents, count_q, artin_[k]);
+      exponents_.push_back(m / factors_[k * kMaxSmallFactors + j]);
+    if (cofactor_[k] > 1) exponents_.push_back(m / cofactor_[k]);
+  }
+  first_exponent_[primes_.size()] = static_cast<unsigned>(exponents_.size());
+  auto exponents_of = [&](std::size_t k) { return exponents_.data() + first_exponent_[k]; };
+  auto count_of = [&](std::size_t k) { return first_exponent_[k + 1] - first_exponent_[k]; };
+
+  std::size_t k = 0;
+  for (; k < primes_.size() && primes_[k] <= 7; ++k) {
+    // Too small for the shared powers of 2, 3, 5 and 7 (one of them is p).
+    const u64 p = primes_[k];
+    const Montgomery mont(p);
+    u64 g = 2;
+    while (!generates(mont, g, exponents_of(k), count_of(k), p)) ++g;
+    roots_[k] = g;
+    unsigned char bits = 0;
+    for (std::size_t a = 0; a < kArtinCount; ++a)
+      if (kArtinBases[a] % p != 0 &&
+          generates(mont, kArtinBases[a], exponents_of(k), count_of(k), p))
+        bits |= static_cast<unsigned char>(1u << a);
+    artin_[k] = bits;
+  }
+#if defined(__x86_64__)
+  if (kHaveAvx2 && hi < (u64{1} << 32)) {
+    // Every power of the block first, two at a time, the exponents of a pair of about the
+    // same length (in order of length); then each prime's search.
+    const std::size_t first_job = first_exponent_[k], jobs = exponents_.size() - first_job;
+    job_owner_.resize(jobs);
+    for (std::size_t j = k; j < primes_.size(); ++j)
+      for (unsigned t = first_exponent_[j]; t < first_exponent_[j + 1]; ++t)
+        job_owner_[t - first_job] = static_cast<unsigned>(j);
+    job_order_.resize(jobs);
+    unsigned starts[67] = {};
+    for (std::size_t j = 0; j < jobs; ++j) ++starts[2 + std::bit_width(exponents_[first_job + j])];
+    for (int b = 1; b < 67; ++b) starts[b] += starts[b - 1];
+    for (std::size_t j = 0; j < jobs; ++j)
+      job_order_[starts[1 + std::bit_width(exponents_[first_job + j])]++] =
+          static_cast<unsigned>(j);
+    montgomery_.assign(3 * primes_.size(), 0);
+    for (std::size_t j = k; j < primes_.size(); ++j) {
+      const Montgomery32 m(static_cast<std::uint32_t>(primes_[j]));
+      montgomery_[3 * j] = m.modulus();
+      montgomery_[3 * j + 1] = m.inverse();
+      montgomery_[3 * j + 2] = m.one();
     }
+    auto arithmetic = [&](std::size_t j) {
+      return Montgomery32(montgomery_[3 * j], montgomery_[3 * j + 1], montgomery_[3 * j + 2]);
+    };
+    values_.resize(4 * exponents_.size());
+    std::size_t o = 0;
+    for (; o + 1 < jobs; o += 2) {
+      const std::size_t a = first_job + job_order_[o], b = first_job + job_order_[o + 1];
+      power4x2_avx2(arithmetic(job_owner_[a - first_job]), exponents_[a], &values_[4 * a],
+                    arithmetic(job_owner_[b - first_job]), exponents_[b], &values_[4 * b]);
+    }
+    if (o < jobs) {
+      const std::size_t a = first_job + job_order_[o];
+      power4_avx2(arithmetic(job_owner_[a - first_job]), exponents_[a], &values_[4 * a]);
+    }
+    for (; k < primes_.size(); ++k)
+      roots_[k] = smallest_root_from(arithmetic(k), primes_[k], exponents_of(k), count_of(k),
+                                     &values_[4 * first_exponent_[k]], artin_[k]);
+    return true;
+  }
+#endif
+  for (; k < primes_.size(); ++k) {
+    const u64 p = primes_[k];
+    if (p < (u64{1} << 32))
+      roots_[k] = smallest_root(Montgomery32(static_cast<std::uint32_t>(p)), p, exponents_of(k),
+                                count_of(k), artin_[k]);
+    else
+      roots_[k] = smallest_root(Montgomery(p), p, exponents_of(k), count_of(k), artin_[k]);
   }
   return true;
 }

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arith64/prime.hpp"
@@ -24,7 +24,7 @@ using arith64::PrimitiveRootSieve;
 constexpr std::size_t block_size = 1 << 16;
 // In each block the first prime, every prime at this distance in the list, and each prime
 // whose root is larger than every earlier root of the block are checked independently.
-constexpr std::size_t check_stride = 512;
+constexpr std::size_t check_stride = 4096;
 
 struct Options {
   bool csv = false;
@@ -33,7 +33,7 @@ struct Options {
 
 struct Tally {
   u64 primes = 0;
-  std::map<u64, u64> roots;  // root → number of primes
+  std::vector<u64> roots;  // roots[g]: the number of primes whose smallest root is g
   u64 artin[PrimitiveRootSieve::kArtinCount] = {};
   u64 max_root = 0, max_root_prime = 0;  // the largest root and its first prime
   bool ok = true;
@@ -113,6 +113,7 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
     t.primes = primes.size();
     for (std::size_t k = 0; k < primes.size(); ++k) {
       const u64 g = roots[k];
+      if (g >= t.roots.size()) t.roots.resize(g + 1);
       ++t.roots[g];
       for (std::size_t a = 0; a < PrimitiveRootSieve::kArtinCount; ++a)
         t.artin[a] += (artin[k] >> a) & 1;
@@ -126,7 +127,8 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
   Tally total;
   auto consume = [&](std::size_t i, Tally& t) {
     total.primes += t.primes;
-    for (const auto& [g, c] : t.roots) total.roots[g] += c;
+    if (t.roots.size() > total.roots.size()) total.roots.resize(t.roots.size());
+    for (std::size_t g = 0; g < t.roots.size(); ++g) total.roots[g] += t.roots[g];
     for (std::size_t a = 0; a < PrimitiveRootSieve::kArtinCount; ++a) total.artin[a] += t.artin[a];
     if (t.max_root > total.max_root)
       total.max_root = t.max_root, total.max_root_prime = t.max_root_prime;
@@ -142,16 +144,19 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
     s.raise(130);
     return;
   }
-  // The table covers every prime counted.
+  // The roots that occur, in increasing order; the table covers every prime counted.
+  std::vector<std::pair<u64, u64>> table;
+  for (std::size_t g = 0; g < total.roots.size(); ++g)
+    if (total.roots[g] != 0) table.emplace_back(g, total.roots[g]);
   u64 sum = 0;
-  for (const auto& [g, c] : total.roots) sum += c;
+  for (const auto& [g, c] : table) sum += c;
   const bool ok = total.ok && sum == total.primes;
 
   console::Writer& out = s.out;
   const double n = static_cast<double>(total.primes);
   if (o.csv) {
     out << "root,count,proportion\n";
-    for (const auto& [g, c] : total.roots) {
+    for (const auto& [g, c] : table) {
       out << g << ',' << c << ',';
       out.fixed(static_cast<double>(c) / n, 0, 6);
       out << '\n';
@@ -160,7 +165,7 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
     return;
   }
   if (s.quiet) {
-    for (const auto& [g, c] : total.roots) out << g << ' ' << c << '\n';
+    for (const auto& [g, c] : table) out << g << ' ' << c << '\n';
     if (!ok) s.verdict(false), out << '\n';
     return;
   }
@@ -171,12 +176,12 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
   out << '\n';
   if (total.primes == 0) return;
   out << '\n';
-  const unsigned root_width = std::max(6u, digits(total.roots.rbegin()->first));
+  const unsigned root_width = std::max(6u, digits(table.back().first));
   u64 largest = 0;
-  for (const auto& [g, c] : total.roots) largest = std::max(largest, c);
+  for (const auto& [g, c] : table) largest = std::max(largest, c);
   const unsigned count_width = std::max(6u, digits(largest));
   out << "racine  nombre  proportion\n";
-  for (const auto& [g, c] : total.roots) {
+  for (const auto& [g, c] : table) {
     pad(out, g, root_width);
     out << "  ";
     pad(out, c, count_width);
@@ -192,7 +197,7 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
   const unsigned width = terminal_width();
   const unsigned label = root_width + 1, tail = 1 + digits(largest);
   const unsigned room = width > label + tail + 8 ? width - label - tail - 1 : 8;
-  for (const auto& [g, c] : total.roots) {
+  for (const auto& [g, c] : table) {
     pad(out, g, root_width);
     out << ' ';
     write_bar(out, static_cast<u64>(

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -128,6 +129,11 @@ class PrimitiveRootSieve {
   std::vector<u64> cofactor_;      // p − 1 with the sieving primes divided out
   std::vector<unsigned> factors_;  // the small odd primes of p − 1, kMaxFactors per prime
   std::vector<unsigned char> factor_count_;
+  std::vector<u64> exponents_;  // (p − 1)/q for the odd primes q of each p − 1, in order
+  std::vector<unsigned> first_exponent_;  // each prime's first in exponents_
+  std::vector<unsigned> job_owner_, job_order_;
+  std::vector<std::uint32_t> montgomery_;  // each prime's arithmetic, three words
+  std::vector<std::uint32_t> values_;      // 2, 3, 5 and 7 to each exponent
 };
 
 // The smallest primitive root of the prime p (3 <= p < 2^64) computed the slow, plain way:
