@@ -91,9 +91,14 @@ void order_query(Session& s, const Numbers& args) {
 
   out << "Ordre de " << a_given << " modulo " << n << "\n\n";
   if (a != a_given) out << a_given << " ≡ " << a << " (mod " << n << ")\n";
-  out << "Factorisation du module : " << n << " = ";
-  write_factorization(out, fn);
-  out << '\n';
+  out << "Factorisation du module : ";
+  if (fn.size() == 1 && fn[0].e == 1) {
+    out << n << " est premier\n";
+  } else {
+    out << n << " = ";
+    write_factorization(out, fn);
+    out << '\n';
+  }
   const u64 lambda = arith64::carmichael_lambda(fn);
   write_lambda(out, n, fn, lambda);
   const Factorization fl = arith64::factor_carmichael_lambda(fn);

@@ -78,7 +78,9 @@ void orders_query(Session& s, const Numbers& args, const Options& options) {
   out << "Ordres des éléments de U(" << n << ")\n\n";
   out << n << " = ";
   write_factorization(out, fn);
-  out << ", φ(" << n << ") = " << phi << " unités, λ(" << n << ") = " << lambda << ".\n";
+  out << ", φ(" << n << ") = ";
+  write_count(out, phi, "unité", "unités");
+  out << ", λ(" << n << ") = " << lambda << ".\n";
   if (cycles) {
     out << "\nLes puissances de chaque unité jusqu'à 1 :\n\n";
     for (const auto& [a, k] : units) {
@@ -114,9 +116,12 @@ void orders_query(Session& s, const Numbers& args, const Options& options) {
   for (const auto& [k, c] : counts) out << "  ordre " << k << " : " << c << '\n';
   out << "  total : " << units.size() << (units.size() == phi ? " = φ(" : " ≠ φ(") << n << ")\n";
   if (cyclic) {
-    out << "\nU(" << n << ") est cyclique : ses " << generators.size()
-        << " générateurs (éléments d'ordre φ(" << n << ") = " << phi << ", au nombre de φ(" << phi
-        << ")) sont\n";
+    out << "\nU(" << n << ") est cyclique : ";
+    if (generators.size() == 1)
+      out << "son unique générateur est\n";
+    else
+      out << "ses " << generators.size() << " générateurs (éléments d'ordre φ(" << n
+          << ") = " << phi << ", au nombre de φ(" << phi << ")) sont\n";
     column = 0;
     for (u64 g : generators) {
       out << (column == 0 ? "" : " ") << g;

@@ -54,7 +54,8 @@ void structure_query(Session& s, const Numbers& args) {
       out << (i == 0 ? "" : " · ") << phi_formula({fn[i]});
     out << " = ";
   }
-  out << st.phi << " éléments\n";
+  write_count(out, st.phi, "élément", "éléments");
+  out << '\n';
   out << "λ(" << n << ") = ";
   if (fn.size() > 1) {
     out << "ppcm(";

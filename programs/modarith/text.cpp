@@ -19,4 +19,8 @@ void write_factorization(console::Writer& out, const arith64::Factorization& f,
   }
 }
 
+void write_count(console::Writer& out, u64 count, std::string_view one, std::string_view many) {
+  out << count << ' ' << (count == 1 ? one : many);
+}
+
 }  // namespace explorer

@@ -8,11 +8,16 @@
 
 namespace explorer {
 
+using arith64::u64;
+
 // p^e separated by sep: "2^3 · 3^2 · 5" (sep " · ") or "2^3 3^2 5" (sep " "); "1" when empty.
 void write_factorization(console::Writer& out, const arith64::Factorization& f,
                          std::string_view sep = " · ");
 
 // One prime power "p^e", or "p" when e = 1.
 void write_prime_power(console::Writer& out, const arith64::PrimePower& pp);
+
+// "1 élément", "40 éléments".
+void write_count(console::Writer& out, u64 count, std::string_view one, std::string_view many);
 
 }  // namespace explorer
