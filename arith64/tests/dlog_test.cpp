@@ -64,6 +64,15 @@ TEST(Dlog, NonUnitsAndReduction) {
   const u64 n = 311539872448780800;
   EXPECT_EQ(arith64::dlog(83926791303560741, 189879985084810441, n, factor(n)),
             std::optional<u64>(8333507320326));
+  // A safe prime p = 2q + 1, q of 59 bits: the subproblem of order q goes to index calculus
+  // (gp's znlog gives the same x), and the same x comes back for another seed.
+  const u64 p = 576460752303424907;
+  for (u64 seed : {1, 2}) {
+    arith64::DlogOptions options;
+    options.seed = seed;
+    EXPECT_EQ(arith64::dlog(3, 1000, p, factor(p), options),
+              std::optional<u64>(192743638987707637));
+  }
 }
 
 u64 next_prime(u64 x) {
