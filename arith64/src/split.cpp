@@ -259,11 +259,12 @@ u64 one_curve(const Mont& mont, u64 r2, u64 sigma, const Bounds& bounds) {
 
 u64 ecm(u64 m, u64 max_curves, u64& curves) {
   // Small bounds first, which are cheap and enough for factors of 20-odd bits; then the bounds
-  // that suit the 32-bit factors of balanced products.
+  // that suit the 32-bit factors of balanced products. The larger m, the larger its smallest
+  // factor is likely to be once a walk has missed it, and the sooner the large bounds start.
   static const Bounds small(40, 15), medium(85, 30), large(150, 60);
   const int bits = 64 - __builtin_clzll(m);
-  const u64 small_curves = bits <= 50 ? 4 : 2;
-  const u64 medium_curves = bits <= 56 ? 8 : 3;
+  const u64 small_curves = bits <= 50 ? 4 : bits <= 56 ? 2 : 0;
+  const u64 medium_curves = bits <= 56 ? 8 : 1;
   const Mont mont(m);
   const u64 r2 = mul_mod(mont.one, mont.one, m);
   for (curves = 1; curves <= max_curves; ++curves) {
@@ -287,7 +288,7 @@ Split split_composite(u64 m) {
     }
   }
   // Above, a short walk still finds small factors quicker than a curve.
-  if (u64 d = pollard_brent(m, 1, 1024, steps); d != 0)
+  if (u64 d = pollard_brent(m, 1, 256, steps); d != 0)
     return Split{d, SplitMethod::pollard_brent, steps};
   u64 curves = 0;
   if (u64 d = ecm(m, 2000, curves); d != 0) return Split{d, SplitMethod::ecm, curves};
