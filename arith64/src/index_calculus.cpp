@@ -187,12 +187,12 @@ std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
 
   const u64 root = isqrt(p);
   Random random{options.seed};
-  const std::size_t target =
+  const std::size_t first_target =
       size + static_cast<std::size_t>(std::ceil(options.extra * static_cast<double>(size))) + 8;
   // gamma^k for k = k0, k0 + s, k0 + 2s, ...: distinct as long as fewer than q are tried.
   const u64 most = std::min<u64>(q - 1, u64{1} << 40);
   std::vector<SparseEquation> relations;
-  relations.reserve(target);
+  relations.reserve(first_target);
   // Large primes: a relation with one prime in (B, large] waits for another with the same prime;
   // their difference is a relation over the base.
   const u64 large = std::min<u64>(bound * options.large_prime_factor, bound * bound);
@@ -204,61 +204,80 @@ std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
   u64 z = mp.pow(g, k);
   const u64 gs = mp.pow(g, s);
   u64 candidates = 0;
-  while (relations.size() < target && candidates < most) {
-    ++candidates;
-    u64 u, v;
-    half_gcd(p, mp.from(z), root, u, v);
-    fu.clear();
-    fv.clear();
-    const std::uint32_t lu = factor_over(static_cast<std::uint32_t>(u), base, large, fu);
-    const std::uint32_t lv =
-        lu == 0 ? 0 : factor_over(static_cast<std::uint32_t>(v), base, large, fv);
-    if (lu != 0 && lv != 0 && (lu == 1 || lv == 1)) {
-      // k ≡ Σ e·log l over u − Σ e·log l over v (+ log L when L divides u, − log L when v).
-      SparseEquation e;
-      e.rhs = k;
-      for (const Exponent& x : fu) e.terms.push_back({x.index, x.e % q});
-      for (const Exponent& x : fv) e.terms.push_back({x.index, sub_mod(0, x.e % q, q)});
-      bool complete = lu == 1 && lv == 1;
-      if (!complete) {
-        ++partial;
-        if (lu == 1) {  // L divides v: negate, so that L comes with +1
-          for (SparseTerm& t : e.terms) t.coefficient = sub_mod(0, t.coefficient, q);
-          e.rhs = sub_mod(0, e.rhs, q);
+  std::size_t target = first_target;
+  LinearSolution solution;
+  // More relations while the system leaves too many logarithms of primes it holds undetermined
+  // (a dependency among few relations): a few rounds, each a tenth of the base more.
+  for (int round = 0;; ++round) {
+    while (relations.size() < target && candidates < most) {
+      ++candidates;
+      u64 u, v;
+      half_gcd(p, mp.from(z), root, u, v);
+      fu.clear();
+      fv.clear();
+      const std::uint32_t lu = factor_over(static_cast<std::uint32_t>(u), base, large, fu);
+      const std::uint32_t lv =
+          lu == 0 ? 0 : factor_over(static_cast<std::uint32_t>(v), base, large, fv);
+      if (lu != 0 && lv != 0 && (lu == 1 || lv == 1)) {
+        // k ≡ Σ e·log l over u − Σ e·log l over v (+ log L when L divides u, − log L when v).
+        SparseEquation e;
+        e.rhs = k;
+        for (const Exponent& x : fu) e.terms.push_back({x.index, x.e % q});
+        for (const Exponent& x : fv) e.terms.push_back({x.index, sub_mod(0, x.e % q, q)});
+        bool complete = lu == 1 && lv == 1;
+        if (!complete) {
+          ++partial;
+          if (lu == 1) {  // L divides v: negate, so that L comes with +1
+            for (SparseTerm& t : e.terms) t.coefficient = sub_mod(0, t.coefficient, q);
+            e.rhs = sub_mod(0, e.rhs, q);
+          }
+          const auto [at, first] = waiting.try_emplace(lu == 1 ? lv : lu, e);
+          if (!first) {
+            for (const SparseTerm& t : at->second.terms)
+              e.terms.push_back({t.column, sub_mod(0, t.coefficient, q)});
+            e.rhs = sub_mod(e.rhs, at->second.rhs, q);
+            complete = true;
+            ++combined;
+          }
         }
-        const auto [at, first] = waiting.try_emplace(lu == 1 ? lv : lu, e);
-        if (!first) {
-          for (const SparseTerm& t : at->second.terms)
-            e.terms.push_back({t.column, sub_mod(0, t.coefficient, q)});
-          e.rhs = sub_mod(e.rhs, at->second.rhs, q);
-          complete = true;
-          ++combined;
+        if (complete) {
+          relations.push_back(std::move(e));
+          if (steps) {
+            if (relations.size() == 1 && lu == 1 && lv == 1)
+              steps->on_first_relation(k, mp.from(z), u, v, powers(fu, base), powers(fv, base));
+            steps->on_relation_progress(relations.size(), target, candidates);
+          }
         }
       }
-      if (complete) {
-        relations.push_back(std::move(e));
-        if (steps) {
-          if (relations.size() == 1 && lu == 1 && lv == 1)
-            steps->on_first_relation(k, mp.from(z), u, v, powers(fu, base), powers(fv, base));
-          steps->on_relation_progress(relations.size(), target, candidates);
-        }
-      }
+      z = mp.mul(z, gs);
+      k = add_mod(k, s, q);
     }
-    z = mp.mul(z, gs);
-    k = add_mod(k, s, q);
-  }
-  if (steps) steps->on_large_primes(large, partial, combined);
-  if (steps) steps->on_relations(relations.size(), target, candidates);
-  if (relations.size() < target) {
-    if (steps) steps->on_give_up(Failure::too_few_relations);
-    return std::nullopt;
-  }
+    if (steps) steps->on_large_primes(large, partial, combined);
+    if (steps) steps->on_relations(relations.size(), target, candidates);
+    if (relations.size() < target) {
+      if (steps) steps->on_give_up(Failure::too_few_relations);
+      return std::nullopt;
+    }
 
-  const LinearSolution solution = solve_mod_prime(relations, size, q);
-  if (steps) steps->on_elimination(solution.stats);
-  if (!solution.stats.consistent) {
-    if (steps) steps->on_give_up(Failure::inconsistent_system);
-    return std::nullopt;
+    solution = solve_mod_prime(relations, size, q);
+    if (steps) steps->on_elimination(solution.stats);
+    if (!solution.stats.consistent) {
+      if (steps) steps->on_give_up(Failure::inconsistent_system);
+      return std::nullopt;
+    }
+    std::vector<std::uint8_t> held(size, 0);
+    for (const SparseEquation& e : relations) {
+      for (const SparseTerm& t : e.terms) held[t.column] = 1;
+    }
+    // A lone rare prime sharing its one relation with another stays unknown, and costs nothing;
+    // a small prime unknown, or many, would make the individual logarithm hard to find.
+    std::size_t held_count = 0, hidden = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      held_count += held[i];
+      if (held[i] && !solution.known[i]) hidden += i < 8 ? size : 1;
+    }
+    if (10 * hidden <= held_count || round == 3) break;
+    target += std::max<std::size_t>(8, size / 10);
   }
 
   // A sample of the base's logarithms, checked on the q-parts by powers.

@@ -181,31 +181,47 @@ LinearSolution solve_mod_prime(const std::vector<SparseEquation>& equations, std
   stats.rank = pivots.size() + dense_pivots.size();
   for (std::size_t c = 0; c < columns; ++c) stats.undetermined += free_column[c];
 
-  // Back-substitution, lowest pivot column first: every other column of a pivot row is lower.
+  // Back-substitution, lowest pivot column first (every other column of a pivot row is lower),
+  // with x already holding the free columns' values; homogeneous: right-hand sides taken as 0.
+  std::vector<std::uint8_t> in_pivot_row(columns, 0);
+  const auto substitute = [&](std::vector<u64>& x, bool homogeneous) {
+    for (std::size_t i = dense_pivots.size(); i-- > 0;) {
+      const auto [col, r] = dense_pivots[i];
+      const std::vector<u64>& p = dense[r];
+      u64 v = homogeneous ? 0 : p[width];
+      for (std::size_t k = 0; k < col; ++k) {
+        if (p[k] == 0) continue;
+        in_pivot_row[k] = 1;
+        v = m.sub(v, m.mul(p[k], x[k]));
+      }
+      x[col] = v;
+    }
+    for (std::size_t i = pivots.size(); i-- > 0;) {
+      const Pivot& p = pivots[i];
+      u64 v = homogeneous ? 0 : p.rhs;
+      for (std::size_t k = 1; k < p.row.size(); ++k) {
+        in_pivot_row[p.row[k].column] = 1;
+        v = m.sub(v, m.mul(p.row[k].coefficient, x[p.row[k].column]));
+      }
+      x[p.column] = v;
+    }
+  };
+  // One solution, with every free column 0.
   std::vector<u64> x(columns, 0);  // Montgomery forms
-  for (std::size_t i = dense_pivots.size(); i-- > 0;) {
-    const auto [col, r] = dense_pivots[i];
-    const std::vector<u64>& p = dense[r];
-    u64 v = p[width];
-    bool known = true;
-    for (std::size_t k = 0; k < col; ++k) {
-      if (p[k] == 0) continue;
-      known = known && solution.known[k];
-      v = m.sub(v, m.mul(p[k], x[k]));
+  substitute(x, false);
+  for (std::size_t c = 0; c < columns; ++c) solution.known[c] = !free_column[c];
+  // The solutions differ by the null space, spanned by one vector per free column (that column
+  // 1, the other free ones 0). A free column in no pivot row spans only itself; every other one
+  // makes unknown each column where its vector is not 0.
+  std::vector<u64> null(columns);
+  for (std::size_t f = 0; f < columns; ++f) {
+    if (!free_column[f] || !in_pivot_row[f]) continue;
+    std::fill(null.begin(), null.end(), 0);
+    null[f] = m.one();
+    substitute(null, true);
+    for (std::size_t c = 0; c < columns; ++c) {
+      if (null[c] != 0) solution.known[c] = 0;
     }
-    x[col] = v;
-    solution.known[col] = known;
-  }
-  for (std::size_t i = pivots.size(); i-- > 0;) {
-    const Pivot& p = pivots[i];
-    u64 v = p.rhs;
-    bool known = true;
-    for (std::size_t k = 1; k < p.row.size(); ++k) {
-      known = known && solution.known[p.row[k].column];
-      v = m.sub(v, m.mul(p.row[k].coefficient, x[p.row[k].column]));
-    }
-    x[p.column] = v;
-    solution.known[p.column] = known;
   }
   for (std::size_t c = 0; c < columns; ++c) {
     solution.value[c] = solution.known[c] ? m.from(x[c]) : 0;

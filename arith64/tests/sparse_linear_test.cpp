@@ -137,8 +137,8 @@ const Shape kShapes[] = {
 
 class SparseSolve : public ::testing::TestWithParam<Shape> {};
 
-// Whatever path solves it, every value reported known is the one every solution has, and a
-// system of full column rank is solved entirely; a contradiction is noticed.
+// Whatever path solves it, exactly the unknowns every solution agrees on are reported known, with
+// that value, and a system of full column rank is solved entirely; a contradiction is noticed.
 TEST_P(SparseSolve, AgreesWithDenseGaussJordan) {
   const Shape& s = GetParam();
   std::mt19937_64 rng(s.columns * 1000 + s.rows);
@@ -152,9 +152,10 @@ TEST_P(SparseSolve, AgreesWithDenseGaussJordan) {
     if (!ref.consistent) continue;
     std::size_t known = 0;
     for (std::size_t c = 0; c < s.columns; ++c) {
+      ASSERT_EQ(static_cast<bool>(got.known[c]), ref.determined[c])
+          << "column " << c << " round " << round;
       if (!got.known[c]) continue;
       ++known;
-      ASSERT_TRUE(ref.determined[c]) << "column " << c << " round " << round;
       ASSERT_EQ(got.value[c], ref.value[c]) << "column " << c << " round " << round;
       ASSERT_EQ(got.value[c], x[c]);
     }
@@ -183,6 +184,27 @@ TEST(SparseSolveTerms, RepeatedColumnsAddUp) {
   ASSERT_TRUE(got.known[0] && got.known[1]);
   EXPECT_EQ(got.value[0], 2u);
   EXPECT_EQ(got.value[1], 2u);
+}
+
+// x0 + x1 ≡ 3 fixes neither, but x2 ≡ 2 and x3 ≡ 5 are fixed though their equations hold x0
+// and x1 too: the lowest column left free must not hide them.
+TEST(SparseSolveTerms, AFreeColumnHidesOnlyWhatItMoves) {
+  const u64 q = kLargePrime;
+  const std::vector<SparseEquation> eqs = {
+      {{{1, 1}, {0, 1}}, 3},
+      {{{3, 1}, {2, 1}, {1, 1}, {0, 1}}, 10},
+      {{{3, 1}, {2, 2}, {1, 1}, {0, 1}}, 12},
+  };
+  for (std::size_t dense_from : {0, 1, 4}) {
+    const auto got = arith64::solve_mod_prime(eqs, 4, q, dense_from);
+    ASSERT_TRUE(got.stats.consistent);
+    EXPECT_FALSE(got.known[0]);
+    EXPECT_FALSE(got.known[1]);
+    EXPECT_TRUE(got.known[2] && got.known[3]) << "dense from " << dense_from;
+    EXPECT_EQ(got.value[2], 2u);
+    EXPECT_EQ(got.value[3], 5u);
+    EXPECT_EQ(got.stats.undetermined, 1u);
+  }
 }
 
 // A column tied to a free one is not reported known, though a determined one beside it is.

@@ -47,8 +47,8 @@ struct LinearSolution {
 // highest indices are taken as the lightest (as in index calculus, where a large prime appears in
 // few relations) and eliminated one by one on sparse rows, each pivot on the shortest row; once
 // the rows left are dense, the rest by dense Gaussian elimination; then back-substitution.
-// known[j] is 1 only when every solution has the same x_j, and every such x_j is known when the
-// system has full column rank (otherwise a few determined unknowns may be reported unknown).
+// known[j] is 1 exactly when every solution has the same x_j (x_j is then value[j]): the free
+// columns' null-space vectors are all 0 there.
 // When the equations contradict each other, stats.consistent is false and the values are
 // meaningless. An even or composite q, or a column out of range, is outside the domain.
 // dense_from: 0 chooses when to go dense; otherwise the dense phase takes the columns below it.
