@@ -1,5 +1,6 @@
 #include "explorer.hpp"
 
+#include <algorithm>
 #include <memory>
 
 namespace explorer {
@@ -80,7 +81,8 @@ class Help : public CLI::FormatterBase {
   }
 };
 
-// The words after "not expected: " in CLI11's message, one per extra argument.
+// The words after "not expected: " in CLI11's message, one per extra argument, in the order
+// of the command line (the message lists them last first).
 std::vector<std::string> extras(const std::string& message) {
   std::vector<std::string> words;
   std::size_t at = message.find(": ");
@@ -93,6 +95,7 @@ std::vector<std::string> extras(const std::string& message) {
     if (end > start) words.push_back(rest.substr(start, end - start));
     start = end + 1;
   }
+  std::reverse(words.begin(), words.end());
   return words;
 }
 
@@ -297,6 +300,7 @@ int run(int argc, const char* const* argv, console::Writer& out, console::Writer
       "parenthèses : 2^61-1, 10^9+7, (2^32+1)*3.\n"
       "« modarith <commande> --help » décrit chaque commande.");
   add_commands(app, session);
+  app.require_subcommand(0, 1);  // one command per run: "factor 12 order 3 100" is refused
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

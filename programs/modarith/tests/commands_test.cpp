@@ -103,6 +103,9 @@ TEST(Errors, OneFrenchLineOnStandardErrorAndStatus2) {
       {{"order", "3", "100", "5"},
        "modarith: argument en trop « 5 » : « order » attend 2 nombres (A N) ; voir « modarith "
        "order --help »\n"},
+      {{"factor", "12", "order", "3", "100"},
+       "modarith: argument en trop « order » : « factor » attend un nombre (N) ; voir « modarith "
+       "factor --help »\n"},
       {{"foo"},
        "modarith: commande inconnue « foo » ; les commandes sont : factor, order, structure, "
        "orders\n"},
