@@ -10,7 +10,12 @@ namespace arith64 {
 std::optional<u64> bsgs_log(u64 gamma, u64 delta, u64 q, u64 modulus, DlogSteps* steps) {
   if (modulus == 0 || q == 0) return std::nullopt;
   const detail::Ring ring(modulus);
-  const u64 gm = ring.to(gamma), dm = ring.to(delta);
+  return detail::bsgs_log(ring, ring.to(gamma), ring.to(delta), q, steps);
+}
+
+namespace detail {
+
+std::optional<u64> bsgs_log(const Ring& ring, u64 gm, u64 dm, u64 q, DlogSteps* steps) {
   u64 b = static_cast<u64>(std::sqrt(static_cast<double>(q)));
   while (b * b < q) ++b;
   while (b > 1 && (b - 1) * (b - 1) >= q) --b;
@@ -64,5 +69,7 @@ std::optional<u64> bsgs_log(u64 gamma, u64 delta, u64 q, u64 modulus, DlogSteps*
   }
   return std::nullopt;
 }
+
+}  // namespace detail
 
 }  // namespace arith64

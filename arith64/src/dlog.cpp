@@ -92,17 +92,16 @@ std::optional<u64> dlog(u64 g, u64 h, u64 n, const Factorization& fn, const Dlog
       steps->on_prime_power(q, pp.e, lambda / detail::int_pow(q, fl[i].e), ring.from(Gq),
                             ring.from(Hq));
     const u64 gamma = ring.pow(Gq, qe / q);
-    const u64 Gq_inverse = ring.pow(Gq, qe - 1);
+    // Needed only to move on to the next digit.
+    const u64 Gq_inverse = pp.e > 1 ? ring.pow(Gq, qe - 1) : one;
     const u64 gamma_plain = ring.from(gamma);
     const u64 where = component(gamma_plain, q, fn);
     u64 xq = 0, qj = 1;
     u64 current = Hq;  // Hq·Gq^-xq
     for (unsigned j = 0; j < pp.e; ++j, qj *= q) {
-      const u64 delta = ring.pow(current, qe / q / qj);
-      if (ring.pow(delta, q) != one) {
-        if (steps) steps->on_digit_none(q, j);
-        return std::nullopt;
-      }
+      // Each method below answers "none" for a delta outside ⟨gamma⟩: baby-step giant-step by
+      // its exhaustive table, rho and index calculus by delta^q ≢ 1 in a cyclic group.
+      const u64 delta = j + 1 == pp.e ? current : ring.pow(current, qe / q / qj);
       if (steps) steps->on_digit_problem(q, j, gamma_plain, ring.from(delta), where);
       std::optional<u64> d;
       DlogMethod method = DlogMethod::direct;
@@ -121,7 +120,8 @@ std::optional<u64> dlog(u64 g, u64 h, u64 n, const Factorization& fn, const Dlog
         }
         if (!d) {
           if (q < kRhoThreshold || (where & 1) == 0) {
-            d = bsgs_log(gc, dc, q, where, steps);
+            d = where == n ? detail::bsgs_log(ring, gamma, delta, q, steps)
+                           : bsgs_log(gc, dc, q, where, steps);
             method = DlogMethod::bsgs;
           } else {
             d = rho_log(gc, dc, q, where, options.seed, steps);
@@ -137,7 +137,7 @@ std::optional<u64> dlog(u64 g, u64 h, u64 n, const Factorization& fn, const Dlog
       }
       if (steps) steps->on_digit(q, j, *d, method);
       xq += *d * qj;
-      if (*d != 0) current = ring.mul(current, ring.pow(Gq_inverse, *d * qj));
+      if (*d != 0 && j + 1 < pp.e) current = ring.mul(current, ring.pow(Gq_inverse, *d * qj));
     }
     if (steps) steps->on_residue(q, pp.e, xq);
     // x ≡ xq (mod qe) and x ≡ x (mod modulus), coprime moduli whose product divides m.

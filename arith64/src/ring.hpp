@@ -3,6 +3,9 @@
 // to() and from() convert.
 #pragma once
 
+#include <optional>
+
+#include "arith64/dlog.hpp"
 #include "arith64/montgomery.hpp"
 
 namespace arith64::detail {
@@ -45,6 +48,9 @@ class Ring {
   bool odd_;
   Montgomery m_;
 };
+
+// bsgs_log on values already in ring's form, for a caller that works in the same ring.
+std::optional<u64> bsgs_log(const Ring& ring, u64 gamma, u64 delta, u64 q, DlogSteps* steps);
 
 // Greatest common divisor (binary).
 inline u64 gcd(u64 a, u64 b) {

@@ -31,7 +31,7 @@ struct DlogSteps {
   // or prime-power factor of n where gamma is not 1; n itself when n is a prime power).
   virtual void on_digit_problem(u64 /*q*/, unsigned /*j*/, u64 /*gamma*/, u64 /*delta*/,
                                 u64 /*modulus*/) {}
-  // delta^q ≢ 1 (value) or no solution found: delta is not a power of gamma, so h ∉ ⟨g⟩.
+  // No d: delta is not a power of gamma, so h ∉ ⟨g⟩.
   virtual void on_digit_none(u64 /*q*/, unsigned /*j*/) {}
   // Baby-step giant-step with b baby steps: the table of (gamma^i, i) sorted by value, and the
   // giant factor gamma^-b.
