@@ -192,7 +192,7 @@ TEST(IndexCalculus, OutsideTheDomain) {
 // Records every step; checks what each step states by independent arithmetic.
 struct Recorder : arith64::IndexCalculusSteps {
   u64 p = 0, q = 0, gamma = 0, delta = 0, bound = 0;
-  std::size_t base = 0, found = 0, target = 0, progress_calls = 0, checked = 0;
+  std::size_t base = 0, found = 0, target = 0, progress_calls = 0, checked = 0, eliminations = 0;
   std::string log;
   bool first = false, individual = false, gave_up = false;
   std::vector<std::string> faults;
@@ -248,6 +248,7 @@ struct Recorder : arith64::IndexCalculusSteps {
     log += "relations " + std::to_string(f) + " " + std::to_string(candidates) + "\n";
   }
   void on_elimination(const arith64::EliminationStats& s) override {
+    ++eliminations;
     if (s.rows != found || s.columns != base || !s.consistent) fault("elimination");
     if (s.rank + s.undetermined != s.columns) fault("rank");
     log += "rank " + std::to_string(s.rank) + "\n";
@@ -295,6 +296,19 @@ TEST(IndexCalculus, StepsStateTrueFactsAndRepeatWithTheSeed) {
     // Without an observer, the same answer.
     EXPECT_EQ(index_calculus_log(f.p, f.q, gamma, delta), xa);
   }
+}
+
+// With this seed the first 38 relations modulo p = 11452223 have a dependency that leaves every
+// logarithm undetermined: more relations are gathered, and the answer still comes.
+TEST(IndexCalculus, AnUnderdeterminedSystemGathersMoreRelations) {
+  const u64 p = 11452223, q = 5726111, gamma = 4;  // 4 = 2², of order q
+  Recorder r;
+  IndexCalculusOptions options;
+  options.seed = 60;
+  const auto x = index_calculus_log(p, q, gamma, pow_mod(gamma, 12345, p), options, &r);
+  EXPECT_EQ(x, std::optional<u64>(12345));
+  EXPECT_GE(r.eliminations, 2u);
+  EXPECT_TRUE(r.faults.empty()) << r.faults.front();
 }
 
 // A factor base and large primes chosen by hand still give the answer: a tiny base and a
