@@ -252,8 +252,9 @@ void add_scan_command(CLI::App& app, Session& session) {
   command->add_flag("--force", options->force, "écrit les lignes même au-delà de 10^8");
   command
       ->add_option("-j,--threads", options->threads,
-                   "le nombre de fils de calcul (par défaut : tous les cœurs permis)")
-      ->check(CLI::Range(1u, 1024u));
+                   "le nombre de fils de calcul, de 1 à 1024 (par défaut : tous les cœurs "
+                   "permis)")
+      ->check(CLI::Range(1u, 1024u).description(""));
 }
 
 }  // namespace explorer

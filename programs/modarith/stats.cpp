@@ -250,8 +250,9 @@ void add_stats_command(CLI::App& app, Session& session) {
   command->add_flag("--csv", options->csv, "en CSV : root,count,proportion");
   command
       ->add_option("-j,--threads", options->threads,
-                   "le nombre de fils de calcul (par défaut : tous les cœurs permis)")
-      ->check(CLI::Range(1u, 1024u));
+                   "le nombre de fils de calcul, de 1 à 1024 (par défaut : tous les cœurs "
+                   "permis)")
+      ->check(CLI::Range(1u, 1024u).description(""));
 }
 
 }  // namespace explorer
