@@ -129,7 +129,13 @@ std::optional<u64> dlog(u64 g, u64 h, u64 n, const Factorization& fn, const Dlog
           }
         }
         // Solved in one factor of n: delta may still differ from gamma^d in another.
-        if (d && where != n && ring.pow(gamma, *d) != delta) d.reset();
+        if (d && where != n) {
+          const u64 power = ring.pow(gamma, *d);
+          if (power != delta) {
+            if (steps) steps->on_digit_rejected(q, j, *d, ring.from(power));
+            d.reset();
+          }
+        }
       }
       if (!d) {
         if (steps) steps->on_digit_none(q, j);

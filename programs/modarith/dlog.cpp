@@ -159,6 +159,7 @@ class DlogText : public OrderCatcher {
   }
   void on_digit_problem(u64 q, unsigned j, u64 gamma, u64 delta, u64 modulus) override {
     q_ = q;
+    where_ = modulus;
     out_ << "    chiffre " << j << " : γ = " << gamma << " (d'ordre " << q << "), δ = " << delta
          << ", γ^d ≡ δ";
     if (modulus != n_ && delta != 1 && delta != gamma)
@@ -173,6 +174,10 @@ class DlogText : public OrderCatcher {
     giants_ = 0;
     out_ << "    chiffre " << j << " : δ n'est pas une puissance de γ (d'ordre " << q
          << ") : H n'est pas une puissance de G.\n";
+  }
+  void on_digit_rejected(u64, unsigned, u64 d, u64 value) override {
+    out_ << "      d = " << d << " convient modulo " << where_ << ", mais modulo " << n_ << " : γ^"
+         << d << " ≡ " << value << " ≢ δ\n";
   }
   void on_bsgs_table(u64 b, const std::vector<std::pair<u64, u64>>& sorted,
                      u64 giant_factor) override {
@@ -247,6 +252,7 @@ class DlogText : public OrderCatcher {
   bool first_ = true;
   bool progress_ = false;
   u64 q_ = 0;
+  u64 where_ = 0;
   std::size_t giants_ = 0;
 };
 

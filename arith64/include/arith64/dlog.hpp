@@ -31,6 +31,8 @@ struct DlogSteps {
   // or prime-power factor of n where gamma is not 1; n itself when n is a prime power).
   virtual void on_digit_problem(u64 /*q*/, unsigned /*j*/, u64 /*gamma*/, u64 /*delta*/,
                                 u64 /*modulus*/) {}
+  // The d found in a factor of n fails in n itself: gamma^d ≡ value ≢ delta (mod n).
+  virtual void on_digit_rejected(u64 /*q*/, unsigned /*j*/, u64 /*d*/, u64 /*value*/) {}
   // No d: delta is not a power of gamma, so h ∉ ⟨g⟩.
   virtual void on_digit_none(u64 /*q*/, unsigned /*j*/) {}
   // Baby-step giant-step with b baby steps: the table of (gamma^i, i) sorted by value, and the
