@@ -199,7 +199,7 @@ TEST(Dlog, AgreesWithGp) {
   std::vector<Case> cases;
   auto add = [&](u64 n) {
     const auto fn = factor(n);
-    if (n < 3 || largest_lambda_prime(fn) > (u64{1} << 34)) return;
+    if (n < 3 || largest_lambda_prime(fn) > (u64{1} << 34)) return;  // quick for gp
     const u64 g = random_unit(rng, n);
     // Half of the H are powers of G, the others random units (often outside ⟨G⟩).
     const u64 h = cases.size() % 2 ? pow_mod(g, rng(), n) : random_unit(rng, n);
@@ -221,6 +221,19 @@ TEST(Dlog, AgreesWithGp) {
     for (int j = 0; j < k; ++j) n *= p;
     add(i % 2 ? n : 2 * n);
   }
+  // Rho's range: a prime q of 36 to 39 bits in p − 1; and index calculus in a factor of N = 2p
+  // for a safe prime p.
+  for (int bits = 36; bits < 40; ++bits) {
+    const u64 q = next_prime((u64{1} << bits) + random_below(rng, u64{1} << (bits - 1)));
+    u64 k = 1 + random_below(rng, 1000);
+    while (!arith64::is_prime(2 * k * q + 1)) ++k;
+    const u64 p = 2 * k * q + 1;
+    const u64 g = random_unit(rng, p);
+    cases.push_back({g, pow_mod(g, rng(), p), p});
+  }
+  const u64 safe = 576460752303424907;
+  cases.push_back({5, 1001, 2 * safe});
+  cases.push_back({7, pow_mod(7, rng(), 2 * safe), 2 * safe});
   std::vector<std::string> expressions;
   for (const Case& c : cases) {
     const std::string g = "Mod(" + std::to_string(c.g) + "," + std::to_string(c.n) + ")";
