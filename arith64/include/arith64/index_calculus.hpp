@@ -71,9 +71,9 @@ struct IndexCalculusOptions {
 // Whether index calculus modulo the prime p is faster than Pollard's rho for a subgroup of prime
 // order q: index calculus costs relations over a factor base set by p's size, rho √(πq/4) steps
 // whatever p. Measured by bench/index_calculus_bench (rho timed on 38-bit safe primes between
-// index-calculus runs, 4 to 8 ns a step): the two cost the same for q ≈ 2^33.4 at 40-bit p,
-// 2^36.1–2^36.6 at 48 bits, 2^40.3–2^40.8 at 56, 2^42.7–2^43.1 at 60 and 2^43.8–2^44.1 at 64
-// bits, about where 2·bits(q) = bits(p) + 26.
+// index-calculus runs, 4.5 to 6.5 ns a step), over several runs: the two cost the same for
+// q ≈ 2^33.2–2^33.8 at 40-bit p, 2^36.4–2^37.1 at 48 bits, 2^39.8–2^41.1 at 56, 2^42.4–2^43.8
+// at 60 and 2^43.6–2^44.9 at 64 bits, about where 2·bits(q) = bits(p) + 26.
 constexpr bool index_calculus_pays(u64 p, u64 q) {
   return 2 * std::bit_width(q) >= std::bit_width(p) + 26;
 }
