@@ -4,8 +4,9 @@
 // map x -> log of x^c in base gamma^c sends F_p^* onto Z/q, gamma to 1 and every delta of the
 // subgroup to its logarithm in base gamma. Relations come from the powers gamma^k mod p: each is
 // written as u/v (mod p) with u, v about √p (half of Euclid's algorithm on p and gamma^k), and
-// kept when both u and v factor over the primes up to B. Sign does not matter: c is even, so
-// (-1)^c = 1.
+// kept when both u and v factor over the primes up to B, or when one prime above B is left over
+// and another relation has the same one (their difference is over the base). Sign does not
+// matter: c is even, so (-1)^c = 1.
 #pragma once
 
 #include <bit>
@@ -20,7 +21,8 @@
 namespace arith64 {
 
 // What index_calculus_log() can report, in this order: the factor base, the relations as they
-// are found, the elimination, the base primes' logarithms checked, the individual logarithm.
+// are found, the elimination (relations and elimination again, up to three more times, while
+// too many logarithms stay unknown), the base primes' logarithms checked, the individual one.
 // Every method has an empty default; a null observer costs nothing.
 struct IndexCalculusSteps {
   virtual ~IndexCalculusSteps() = default;
