@@ -204,6 +204,7 @@ std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
   u64 z = mp.pow(g, k);
   const u64 gs = mp.pow(g, s);
   u64 candidates = 0;
+  bool shown = false;
   std::size_t target = first_target;
   LinearSolution solution;
   // More relations while the system leaves too many logarithms of primes it holds undetermined
@@ -243,8 +244,10 @@ std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
         if (complete) {
           relations.push_back(std::move(e));
           if (steps) {
-            if (relations.size() == 1 && lu == 1 && lv == 1)
+            if (!shown && lu == 1 && lv == 1) {  // the first one over the base alone
               steps->on_first_relation(k, mp.from(z), u, v, powers(fu, base), powers(fv, base));
+              shown = true;
+            }
             steps->on_relation_progress(relations.size(), target, candidates);
           }
         }
