@@ -357,7 +357,7 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
       const int k = index_[i];
       if (k < 0) continue;
       factors_[static_cast<std::size_t>(k) * kMaxSmallFactors + factor_count_[k]++] =
-          static_cast<unsigned>(r);
+          static_cast<unsigned>(&prime - sieving.data());
       u64 c = cofactor_[k];
       do c *= prime.inverse;
       while (c * prime.inverse <= prime.limit);
@@ -373,9 +373,13 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
   for (std::size_t k = 0; k < primes_.size(); ++k) {
     first_exponent_[k] = static_cast<unsigned>(exponents_.size());
     const u64 m = primes_[k] - 1;
+    // q divides m: m/q is m times q's inverse modulo 2^64; the cofactor's quotient, an integer
+    // below 2^53, is exact in a double.
     for (unsigned j = 0; j < factor_count_[k]; ++j)
-      exponents_.push_back(m / factors_[k * kMaxSmallFactors + j]);
-    if (cofactor_[k] > 1) exponents_.push_back(m / cofactor_[k]);
+      exponents_.push_back(m * sieving[factors_[k * kMaxSmallFactors + j]].inverse);
+    if (cofactor_[k] > 1)
+      exponents_.push_back(
+          static_cast<u64>(static_cast<double>(m) / static_cast<double>(cofactor_[k])));
   }
   first_exponent_[primes_.size()] = static_cast<unsigned>(exponents_.size());
   auto exponents_of = [&](std::size_t k) { return exponents_.data() + first_exponent_[k]; };
@@ -453,7 +457,8 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
 std::vector<u64> PrimitiveRootSieve::factors_of_p_minus_1(std::size_t k) const {
   std::vector<u64> f{2};
   if (k >= primes_.size()) return {};
-  for (unsigned j = 0; j < factor_count_[k]; ++j) f.push_back(factors_[k * kMaxSmallFactors + j]);
+  for (unsigned j = 0; j < factor_count_[k]; ++j)
+    f.push_back(tables_->primes()[factors_[k * kMaxSmallFactors + j]].r);
   if (cofactor_[k] > 1) f.push_back(cofactor_[k]);
   return f;
 }

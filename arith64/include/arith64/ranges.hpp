@@ -127,7 +127,8 @@ class PrimitiveRootSieve {
   std::vector<unsigned char> artin_;
   std::vector<int> index_;         // index in primes_ of lo + i, or −1
   std::vector<u64> cofactor_;      // p − 1 with the sieving primes divided out
-  std::vector<unsigned> factors_;  // the small odd primes of p − 1, kMaxFactors per prime
+  std::vector<unsigned> factors_;  // the small odd primes of p − 1 (their indices in the
+                                   // tables), kMaxSmallFactors places per prime
   std::vector<unsigned char> factor_count_;
   std::vector<u64> exponents_;  // (p − 1)/q for the odd primes q of each p − 1, in order
   std::vector<unsigned> first_exponent_;  // each prime's first in exponents_
