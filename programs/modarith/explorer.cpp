@@ -28,18 +28,67 @@ std::string option_names(const CLI::Option* opt) {
   return names;
 }
 
-// Two aligned columns under a heading.
+// text with each of its lines wrapped at word boundaries to fit width columns.
+std::string wrapped(std::string_view text, std::size_t width = 80) {
+  std::string out;
+  std::size_t used = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of(" \n", start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(start, end - start);
+    if (used > 0 && used + 1 + columns(word) > width) {
+      out += '\n';
+      used = 0;
+    } else if (used > 0) {
+      out += ' ';
+      ++used;
+    }
+    out += word;
+    used += columns(word);
+    if (end < text.size() && text[end] == '\n') {
+      out += '\n';
+      used = 0;
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+// Two aligned columns under a heading, the right one wrapped at word boundaries to fit 80
+// columns.
 void table(std::string& text, std::string_view heading,
            const std::vector<std::pair<std::string, std::string>>& rows) {
   if (rows.empty()) return;
+  constexpr std::size_t line_width = 80;
   std::size_t width = 0;
   for (const auto& row : rows) width = std::max(width, columns(row.first));
+  const std::size_t indent = width + 4;
+  const std::size_t room = line_width > indent + 20 ? line_width - indent : 20;
   text += heading;
   text += '\n';
   for (const auto& [left, right] : rows) {
     text += "  " + left;
     text.append(width - columns(left) + 2, ' ');
-    text += right + '\n';
+    std::size_t used = 0;
+    std::size_t start = 0;
+    while (start < right.size()) {
+      std::size_t end = right.find(' ', start);
+      if (end == std::string::npos) end = right.size();
+      std::string_view word(right.data() + start, end - start);
+      if (used > 0 && used + 1 + columns(word) > room) {
+        text += '\n';
+        text.append(indent, ' ');
+        used = 0;
+      } else if (used > 0) {
+        text += ' ';
+        ++used;
+      }
+      text += word;
+      used += columns(word);
+      start = end + 1;
+    }
+    text += '\n';
   }
 }
 
@@ -64,7 +113,7 @@ class Help : public CLI::FormatterBase {
     const CLI::App* root = app;
     while (root->get_parent() != nullptr) root = root->get_parent();
     if (app == root) {
-      text += app->get_description() + "\n\n";
+      text += wrapped(app->get_description()) + "\n\n";
       text += "Usage : " + app->get_name() + " <commande> [options] <nombres>\n\n";
       table(text, "Commandes :", commands);
       text += '\n';
@@ -72,11 +121,11 @@ class Help : public CLI::FormatterBase {
     } else {
       text += "Usage : " + root->get_name() + " " + app->get_name() + " [options]" +
               usage_arguments + "\n\n";
-      text += app->get_description() + "\n\n";
+      text += wrapped(app->get_description()) + "\n\n";
       table(text, "Arguments :", positionals);
       table(text, "Options :", options);
     }
-    if (!app->get_footer().empty()) text += "\n" + app->get_footer() + "\n";
+    if (!app->get_footer().empty()) text += "\n" + wrapped(app->get_footer()) + "\n";
     return text;
   }
 };
@@ -296,7 +345,7 @@ int run(int argc, const char* const* argv, console::Writer& out, console::Writer
   app.set_help_flag("-h,--help", "affiche cette aide");
   app.set_version_flag("--version", "modarith " MODARITH_VERSION, "affiche la version");
   app.footer(
-      "Les nombres s'écrivent en décimal ou comme expressions exactes avec + - * ^ et des\n"
+      "Les nombres s'écrivent en décimal ou comme expressions exactes avec + - * ^ et des "
       "parenthèses : 2^61-1, 10^9+7, (2^32+1)*3.\n"
       "« modarith <commande> --help » décrit chaque commande.");
   add_commands(app, session);

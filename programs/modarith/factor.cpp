@@ -134,7 +134,7 @@ void add_factor_command(CLI::App& app, Session& session) {
                factor_query,
                true,
                "Forme courte (-q) : les facteurs premiers par ordre croissant, p ou p^e, séparés "
-               "par une espace\n(360 donne « 2^3 3^2 5 », 1 donne « 1 »)."});
+               "par une espace (360 donne « 2^3 3^2 5 », 1 donne « 1 »)."});
 }
 
 }  // namespace explorer

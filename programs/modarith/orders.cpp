@@ -156,7 +156,7 @@ void add_orders_command(CLI::App& app, Session& session) {
        [options](Session& s, const Numbers& args) { orders_query(s, args, *options); },
        true,
        "Forme courte (-q) : « ordre:nombre » pour chaque ordre, par ordre croissant, séparés par "
-       "une espace\n(100 donne « 1:1 2:3 4:4 5:4 10:12 20:16 »)."});
+       "une espace (100 donne « 1:1 2:3 4:4 5:4 10:12 20:16 »)."});
   command->add_flag("--cycles", options->cycles,
                     "écrit aussi les puissances de chaque unité jusqu'à 1 (N ≤ 10^4)");
 }
