@@ -192,7 +192,7 @@ struct Bounds {
 
 // One curve: Suyama's parametrisation by sigma, whose group order has the factor 12:
 // u = σ² - 5, v = 4σ, the point (u³ : v³), (A + 2)/4 = (v - u)³(3u + v) / (16u³v). Returns a
-// proper divisor of m or 0.
+// proper divisor of m, m itself when the curve found every prime factor at once, or 0.
 u64 one_curve(const Mont& mont, u64 r2, u64 sigma, const Bounds& bounds) {
   const u64 m = mont.n;
   const u64 s = mont.small(static_cast<long long>(sigma));
@@ -252,7 +252,7 @@ u64 one_curve(const Mont& mont, u64 r2, u64 sigma, const Bounds& bounds) {
     }
   }
   u64 d = gcd(acc, m);
-  return d != 1 && d != m ? d : 0;
+  return d != 1 ? d : 0;
 }
 
 }  // namespace
@@ -267,11 +267,16 @@ u64 ecm(u64 m, u64 max_curves, u64& curves) {
   const u64 medium_curves = bits <= 56 ? 8 : 1;
   const Mont mont(m);
   const u64 r2 = mul_mod(mont.one, mont.one, m);
+  int all_at_once = 0;
   for (curves = 1; curves <= max_curves; ++curves) {
     const Bounds& bounds = curves <= small_curves                   ? small
                            : curves <= small_curves + medium_curves ? medium
                                                                     : large;
-    if (u64 d = one_curve(mont, r2, 5 + curves, bounds); d != 0) return d;
+    const u64 d = one_curve(mont, r2, 5 + curves, bounds);
+    if (d != 0 && d != m) return d;
+    // Curves that keep finding every factor at once mean the factors are all small: rho,
+    // which finds them one at a time, is the better method then.
+    if (d == m && ++all_at_once == 3) return 0;
   }
   --curves;
   return 0;
@@ -292,7 +297,8 @@ Split split_composite(u64 m) {
     return Split{d, SplitMethod::pollard_brent, steps};
   u64 curves = 0;
   if (u64 d = ecm(m, 2000, curves); d != 0) return Split{d, SplitMethod::ecm, curves};
-  // Not expected to be reached: walks with other constants until one splits m.
+  // Factors that are all small, or curves out of luck: walks with other constants until one
+  // splits m.
   for (u64 c = 2;; ++c) {
     if (u64 d = pollard_brent(m, c, ~u64{0}, steps); d != 0)
       return Split{d, SplitMethod::pollard_brent, steps};

@@ -18,7 +18,8 @@ u64 pollard_brent(u64 m, u64 c, u64 max_iterations, u64& iterations);
 
 // Lenstra's elliptic-curve method on Suyama's curves (a few with stage 1 to 40, then to 85, then
 // to 150 with stage 2 to 3600: the bounds for 32-bit factors), at most max_curves curves, for m odd
-// and composite whose smallest prime factor has at most 32 bits. Returns a proper divisor or 0;
+// and composite whose smallest prime factor has at most 32 bits. Returns a proper divisor, or 0
+// (also as soon as three curves have found every factor at once, which small factors do);
 // curves receives the curves tried.
 u64 ecm(u64 m, u64 max_curves, u64& curves);
 

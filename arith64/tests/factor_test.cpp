@@ -62,6 +62,8 @@ TEST(Factor, KnownFactorisations) {
       {1022117ULL * 1022117 * 1022117, {{1009, 3}, {1013, 3}}},        // the cube of a composite
       {1000003ULL * 1000003 * 1000033, {{1000003, 2}, {1000033, 1}}},  // a square times a prime
       {3825123056546413051ULL, {{149491, 1}, {747451, 1}, {34233211, 1}}},
+      // Four 16-bit primes: every curve finds all of them at once, rho one at a time.
+      {3884055313105750877ULL, {{37057, 1}, {41269, 1}, {41443, 1}, {61283, 1}}},
   };
   for (const Case& c : cases) EXPECT_EQ(factor(c.n), c.f) << c.n;
 }
