@@ -293,11 +293,12 @@ void dlog_query(Session& s, const Numbers& args, const Options& options) {
 
   // The order of G, proved by its own powers: then x < m makes x the least solution.
   const OrderCheck order = check_order(g, n, steps->m, divisor_factorization(steps->m, steps->fm));
-  const bool base_ok = order.ok && check_factorization(n, fn);
+  // A found x needs no factorisation of N: G^x ≡ H and x < ord(G), the order proved by its
+  // powers. "None" is proved in N's factors, so they are checked then.
   bool ok;
   if (x) {
     const u64 power = plain_pow(g, *x, n);
-    ok = base_ok && power == h && *x < steps->m;
+    ok = order.ok && power == h && *x < steps->m;
     if (!s.quiet) {
       out << "\nVérification, par des puissances calculées à part :\n  " << g << '^' << *x << " ≡ "
           << power << (power == h ? " ≡ H" : " ≢ H") << " (mod " << n << ")\n  ordre de G : " << g
@@ -310,7 +311,7 @@ void dlog_query(Session& s, const Numbers& args, const Options& options) {
     }
     out << *x;
   } else {
-    ok = base_ok && check_none(g, h, fn, options.seed);
+    ok = order.ok && check_factorization(n, fn) && check_none(g, h, fn, options.seed);
     if (!s.quiet)
       out << "\nVérification, à part : aucun x ne convient"
           << (ok ? " (ordres et logarithmes dans chaque facteur de N recalculés)" : "")
