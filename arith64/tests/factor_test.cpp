@@ -68,6 +68,15 @@ TEST(Factor, KnownFactorisations) {
   for (const Case& c : cases) EXPECT_EQ(factor(c.n), c.f) << c.n;
 }
 
+// The product is exact in 128 bits and saturates beyond, so no wrong list wraps around to n.
+TEST(Factor, ProductDoesNotWrap) {
+  EXPECT_EQ(arith64::product({}), 1u);
+  EXPECT_EQ(arith64::product({{2, 64}}), arith64::u128{1} << 64);
+  EXPECT_EQ(arith64::product({{~u64{0}, 2}}), arith64::u128{~u64{0}} * ~u64{0});
+  EXPECT_EQ(arith64::product({{2, 128}, {3, 1}}), ~arith64::u128{0});
+  EXPECT_EQ(arith64::product({{~u64{0}, 3}}), ~arith64::u128{0});
+}
+
 // Records what factor() reports.
 struct Recorder : FactorSteps {
   int trial_calls = 0;
