@@ -53,6 +53,11 @@ bool check_n(u64 n, u64 phi, u64 lambda) {
   return check_factorization(n, f) && phi_formula(f) == phi && lambda_formula(f) == lambda;
 }
 
+struct Text {
+  std::string text;
+  console::Writer writer{text};
+};
+
 enum class Form { lines, quiet_lines, csv, records, summary };
 
 void write_line(console::Writer& out, Form form, u64 n, u64 phi, u64 lambda) {
@@ -100,6 +105,7 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
   const unsigned threads = o.threads != 0 ? o.threads : available_threads();
   auto tables = std::make_shared<const arith64::SievingPrimes>(b);
   std::vector<std::unique_ptr<arith64::PhiLambdaSieve>> sieves(threads);
+  std::vector<std::unique_ptr<Text>> texts(threads);
   console::Writer& out = s.out;
 
   if (form == Form::lines)
@@ -126,7 +132,12 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
       block.ok = check_n(lo, phi[0], lambda[0]);
       return;
     }
-    console::Writer text(block.text);
+    // Each worker formats into its own writer, whose buffer is made once; the text then moves
+    // into the block.
+    auto& own = texts[worker];
+    if (!own) own = std::make_unique<Text>();
+    own->text.clear();
+    console::Writer& text = own->writer;
     u64 best = 1;
     for (std::size_t k = 0; k < count; ++k) {
       const u64 q = phi[k] / lambda[k];
@@ -138,11 +149,12 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
       if (q > best) {
         best = q;
         text.flush();
-        block.candidates.push_back({lo + k, phi[k], lambda[k], block.text.size()});
+        block.candidates.push_back({lo + k, phi[k], lambda[k], own->text.size()});
       }
       if (every_line) text << '\n';
     }
     text.flush();
+    block.text.swap(own->text);
   };
 
   Progress progress(s.err, stderr_is_terminal(), total, "n");
