@@ -86,9 +86,9 @@ detail::BpswParts bpsw(const detail::Mont& m, long long q) {
     x = m.mul(x, x);
     x = select((lower >> b) & 1, m.add(x, x), x);
     if (b == s2) base2 = x == one || x == minus_one;
-    if (b < s2 && b > 0) base2 = base2 || x == minus_one;
+    if (b < s2) base2 = base2 || x == minus_one;
     if (b == sl) lucas = m.add(w, w) == v || v == 0;
-    if (b < sl && b > 0) lucas = lucas || v == 0;
+    if (b < sl) lucas = lucas || v == 0;
   }
   // Bit 0 would reach the exponents n ± 1 themselves, which neither test looks at.
   return {base2, lucas};
