@@ -2,7 +2,8 @@
 // on the same questions, both timed in the same run; prints both times and their ratio, and
 // checks that the answers agree.
 //
-//   roots_bench --modarith <path> [--roots 10000] [--logs 20] [--smooth 200]
+//   roots_bench --modarith <path> [--roots 10000] [--logs 20] [--smooth 2000] [--repeat 3]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arith64/factor.hpp"
@@ -58,6 +60,22 @@ std::string gp_command() {
   return "gp -q -f -s 200000000";
 }
 
+// The runs alternate between the two systems; each keeps its fastest, the least disturbed by
+// whatever else the machine is doing.
+int repeats = 3;
+
+std::pair<Run, Run> best_of(const std::string& ours_command, const std::string& ours_input,
+                            const std::string& gp_input) {
+  Run ours, gp;
+  for (int i = 0; i < repeats; ++i) {
+    Run a = run(ours_command, ours_input);
+    Run b = run(gp_command(), gp_input);
+    if (i == 0 || a.seconds < ours.seconds) ours = std::move(a);
+    if (i == 0 || b.seconds < gp.seconds) gp = std::move(b);
+  }
+  return {ours, gp};
+}
+
 // Compares the two lists of answers and prints the times.
 void report(const char* what, std::size_t count, const Run& ours, const Run& gp, double gp_start,
             double target) {
@@ -85,23 +103,28 @@ void report(const char* what, std::size_t count, const Run& ours, const Run& gp,
 
 int main(int argc, char** argv) {
   std::string modarith;
-  std::size_t roots = 10000, logs = 20, smooth = 200;
+  std::size_t roots = 10000, logs = 20, smooth = 2000;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--modarith") modarith = argv[i + 1];
     if (option == "--roots") roots = std::strtoull(argv[i + 1], nullptr, 10);
     if (option == "--logs") logs = std::strtoull(argv[i + 1], nullptr, 10);
     if (option == "--smooth") smooth = std::strtoull(argv[i + 1], nullptr, 10);
+    if (option == "--repeat") repeats = std::atoi(argv[i + 1]) > 0 ? std::atoi(argv[i + 1]) : 1;
   }
   if (modarith.empty()) {
-    std::fprintf(stderr, "usage : roots_bench --modarith <chemin> [--roots N] [--logs N]\n");
+    std::fprintf(stderr,
+                 "usage : roots_bench --modarith <chemin> [--roots N] [--logs N] [--smooth N] "
+                 "[--repeat N]\n");
     return 2;
   }
   if (std::system("echo 'print(1)' | gp -q -f > /dev/null 2>&1") != 0) {
     std::fprintf(stderr, "roots_bench : gp (PARI/GP) est introuvable\n");
     return 2;
   }
-  const double gp_start = run(gp_command(), "print(1);\n").seconds;
+  double gp_start = 1e9;
+  for (int i = 0; i < 5; ++i)
+    gp_start = std::min(gp_start, run(gp_command(), "print(1);\n").seconds);
 
   // The smallest primitive root of random 62-bit primes.
   {
@@ -111,8 +134,7 @@ int main(int argc, char** argv) {
       in << p << '\n';
       script << "print(lift(znprimroot(" << p << ")));\n";
     }
-    const Run ours = run(modarith + " primroot --batch", in.str());
-    const Run gp = run(gp_command(), script.str());
+    const auto [ours, gp] = best_of(modarith + " primroot --batch", in.str(), script.str());
     report("plus petite racine primitive de premiers de 62 bits", roots, ours, gp, gp_start, 0.2);
   }
 
@@ -127,8 +149,7 @@ int main(int argc, char** argv) {
       script << "my(x=znlog(Mod(" << h << "," << p << "),Mod(" << g << "," << p
              << ")));print(if(x==[],\"aucune\",x));\n";
     }
-    const Run ours = run(modarith + " dlog --batch", in.str());
-    const Run gp = run(gp_command(), script.str());
+    const auto [ours, gp] = best_of(modarith + " dlog --batch", in.str(), script.str());
     report(what, count, ours, gp, gp_start, target);
   };
   logs_bench(
