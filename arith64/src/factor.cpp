@@ -46,8 +46,8 @@ u64 trial_division(u64 n, Factorization& found) {
       found.push_back({sp.p, e});
     }
   }
-  // A cofactor below the next prime's square is prime, or 1; the loop may also have stopped
-  // early at a prime cofactor.
+  // 1, a prime (the loop stopped at p² > n), or a number whose prime factors all exceed
+  // kTrialLimit, hence prime when below kTrialProvenBelow.
   return n;
 }
 
