@@ -90,13 +90,8 @@ void merge_max(Factorization& f, u64 p, unsigned e) {
   }
 }
 
-// The cyclic factors of U(p^e): their orders as factorisations, and a generator of each.
-struct CyclicPart {
-  Factorization order;
-  u64 generator;  // modulo p^e
-};
-
-// An element of U(p^e) of order exactly r^a, where r^a ‖ m = |U(p^e)| (cyclic).
+// An element of U(p^e) of order exactly r^a, where r^a ‖ m = |U(p^e)| (cyclic): x^(m/r^a) for the
+// first unit x that gives one; a generator x, below p^e, always does.
 u64 element_of_prime_power_order(u64 pe, u64 m, u64 r, unsigned a) {
   const Powers pw(pe);
   u64 cofactor = m / int_pow(r, a);
