@@ -179,7 +179,6 @@ LinearSolution solve_mod_prime(const std::vector<SparseEquation>& equations, std
     if (dense[r][width] != 0) stats.consistent = false;
   }
   stats.rank = pivots.size() + dense_pivots.size();
-  for (std::size_t c = 0; c < columns; ++c) stats.undetermined += free_column[c];
 
   // Back-substitution, lowest pivot column first (every other column of a pivot row is lower),
   // with x already holding the free columns' values; homogeneous: right-hand sides taken as 0.
@@ -225,6 +224,7 @@ LinearSolution solve_mod_prime(const std::vector<SparseEquation>& equations, std
   }
   for (std::size_t c = 0; c < columns; ++c) {
     solution.value[c] = solution.known[c] ? m.from(x[c]) : 0;
+    stats.undetermined += !solution.known[c];
   }
   return solution;
 }

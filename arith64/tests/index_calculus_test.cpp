@@ -250,7 +250,7 @@ struct Recorder : arith64::IndexCalculusSteps {
   void on_elimination(const arith64::EliminationStats& s) override {
     ++eliminations;
     if (s.rows != found || s.columns != base || !s.consistent) fault("elimination");
-    if (s.rank + s.undetermined != s.columns) fault("rank");
+    if (s.rank + s.undetermined < s.columns || s.rank > s.columns) fault("rank");
     log += "rank " + std::to_string(s.rank) + "\n";
   }
   void on_base_log_checked(u64 l, u64 x, bool holds) override {

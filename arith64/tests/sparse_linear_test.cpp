@@ -163,7 +163,7 @@ TEST_P(SparseSolve, AgreesWithDenseGaussJordan) {
       EXPECT_EQ(known, s.columns) << "full rank, round " << round;
       EXPECT_EQ(got.stats.undetermined, 0u);
     }
-    EXPECT_EQ(got.stats.rank + got.stats.undetermined, s.columns);
+    EXPECT_EQ(got.stats.undetermined, s.columns - known);
     EXPECT_EQ(got.stats.rows, eqs.size());
   }
 }
@@ -203,7 +203,8 @@ TEST(SparseSolveTerms, AFreeColumnHidesOnlyWhatItMoves) {
     EXPECT_TRUE(got.known[2] && got.known[3]) << "dense from " << dense_from;
     EXPECT_EQ(got.value[2], 2u);
     EXPECT_EQ(got.value[3], 5u);
-    EXPECT_EQ(got.stats.undetermined, 1u);
+    EXPECT_EQ(got.stats.rank, 3u);
+    EXPECT_EQ(got.stats.undetermined, 2u);
   }
 }
 
@@ -218,7 +219,8 @@ TEST(SparseSolveTerms, FreeColumnLeavesItsPartnerUnknown) {
     EXPECT_EQ(got.value[2], 7u);
     EXPECT_FALSE(got.known[0]);
     EXPECT_FALSE(got.known[1]);
-    EXPECT_EQ(got.stats.undetermined, 1u);
+    EXPECT_EQ(got.stats.rank, 2u);
+    EXPECT_EQ(got.stats.undetermined, 2u);
   }
 }
 

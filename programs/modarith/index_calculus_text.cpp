@@ -100,8 +100,8 @@ class Text : public arith64::IndexCalculusSteps {
          << "        dense : le système restant, " << s.dense_rows << " × " << s.dense_columns
          << "\n"
          << "        rang " << s.rank << ", " << s.undetermined
-         << (s.undetermined <= 1 ? " logarithme non déterminé" : " logarithmes non déterminés")
-         << " (premiers absents des relations) ; " << s.surplus_checked
+         << (s.undetermined <= 1 ? " logarithme inconnu" : " logarithmes inconnus")
+         << " (premiers absents des relations, ou trop peu liés aux autres) ; " << s.surplus_checked
          << (s.surplus_checked <= 1 ? " équation en surplus " : " équations en surplus ")
          << (s.consistent ? (s.surplus_checked <= 1 ? "réduite à 0 ≡ 0" : "réduites à 0 ≡ 0")
                           : "dont une contradictoire")

@@ -31,7 +31,7 @@ struct EliminationStats {
   std::size_t dense_rows = 0;     // what remained, solved by dense elimination
   std::size_t dense_columns = 0;
   std::size_t rank = 0;             // pivots found in all
-  std::size_t undetermined = 0;     // unknowns the system does not fix
+  std::size_t undetermined = 0;     // unknowns the system does not fix (columns - rank or more)
   std::size_t surplus_checked = 0;  // equations left over, each checked to reduce to 0 ≡ 0
   bool consistent = true;           // false when one of them did not
 };
