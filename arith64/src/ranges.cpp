@@ -142,6 +142,16 @@ void ScanSummary::append(const ScanSummary& next) {
   }
 }
 
+void ScanSummary::merge(const ScanSummary& other) {
+  noncyclic += other.noncyclic;
+  phi_sum += other.phi_sum;
+  lambda_sum += other.lambda_sum;
+  if (other.q_max > q_max || (other.q_max == q_max && other.q_max_n < q_max_n)) {
+    q_max = other.q_max;
+    q_max_n = other.q_max_n;
+  }
+}
+
 void add_to_summary(const PhiLambdaSieve& block, ScanSummary& summary) {
   const u64* phi = block.phi();
   const u64* lambda = block.lambda();

@@ -199,8 +199,11 @@ TEST(ScanSummary, BlocksAndSplitRangesCombineToTheWholeRange) {
       ASSERT_TRUE(sieve.run(lo, static_cast<std::size_t>(std::min<u64>(1000, 9170 - lo))));
       add_to_summary(sieve, right);
     }
+    ScanSummary either_way = right;
+    either_way.merge(left);
     left.append(right);
     EXPECT_EQ(left, whole) << "split at " << split;
+    EXPECT_EQ(either_way, whole) << "merged, split at " << split;
   }
 }
 

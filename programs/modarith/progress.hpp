@@ -140,4 +140,52 @@ bool run_ordered(std::size_t count, unsigned threads, Compute compute, Consume c
   return complete;
 }
 
+// Runs compute(i, result, worker) for the blocks i = 0 .. count − 1 on threads threads, in any
+// order, and hands each result to merge(result) (one at a time, under a lock): for results whose
+// combination does not depend on the order. No thread waits for a slow block. progress(done)
+// is called on the calling thread now and then with the number of blocks done. Ctrl-C under an
+// InterruptGuard stops the run after the blocks being computed. Returns true when every block
+// was merged.
+template <typename Result, typename Compute, typename Merge, typename Report>
+bool run_unordered(std::size_t count, unsigned threads, Compute compute, Merge merge,
+                   Report progress) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t next = 0, done = 0;
+  auto work = [&](unsigned worker) {
+    Result result{};
+    for (;;) {
+      std::size_t i;
+      {
+        std::lock_guard lock(mutex);
+        if (next >= count || InterruptGuard::interrupted()) return;
+        i = next++;
+      }
+      compute(i, result, worker);
+      {
+        std::lock_guard lock(mutex);
+        merge(result);
+        ++done;
+      }
+      changed.notify_one();
+    }
+  };
+  std::vector<std::thread> pool;
+  const unsigned started =
+      static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), count));
+  for (unsigned w = 0; w < started; ++w) pool.emplace_back(work, w);
+  {
+    std::unique_lock lock(mutex);
+    while (done < count && !InterruptGuard::interrupted()) {
+      changed.wait_for(lock, std::chrono::milliseconds(100));
+      const std::size_t now = done;
+      lock.unlock();
+      progress(now);
+      lock.lock();
+    }
+  }
+  for (std::thread& t : pool) t.join();
+  return done == count;
+}
+
 }  // namespace explorer

@@ -194,7 +194,17 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
     progress.update(std::min<u64>(total, (i + 1) * block_size));
     return out.ok();
   };
-  const bool complete = run_ordered<Block>(blocks, threads, compute, consume);
+  // A summary adds up in any order, so no thread waits for the blocks before its own.
+  const bool complete =
+      form == Form::summary
+          ? run_unordered<Block>(
+                blocks, threads, compute,
+                [&](const Block& block) {
+                  ok = ok && block.ok;
+                  summary.merge(block.summary);
+                },
+                [&](std::size_t done) { progress.update(std::min<u64>(total, done * block_size)); })
+          : run_ordered<Block>(blocks, threads, compute, consume);
   progress.finish();
   if (!complete) {
     if (InterruptGuard::interrupted()) {

@@ -125,18 +125,20 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
   Progress progress(s.err, stderr_is_terminal(), last, "n");
   InterruptGuard interrupt;
   Tally total;
-  auto consume = [&](std::size_t i, Tally& t) {
+  // The tallies add up in any order: a tie on the largest root keeps the smaller prime.
+  auto consume = [&](const Tally& t) {
     total.primes += t.primes;
     if (t.roots.size() > total.roots.size()) total.roots.resize(t.roots.size());
     for (std::size_t g = 0; g < t.roots.size(); ++g) total.roots[g] += t.roots[g];
     for (std::size_t a = 0; a < PrimitiveRootSieve::kArtinCount; ++a) total.artin[a] += t.artin[a];
-    if (t.max_root > total.max_root)
+    if (t.max_root > total.max_root ||
+        (t.max_root == total.max_root && t.max_root_prime < total.max_root_prime))
       total.max_root = t.max_root, total.max_root_prime = t.max_root_prime;
     total.ok = total.ok && t.ok;
-    progress.update(std::min<u64>(last, (i + 1) * block_size));
-    return true;
   };
-  const bool complete = run_ordered<Tally>(blocks, threads, compute, consume);
+  const bool complete = run_unordered<Tally>(
+      blocks, threads, compute, consume,
+      [&](std::size_t done) { progress.update(std::min<u64>(last, done * block_size)); });
   progress.finish();
   if (!complete) {
     s.err << "modarith: interrompu avant la fin ; rien n'est écrit\n";

@@ -90,6 +90,9 @@ struct ScanSummary {
   u64 q_max_n = 0;      // the first n with q(n) = q_max; 0 when empty
   // Appends the summary of the range that follows this one.
   void append(const ScanSummary& next);
+  // Adds the summary of a disjoint range, before or after this one: the same as append in the
+  // right order, whatever the order of the calls (a tie on q_max keeps the smaller n).
+  void merge(const ScanSummary& other);
   friend bool operator==(const ScanSummary&, const ScanSummary&) = default;
 };
 
