@@ -28,7 +28,10 @@ std::optional<u64> dlog(u64 g, u64 h, u64 n, const Factorization& fn, const Dlog
   if (n < 2) return std::nullopt;
   g %= n;
   h %= n;
-  if (detail::gcd(g, n) != 1 || detail::gcd(h, n) != 1) return std::nullopt;
+  // Units: divisible by none of n's primes.
+  for (const PrimePower& pp : fn) {
+    if (g % pp.p == 0 || h % pp.p == 0) return std::nullopt;
+  }
   const detail::Ring ring(n);
   const u64 one = ring.one();
   const u64 G = ring.to(g), H = ring.to(h);
