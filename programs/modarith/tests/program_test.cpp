@@ -1,6 +1,10 @@
 // The built program: exit statuses, a full disk, and the quiet answers of thousands of random
 // queries through one --batch run each, against PARI/GP.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <numeric>
 #include <random>
@@ -70,6 +74,47 @@ TEST(Program, FullDiskIsOneLineAndStatus1) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find("modarith: "), std::string::npos) << r.err;
   }
+}
+
+// A program that talks to the explorer through pipes gets each answer before it asks the next
+// question: the batch hands its output over whenever it would wait for input.
+TEST(Program, BatchAnswersEachQueryBeforeTheNextArrives) {
+  int to_child[2], from_child[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  ASSERT_EQ(pipe(from_child), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(to_child[0], 0);
+    dup2(from_child[1], 1);
+    close(to_child[1]);
+    close(from_child[0]);
+    execl(PROGRAM, PROGRAM, "order", "--batch", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(to_child[0]);
+  close(from_child[1]);
+  auto ask = [&](const std::string& query) {
+    EXPECT_EQ(write(to_child[1], query.data(), query.size()), static_cast<ssize_t>(query.size()));
+    std::string answer;
+    pollfd p{from_child[0], POLLIN, 0};
+    while (answer.find('\n') == std::string::npos && poll(&p, 1, 10000) == 1) {
+      char buffer[256];
+      ssize_t n = read(from_child[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    return answer;
+  };
+  EXPECT_EQ(ask("3 100\n"), "20\n");
+  EXPECT_EQ(ask("6 9\n").rfind("erreur: ligne 2 : ", 0), 0u);
+  EXPECT_EQ(ask("2 2^61-1\n"), "61\n");
+  close(to_child[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(from_child[0]);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
 // Random 64-bit values of every size, and the shapes that are hard for factorisation and
