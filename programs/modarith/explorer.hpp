@@ -18,9 +18,9 @@
 //                  }});
 //   }
 //
-// - Every command gets -q/--quiet (s.quiet: the one-line result only) and, unless the spec says
-//   batch = false, --batch (one query per line of standard input, blank lines skipped, each
-//   answered in the quiet form; s.quiet and s.batch are then both set).
+// - Every command gets -q/--quiet (s.quiet: the one-line result only) and, unless its
+//   CommandSpec has batch = false, --batch (one query per line of standard input, blank lines
+//   skipped, each answered in the quiet form; s.quiet and s.batch are then both set).
 // - Parse and check every number before writing anything: an InputError thrown by the query
 //   becomes one line on standard error and exit status 2 (in --batch, a line "erreur: ligne L :
 //   ..." on standard output, and the run goes on).
