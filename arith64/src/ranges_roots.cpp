@@ -275,23 +275,36 @@ u64 smallest_root_from(const Arith& m, u64 p, const u64* exponents, unsigned cou
     }
     return true;
   };
-  u64 g = 2;
-  for (;; ++g) {
+  // The candidates up to 10 that are not perfect powers are the Artin bases 2, 3, 5, 6, 7, 10:
+  // all six at once, without a branch per base. Bit k of each mask stands for kArtinBases[k].
+  unsigned residues = 0;  // quadratic residues: fail for q = 2
+  if (chi[0] == 1) residues |= 1u << 0;
+  if (chi[1] == 1) residues |= 1u << 1;
+  if (chi[2] == 1) residues |= 1u << 2;
+  if (chi[0] * chi[1] == 1) residues |= 1u << 3;
+  if (chi[3] == 1) residues |= 1u << 4;
+  if (chi[0] * chi[2] == 1) residues |= 1u << 5;
+  unsigned fails = residues;
+  for (unsigned t = 0; t < count_q && fails != 0x3f; ++t) {
+    const Word* v = values + 4 * t;
+    const Word one = m.one();
+    fails |= static_cast<unsigned>(v[0] == one) | static_cast<unsigned>(v[1] == one) << 1 |
+             static_cast<unsigned>(v[2] == one) << 2 |
+             static_cast<unsigned>(m.mul(v[0], v[1]) == one) << 3 |
+             static_cast<unsigned>(v[3] == one) << 4 |
+             static_cast<unsigned>(m.mul(v[0], v[2]) == one) << 5;
+  }
+  bits = static_cast<unsigned char>(~fails & 0x3f);
+  if (bits != 0) return PrimitiveRootSieve::kArtinBases[std::countr_zero(bits)];
+  for (u64 g = 11;; ++g) {
     if (g < kPowerTable) {
       if (kPerfectPowers.is[g]) continue;
       const Smooth& s = kSmooth.of[g];
-      if (s.smooth ? smooth_generates(s) : generates(m, g, exponents, count_q, p)) break;
+      if (s.smooth ? smooth_generates(s) : generates(m, g, exponents, count_q, p)) return g;
     } else if (generates(m, g, exponents, count_q, p)) {
-      break;
+      return g;
     }
   }
-  bits = 0;
-  for (std::size_t a = 0; a < PrimitiveRootSieve::kArtinCount; ++a) {
-    const u64 base = PrimitiveRootSieve::kArtinBases[a];
-    if (base == g || (base > g && smooth_generates(kSmooth.of[base])))
-      bits |= static_cast<unsigned char>(1u << a);
-  }
-  return g;
 }
 
 u64 plain_pow(u64 a, u64 e, u64 n) {
