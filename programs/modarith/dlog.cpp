@@ -42,7 +42,12 @@ bool in_subgroup(u64 g, u64 h, u64 pk, u64 m) {
 // Why no x exists, proved apart from the search: H ∉ ⟨G⟩ in one prime-power factor p^k of N,
 // or the logarithms in the factors, each checked by its power, cannot be combined (x ≡ x_i mod
 // m_i and x ≡ x_j mod m_j disagree modulo gcd(m_i, m_j)).
-bool check_none(u64 g, u64 h, const Factorization& fn, u64 seed) {
+bool check_none(u64 g, u64 h, u64 n, u64 m, const Factorization& fn, u64 seed) {
+  if (plain_pow(h, m, n) != 1) return true;  // the order of h does not divide that of g
+  // In a cyclic U(n), h^m ≡ 1 means h ∈ ⟨g⟩.
+  const bool cyclic = (fn.size() == 1 && (fn[0].p != 2 || n <= 4)) ||
+                      (fn.size() == 2 && fn[0].p == 2 && fn[0].e == 1);
+  if (cyclic) return false;
   std::vector<std::pair<u64, u64>> logs;  // (x_i, m_i)
   for (const arith64::PrimePower& pp : fn) {
     u64 pk = 1;
@@ -311,7 +316,7 @@ void dlog_query(Session& s, const Numbers& args, const Options& options) {
     }
     out << *x;
   } else {
-    ok = order.ok && check_factorization(n, fn) && check_none(g, h, fn, options.seed);
+    ok = order.ok && check_factorization(n, fn) && check_none(g, h, n, steps->m, fn, options.seed);
     if (!s.quiet)
       out << "\nVérification, à part : aucun x ne convient"
           << (ok ? " (ordres et logarithmes dans chaque facteur de N recalculés)" : "")

@@ -34,9 +34,10 @@ bool check_all(u64 n, u64 phi, const Factorization& fphi, const std::vector<u64>
 // Whether h ∈ ⟨g⟩ in U(pk), pk a prime power, where g has order m modulo pk.
 bool in_subgroup(u64 g, u64 h, u64 pk, u64 m);
 
-// True when no x gives g^x ≡ h modulo n (fn its factorisation, g and h units): h ∉ ⟨g⟩ in one
-// prime-power factor, or the logarithms in the factors, each checked by its power, disagree
-// modulo the gcd of two factors' orders. False when h is a power of g.
-bool check_none(u64 g, u64 h, const Factorization& fn, u64 seed = 1);
+// True when no x gives g^x ≡ h modulo n (fn its factorisation, g and h units, m the order of g,
+// proved): h^m ≢ 1, or, U(n) not being cyclic, h ∉ ⟨g⟩ in one prime-power factor, or the
+// logarithms in the factors, each checked by its power, disagree modulo the gcd of two factors'
+// orders. False when h is a power of g.
+bool check_none(u64 g, u64 h, u64 n, u64 m, const Factorization& fn, u64 seed = 1);
 
 }  // namespace explorer

@@ -248,13 +248,16 @@ TEST(RootsChecks, RejectWrongAnswers) {
   std::swap(unsorted[0], unsorted[1]);
   EXPECT_FALSE(explorer::check_all(50, 20, f20, unsorted));
 
-  EXPECT_TRUE(explorer::check_none(5, 15, arith64::factor(16)));
-  EXPECT_FALSE(explorer::check_none(3, 7, arith64::factor(17)));
-  EXPECT_FALSE(explorer::check_none(2, 4, arith64::factor(15)));
+  EXPECT_TRUE(explorer::check_none(5, 15, 16, 4, arith64::factor(16)));
+  EXPECT_FALSE(explorer::check_none(3, 7, 17, 16, arith64::factor(17)));
+  // Modulo 11, 3 has order 5 (the squares): 2 is no square, 4 is one.
+  EXPECT_TRUE(explorer::check_none(3, 2, 11, 5, arith64::factor(11)));
+  EXPECT_FALSE(explorer::check_none(3, 4, 11, 5, arith64::factor(11)));
+  EXPECT_FALSE(explorer::check_none(2, 4, 15, 4, arith64::factor(15)));
   // Modulo 21: 5 is not a power of 2 modulo 7, where 2 generates {1, 2, 4}.
-  EXPECT_TRUE(explorer::check_none(2, 5, arith64::factor(21)));
+  EXPECT_TRUE(explorer::check_none(2, 5, 21, 6, arith64::factor(21)));
   // Modulo 15: 7 ≡ 1 (mod 3) needs x even, 7 ≡ 2 (mod 5) needs x ≡ 1 (mod 4).
-  EXPECT_TRUE(explorer::check_none(2, 7, arith64::factor(15)));
+  EXPECT_TRUE(explorer::check_none(2, 7, 15, 4, arith64::factor(15)));
 }
 
 // in_subgroup against the list of G's powers, for every G and H of small prime powers (the
