@@ -58,10 +58,10 @@ bool stderr_is_terminal();
 
 // Runs compute(i, result, worker) for the blocks i = 0 .. count − 1 on threads threads (worker
 // is 0 .. threads − 1, for per-thread state) and hands each result to consume(i, result) on the
-// calling thread in increasing order of i. At most 4·threads + 4 results exist at once, so
-// memory stays bounded however many blocks there are. consume returning false, or Ctrl-C under
-// an InterruptGuard, stops the run: blocks already handed over stay handed over, no later one
-// is. Returns true when every block was consumed.
+// calling thread in increasing order of i. At most min(4·threads + 4, threads + 64) results
+// exist at once, so memory stays bounded however many blocks there are. consume returning
+// false, or Ctrl-C under an InterruptGuard, stops the run: blocks already handed over stay
+// handed over, no later one is. Returns true when every block was consumed.
 template <typename Result, typename Compute, typename Consume>
 bool run_ordered(std::size_t count, unsigned threads, Compute compute, Consume consume) {
   if (threads <= 1 || count <= 1) {
@@ -73,7 +73,8 @@ bool run_ordered(std::size_t count, unsigned threads, Compute compute, Consume c
     }
     return true;
   }
-  const std::size_t window = 4 * static_cast<std::size_t>(threads) + 4;
+  const std::size_t window =
+      std::min(4 * static_cast<std::size_t>(threads) + 4, static_cast<std::size_t>(threads) + 64);
   std::vector<Result> slots(window);
   std::vector<char> ready(window, 0);
   std::mutex mutex;

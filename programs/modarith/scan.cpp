@@ -102,7 +102,7 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
 
   const std::size_t block_size = every_line ? line_block : summary_block;
   const std::size_t blocks = static_cast<std::size_t>((total - 1) / block_size + 1);
-  const unsigned threads = o.threads != 0 ? o.threads : available_threads();
+  const unsigned threads = o.threads != 0 ? o.threads : std::min(available_threads(), 256u);
   auto tables = std::make_shared<const arith64::SievingPrimes>(b);
   std::vector<std::unique_ptr<arith64::PhiLambdaSieve>> sieves(threads);
   std::vector<std::unique_ptr<Text>> texts(threads);
@@ -274,9 +274,9 @@ void add_scan_command(CLI::App& app, Session& session) {
   command->add_flag("--force", options->force, "écrit les lignes même au-delà de 10^8");
   command
       ->add_option("-j,--threads", options->threads,
-                   "le nombre de fils de calcul, de 1 à 1024 (par défaut : tous les cœurs "
+                   "le nombre de fils de calcul, de 1 à 256 (par défaut : tous les cœurs "
                    "permis)")
-      ->check(CLI::Range(1u, 1024u).description(""));
+      ->check(CLI::Range(1u, 256u).description(""));
 }
 
 }  // namespace explorer

@@ -97,7 +97,7 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
   const u64 x = number(args[0], "X", 3, arith64::kRangeLimit - 1);
   const u64 last = x - 1;  // the primes p < X
   const std::size_t blocks = static_cast<std::size_t>((last - 1) / block_size + 1);
-  const unsigned threads = o.threads != 0 ? o.threads : available_threads();
+  const unsigned threads = o.threads != 0 ? o.threads : std::min(available_threads(), 256u);
   auto tables = std::make_shared<const arith64::SievingPrimes>(last);
   std::vector<std::unique_ptr<PrimitiveRootSieve>> sieves(threads);
 
@@ -252,9 +252,9 @@ void add_stats_command(CLI::App& app, Session& session) {
   command->add_flag("--csv", options->csv, "en CSV : root,count,proportion");
   command
       ->add_option("-j,--threads", options->threads,
-                   "le nombre de fils de calcul, de 1 à 1024 (par défaut : tous les cœurs "
+                   "le nombre de fils de calcul, de 1 à 256 (par défaut : tous les cœurs "
                    "permis)")
-      ->check(CLI::Range(1u, 1024u).description(""));
+      ->check(CLI::Range(1u, 256u).description(""));
 }
 
 }  // namespace explorer
