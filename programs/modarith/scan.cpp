@@ -20,6 +20,7 @@ constexpr u64 line_limit = 100000000;
 // enough that the blocks in flight stay a few megabytes.
 constexpr std::size_t line_block = 8192;
 constexpr std::size_t summary_block = 65536;
+constexpr unsigned line_threads = 16;
 // Each block's first n and, in the forms that write lines, every n at this distance are
 // re-derived independently.
 constexpr std::size_t check_stride = 4096;
@@ -102,7 +103,10 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
 
   const std::size_t block_size = every_line ? line_block : summary_block;
   const std::size_t blocks = static_cast<std::size_t>((total - 1) / block_size + 1);
-  const unsigned threads = o.threads != 0 ? o.threads : std::min(available_threads(), 256u);
+  unsigned threads = o.threads != 0 ? o.threads : std::min(available_threads(), 256u);
+  // One thread writes the lines in order, and a few computing threads keep it busy: more
+  // would only hold more blocks of text in memory.
+  if (every_line) threads = std::min(threads, line_threads);
   auto tables = std::make_shared<const arith64::SievingPrimes>(b);
   std::vector<std::unique_ptr<arith64::PhiLambdaSieve>> sieves(threads);
   std::vector<std::unique_ptr<Text>> texts(threads);
