@@ -114,7 +114,7 @@ std::optional<u64> dlog(u64 g, u64 h, u64 n, const Factorization& fn, const Dlog
         d = 1;
       } else {
         const u64 gc = gamma_plain % where, dc = ring.from(delta) % where;
-        if (q >= kIndexCalculusThreshold && where != q && is_prime(where)) {
+        if (where != q && index_calculus_pays(where, q) && is_prime(where)) {
           IndexCalculusOptions ic;
           ic.seed = options.seed;
           d = index_calculus_log(where, q, gc, dc, ic,

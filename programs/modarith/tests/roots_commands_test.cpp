@@ -187,7 +187,17 @@ TEST(RootsExplained, DlogShowsTheOrderTheSubproblemsAndTheCheck) {
        })
     EXPECT_TRUE(has_line(o.out, line)) << line << "\n" << o.out;
   EXPECT_NE(o.out.find("pas de bébé-pas de géant, b = 11"), std::string::npos);  // q = 103
-  EXPECT_NE(o.out.find("rho de Pollard"), std::string::npos);                    // q = 274877906951
+  // q = 274877906951 is large beside a 49-bit p: index calculus beats rho there.
+  EXPECT_NE(o.out.find("calcul d'indice dans F_p"), std::string::npos);
+  EXPECT_EQ(o.out.find("rho de Pollard"), std::string::npos);
+
+  // q = 1073741827 is small beside a 60-bit p: rho. The logarithm is gp's znlog.
+  o = run({"dlog", "11", "1000", "1152921578695033031"});
+  EXPECT_NE(o.out.find("rho de Pollard"), std::string::npos) << o.out;
+  EXPECT_TRUE(has_line(o.out,
+                       "logarithme de 1000 en base 11 modulo 1152921578695033031 : "
+                       "46211241181897228"))
+      << o.out;
 
   // 5 generates {1, 5, 9, 13} modulo 16; 15 ≡ −1 is not in it.
   o = run({"dlog", "5", "15", "16"});
