@@ -55,7 +55,11 @@ class FactorText : public arith64::FactorSteps {
       return;
     }
     out_ << m << " = " << d << " × " << m / d << ", trouvé par " << method_name(method);
-    if (iterations > 0) out_ << " en " << iterations << " itérations";
+    // Rho counts the steps of its walk, ECM the curves it tried.
+    if (iterations > 0 && method == arith64::SplitMethod::ecm)
+      out_ << " avec " << iterations << (iterations == 1 ? " courbe" : " courbes");
+    else if (iterations > 0)
+      out_ << " en " << iterations << (iterations == 1 ? " itération" : " itérations");
     out_ << ".\n";
   }
 

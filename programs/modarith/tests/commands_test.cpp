@@ -248,6 +248,13 @@ TEST(Explained, FactorShowsTheStepsAndTheCheck) {
   EXPECT_NE(o.out.find("il reste 439125228929 à factoriser."), std::string::npos);
   EXPECT_NE(o.out.find("439125228929 est composé : 439125228929 = "), std::string::npos);
 
+  // A product of two 32-bit primes: elliptic curves split it, and the count is of curves.
+  auto balanced = run({"factor", "4294967291*4294967279"});
+  EXPECT_NE(balanced.out.find("trouvé par la méthode des courbes elliptiques (ECM) avec "),
+            std::string::npos)
+      << balanced.out;
+  EXPECT_EQ(balanced.out.find("itération"), std::string::npos);
+
   auto prime = run({"factor", "2^61-1"});
   EXPECT_TRUE(has_line(prime.out, "2305843009213693951 = 2305843009213693951 est premier"));
   EXPECT_NE(prime.out.find("2305843009213693951 est premier (test BPSW"), std::string::npos);
