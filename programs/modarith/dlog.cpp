@@ -289,9 +289,7 @@ void dlog_query(Session& s, const Numbers& args, const Options& options) {
         << " : le plus petit x ≥ 0 tel que G^x ≡ H\n\n";
     if (g != g_given) out << "G = " << g_given << " ≡ " << g << " (mod " << n << ")\n";
     if (h != h_given) out << "H = " << h_given << " ≡ " << h << " (mod " << n << ")\n";
-    out << "Factorisation du module : " << n << " = ";
-    write_factorization(out, fn);
-    out << '\n';
+    write_modulus_factorization(out, n, fn);
     steps = std::move(text);
   }
   const auto x = arith64::dlog(g, h, n, fn, dlog_options, steps.get());
@@ -309,7 +307,8 @@ void dlog_query(Session& s, const Numbers& args, const Options& options) {
           << power << (power == h ? " ≡ H" : " ≢ H") << " (mod " << n << ")\n  ordre de G : " << g
           << '^' << steps->m << " ≡ " << order.power;
       for (const OrderCheck::Power& p : order.reduced)
-        out << ", " << g << "^(" << steps->m << '/' << p.q << ") ≡ " << p.value;
+        out << ", " << g << "^(" << steps->m << '/' << p.q << ") ≡ " << p.value
+            << (p.value == 1 ? "" : " ≢ 1");
       out << (order.ok ? " : m = " : " : pas l'ordre, m = ") << steps->m << ", et x < m : x est "
           << "le plus petit.\n\nlogarithme de " << h_given << " en base " << g_given << " modulo "
           << n << " : ";

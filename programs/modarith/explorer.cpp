@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace explorer {
 namespace {
@@ -28,29 +30,41 @@ std::string option_names(const CLI::Option* opt) {
   return names;
 }
 
-// text with each of its lines wrapped at word boundaries to fit width columns.
+// text with each of its lines wrapped at word boundaries to fit width columns. French
+// quotes stay with the words they enclose: no line starts with » or ends with «.
 std::string wrapped(std::string_view text, std::size_t width = 80) {
   std::string out;
-  std::size_t used = 0;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find_first_of(" \n", start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view word = text.substr(start, end - start);
-    if (used > 0 && used + 1 + columns(word) > width) {
-      out += '\n';
-      used = 0;
-    } else if (used > 0) {
-      out += ' ';
-      ++used;
+  std::size_t line_start = 0;
+  while (line_start <= text.size()) {
+    std::size_t line_end = text.find('\n', line_start);
+    if (line_end == std::string_view::npos) line_end = text.size();
+    std::vector<std::string> words;
+    bool open_quote = false;
+    for (std::size_t start = line_start; start <= line_end;) {
+      std::size_t end = text.find(' ', start);
+      if (end == std::string_view::npos || end > line_end) end = line_end;
+      const std::string_view word = text.substr(start, end - start);
+      if (open_quote || (word == "»" && !words.empty()))
+        words.back().append(" ").append(word);
+      else
+        words.emplace_back(word);
+      open_quote = word == "«";
+      start = end + 1;
     }
-    out += word;
-    used += columns(word);
-    if (end < text.size() && text[end] == '\n') {
-      out += '\n';
-      used = 0;
+    std::size_t used = 0;
+    for (const std::string& word : words) {
+      if (used > 0 && used + 1 + columns(word) > width) {
+        out += '\n';
+        used = 0;
+      } else if (used > 0) {
+        out += ' ';
+        ++used;
+      }
+      out += word;
+      used += columns(word);
     }
-    start = end + 1;
+    if (line_end < text.size()) out += '\n';
+    line_start = line_end + 1;
   }
   return out;
 }
@@ -272,7 +286,7 @@ CLI::App* add_command(CLI::App& app, Session& session, CommandSpec spec) {
   for (std::size_t i = 0; i < s.arguments.size(); ++i)
     command->positionals.push_back(
         sub->add_option(s.arguments[i].name, command->texts[i], s.arguments[i].description));
-  sub->add_flag("-q,--quiet", session.quiet, "seulement le résultat, sur une ligne");
+  sub->add_flag("-q,--quiet", session.quiet, "seulement le résultat, sous sa forme courte");
   if (s.batch)
     sub->add_flag("--batch", session.batch,
                   "lit une requête par ligne sur l'entrée standard et écrit une ligne de "

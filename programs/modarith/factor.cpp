@@ -54,12 +54,12 @@ class FactorText : public arith64::FactorSteps {
       out_ << m << " = " << d << '^' << k << ", trouvé par " << method_name(method) << ".\n";
       return;
     }
-    out_ << m << " = " << d << " × " << m / d << ", trouvé par " << method_name(method);
+    out_ << m << " = " << d << " · " << m / d << ", trouvé par " << method_name(method);
     // Rho counts the steps of its walk, ECM the curves it tried.
     if (iterations > 0 && method == arith64::SplitMethod::ecm)
-      out_ << " avec " << iterations << (iterations == 1 ? " courbe" : " courbes");
+      out_ << ", avec " << iterations << (iterations == 1 ? " courbe" : " courbes");
     else if (iterations > 0)
-      out_ << " en " << iterations << (iterations == 1 ? " itération" : " itérations");
+      out_ << ", en " << iterations << (iterations == 1 ? " itération" : " itérations");
     out_ << ".\n";
   }
 
@@ -103,27 +103,26 @@ void factor_query(Session& s, const Numbers& args) {
   const bool ok = check_factorization(n, f);
 
   out << "\nVérification, indépendante du calcul :\n  ";
-  u128 product = 1;
-  bool first = true;
-  for (const arith64::PrimePower& pp : f) {
-    for (unsigned i = 0; i < pp.e; ++i) {
-      out << (first ? "" : " × ") << pp.p;
-      first = false;
-      product *= pp.p;
-      if (product > n) break;
-    }
-    if (product > n) break;
+  const bool prime = f.size() == 1 && f[0].e == 1;
+  // For a prime, the product is N itself: only its primality is left to check.
+  if (!prime) {
+    u128 product = 1;
+    for (const arith64::PrimePower& pp : f)
+      for (unsigned i = 0; i < pp.e && product <= n; ++i) product *= pp.p;
+    write_factorization(out, f);
+    out << " = ";
+    out.u128(product);
+    out << (product == n ? " = N (produit exact, en 128 bits)\n  " : " ≠ N\n  ");
   }
-  out << " = ";
-  out.u128(product);
-  out << (product == n ? " = N (produit exact, en 128 bits)\n" : " ≠ N\n");
-  out << "  ";
   for (std::size_t i = 0; i < f.size(); ++i) out << (i == 0 ? "" : ", ") << f[i].p;
   out << (f.size() == 1 ? " : premier" : " : chacun premier")
       << " (test de primalité déterministe pour tout nombre inférieur à 2^64)\n\n";
-  out << n << " = ";
-  write_factorization(out, f);
-  if (f.size() == 1 && f[0].e == 1) out << " est premier";
+  if (prime) {
+    out << n << " est premier";
+  } else {
+    out << n << " = ";
+    write_factorization(out, f);
+  }
   s.verdict(ok);
   out << '\n';
 }

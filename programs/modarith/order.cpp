@@ -91,14 +91,7 @@ void order_query(Session& s, const Numbers& args) {
 
   out << "Ordre de " << a_given << " modulo " << n << "\n\n";
   if (a != a_given) out << a_given << " ≡ " << a << " (mod " << n << ")\n";
-  out << "Factorisation du module : ";
-  if (fn.size() == 1 && fn[0].e == 1) {
-    out << n << " est premier\n";
-  } else {
-    out << n << " = ";
-    write_factorization(out, fn);
-    out << '\n';
-  }
+  write_modulus_factorization(out, n, fn);
   const u64 lambda = arith64::carmichael_lambda(fn);
   write_lambda(out, n, fn, lambda);
   const Factorization fl = arith64::factor_carmichael_lambda(fn);

@@ -76,8 +76,12 @@ void orders_query(Session& s, const Numbers& args, const Options& options) {
   }
 
   out << "Ordres des éléments de U(" << n << ")\n\n";
-  out << n << " = ";
-  write_factorization(out, fn);
+  if (fn.size() == 1 && fn[0].e == 1) {
+    out << n << " est premier";
+  } else {
+    out << n << " = ";
+    write_factorization(out, fn);
+  }
   out << ", φ(" << n << ") = ";
   write_count(out, phi, "unité", "unités");
   out << ", λ(" << n << ") = " << lambda << ".\n";

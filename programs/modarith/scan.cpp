@@ -265,11 +265,11 @@ void add_scan_command(CLI::App& app, Session& session) {
        {{"A", "le début, 1 ≤ A ≤ B"}, {"B", "la fin, B < 2^40"}},
        [options](Session& s, const Numbers& args) { scan_query(s, args, *options); },
        false,
-       "Une ligne par n : U(n) : φ = …, λ = …, q = … (ou « cyclique »), ***** à chaque\n"
-       "nouveau record de q. Avec -q : « n φ λ q ». --summary -q écrit une ligne\n"
-       "« nombre_non_cycliques Σφ Σλ q_max n » ; les résumés de tranches consécutives\n"
-       "s'additionnent (q_max : le plus grand, n : celui de la première tranche qui l'atteint).\n"
-       "Un crible segmenté par blocs, sur tous les cœurs ; au plus 10^8 lignes sans --force.\n"
+       "Une ligne par n : U(n) : φ = …, λ = …, q = … (ou « cyclique »), ***** à chaque "
+       "nouveau record de q. Avec -q : « n φ λ q ». --summary -q écrit une ligne "
+       "« nombre_non_cycliques Σφ Σλ q_max n » ; les résumés de tranches consécutives "
+       "s'additionnent (q_max : le plus grand, n : celui de la première tranche qui l'atteint). "
+       "Un crible segmenté par blocs, sur tous les cœurs ; au plus 10^8 lignes sans --force. "
        "Ctrl-C arrête le calcul, les lignes déjà écrites restent complètes."});
   command->add_flag("--records", options->records, "seulement les lignes des records de q");
   command->add_flag("--summary", options->summary,

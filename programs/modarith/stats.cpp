@@ -191,8 +191,8 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
     out.fixed(static_cast<double>(c) / n, 10, 6);
     out << '\n';
   }
-  out << "\nPlus grande plus petite racine : " << total.max_root
-      << ", d'abord pour p = " << total.max_root_prime << "\n\n";
+  out << "\nLa plus grande des plus petites racines : " << total.max_root
+      << ", atteinte d'abord pour p = " << total.max_root_prime << "\n\n";
 
   // One bar per root, the longest filling the width the labels leave but the last column,
   // where some terminals wrap.
@@ -215,11 +215,17 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
     u64 counted = total.primes;
     for (u64 r : {3, 5, 7})
       if (a % r == 0 && r < x) --counted;
-    const double share =
-        counted == 0 ? 0 : static_cast<double>(total.artin[k]) / static_cast<double>(counted);
     const double density = arith64::artin_density(a);
     pad(out, a, 4);
     out << "      ";
+    // No prime counted for a (X = 4, a = 3 or 6): no share, rather than a share of 0.
+    if (counted == 0) {
+      out << "       —          ";
+      out.fixed(density, 8, 6);
+      out << "           —\n";
+      continue;
+    }
+    const double share = static_cast<double>(total.artin[k]) / static_cast<double>(counted);
     out.fixed(share, 8, 6);
     out << "          ";
     out.fixed(density, 8, 6);
@@ -227,9 +233,8 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
     write_signed(out, share - density, 6);
     out << '\n';
   }
-  out << "(densité d'Artin : A = 0.3739558… ; pour a = 5, A · (1 + 1/19), la partie sans carré de "
-         "5\n"
-         "étant ≡ 1 (mod 4))\n";
+  out << "(densité d'Artin : A = 0.3739558… ; pour a = 5, dont la partie sans carré est ≡ 1\n"
+         "(mod 4), A · (1 + 1/19))\n";
 }
 
 }  // namespace
@@ -244,10 +249,10 @@ void add_stats_command(CLI::App& app, Session& session) {
        {{"X", "la borne, 3 ≤ X < 2^40"}},
        [options](Session& s, const Numbers& args) { stats_query(s, args, *options); },
        false,
-       "Le tableau des racines (nombre de premiers, proportion), la plus grande et son premier\n"
-       "p, un histogramme à la largeur du terminal, et pour a = 2, 3, 5, 6, 7, 10 la part des\n"
+       "Le tableau des racines (nombre de premiers, proportion), la plus grande et son premier "
+       "p, un histogramme à la largeur du terminal, et pour a = 2, 3, 5, 6, 7, 10 la part des "
        "p (ne divisant pas a) dont a est racine primitive, face à la densité d'Artin.\n"
-       "Avec -q : une ligne « racine nombre » par racine. Un crible segmenté, sur tous les\n"
+       "Avec -q : une ligne « racine nombre » par racine. Un crible segmenté, sur tous les "
        "cœurs ; Ctrl-C arrête le calcul."});
   command->add_flag("--csv", options->csv, "en CSV : root,count,proportion");
   command

@@ -39,9 +39,7 @@ void structure_query(Session& s, const Numbers& args) {
   }
 
   out << "Structure de U(" << n << ")\n\n";
-  out << "Factorisation : " << n << " = ";
-  write_factorization(out, fn);
-  out << '\n';
+  write_modulus_factorization(out, n, fn);
   out << "φ(" << n << ") = ";
   if (fn.size() > 1) {
     for (std::size_t i = 0; i < fn.size(); ++i) {

@@ -19,6 +19,17 @@ void write_factorization(console::Writer& out, const arith64::Factorization& f,
   }
 }
 
+void write_modulus_factorization(console::Writer& out, u64 n, const arith64::Factorization& f) {
+  out << "Factorisation du module : " << n;
+  if (f.size() == 1 && f[0].e == 1) {
+    out << " est premier\n";
+    return;
+  }
+  out << " = ";
+  write_factorization(out, f);
+  out << '\n';
+}
+
 void write_count(console::Writer& out, u64 count, std::string_view one, std::string_view many) {
   out << count << ' ' << (count == 1 ? one : many);
 }

@@ -14,6 +14,9 @@ using arith64::u64;
 void write_factorization(console::Writer& out, const arith64::Factorization& f,
                          std::string_view sep = " · ");
 
+// "Factorisation du module : 100 = 2^2 · 5^2", or "… : 17 est premier", and a newline.
+void write_modulus_factorization(console::Writer& out, u64 n, const arith64::Factorization& f);
+
 // One prime power "p^e", or "p" when e = 1.
 void write_prime_power(console::Writer& out, const arith64::PrimePower& pp);
 

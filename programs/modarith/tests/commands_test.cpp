@@ -242,21 +242,28 @@ TEST(Explained, FactorShowsTheStepsAndTheCheck) {
   EXPECT_TRUE(has_line(o.out, "18446744073709551615 = 3 · 5 · 17 · 257 · 641 · 65537 · 6700417"))
       << o.out;
   EXPECT_TRUE(has_line(o.out,
-                       "  3 × 5 × 17 × 257 × 641 × 65537 × 6700417 = 18446744073709551615 = N "
+                       "  3 · 5 · 17 · 257 · 641 · 65537 · 6700417 = 18446744073709551615 = N "
                        "(produit exact, en 128 bits)"));
+  // Products use one sign throughout the text (× is for the groups' direct products).
+  EXPECT_EQ(o.out.find("×"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("variante de Brent, en "), std::string::npos) << o.out;
+  // A prime power is checked as a power, not as 63 factors written one by one.
+  EXPECT_TRUE(has_line(run({"factor", "2^63"}).out,
+                       "  2^63 = 9223372036854775808 = N (produit exact, en 128 bits)"));
   EXPECT_NE(o.out.find("Division par les nombres premiers inférieurs à "), std::string::npos);
   EXPECT_NE(o.out.find("il reste 439125228929 à factoriser."), std::string::npos);
   EXPECT_NE(o.out.find("439125228929 est composé : 439125228929 = "), std::string::npos);
 
   // A product of two 32-bit primes: elliptic curves split it, and the count is of curves.
   auto balanced = run({"factor", "4294967291*4294967279"});
-  EXPECT_NE(balanced.out.find("trouvé par la méthode des courbes elliptiques (ECM) avec "),
+  EXPECT_NE(balanced.out.find("trouvé par la méthode des courbes elliptiques (ECM), avec "),
             std::string::npos)
       << balanced.out;
   EXPECT_EQ(balanced.out.find("itération"), std::string::npos);
 
   auto prime = run({"factor", "2^61-1"});
-  EXPECT_TRUE(has_line(prime.out, "2305843009213693951 = 2305843009213693951 est premier"));
+  EXPECT_TRUE(has_line(prime.out, "2305843009213693951 est premier"));
+  EXPECT_FALSE(has_line(prime.out, "2305843009213693951 = 2305843009213693951 est premier"));
   EXPECT_NE(prime.out.find("2305843009213693951 est premier (test BPSW"), std::string::npos);
   EXPECT_TRUE(has_line(run({"factor", "1"}).out, "1 = 1"));
 }
@@ -274,6 +281,16 @@ void expect_element_orders(const std::string& text, unsigned long long n) {
     EXPECT_EQ(k, d) << line;
   }
   EXPECT_GT(seen, 0) << text;
+}
+
+// A prime modulus is said to be prime in every command, not factored as "17 = 17".
+TEST(Explained, APrimeModulusIsSaidPrime) {
+  EXPECT_TRUE(has_line(run({"structure", "17"}).out, "Factorisation du module : 17 est premier"));
+  EXPECT_TRUE(has_line(run({"order", "3", "17"}).out, "Factorisation du module : 17 est premier"));
+  EXPECT_TRUE(
+      has_line(run({"orders", "17"}).out, "17 est premier, φ(17) = 16 unités, λ(17) = 16."));
+  for (const char* command : {"structure", "orders", "factor"})
+    EXPECT_EQ(run({command, "17"}).out.find("17 = 17"), std::string::npos) << command;
 }
 
 TEST(Explained, StructureShowsPhiLambdaTheFactorsAndAnElementOfEachOrder) {

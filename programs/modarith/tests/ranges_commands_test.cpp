@@ -288,8 +288,9 @@ TEST(Stats, TheExplainedText) {
                     0),
             0u);
   // 409 is the first prime whose smallest primitive root is 21, the largest below 1000.
-  EXPECT_NE(t.find("\nPlus grande plus petite racine : 21, d'abord pour p = 409\n"),
-            std::string::npos);
+  EXPECT_NE(
+      t.find("\nLa plus grande des plus petites racines : 21, atteinte d'abord pour p = 409\n"),
+      std::string::npos);
   // Artin's rows: 2 is a primitive root of 67 of the 167 odd primes, 5 of 72 of the 166 that 5
   // does not divide (gp's znorder), and 5's density carries the factor 20/19.
   EXPECT_NE(t.find("\n   2      0.401198          0.373956   +0.027242\n"), std::string::npos);
@@ -303,6 +304,44 @@ TEST(Stats, TheExplainedText) {
     std::size_t columns = 0;
     for (char c : line) columns += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
     EXPECT_EQ(columns, 59u) << line;
+  }
+}
+
+// Below 4 only p = 3 is counted, and 3 divides 3 and 6: they have no share, which is not 0.
+TEST(Stats, AnArtinBaseWithNoPrimeCountedHasNoShare) {
+  const std::string t = run({"stats", "4"}).out;
+  EXPECT_NE(t.find("\n   2      1.000000          0.373956   +0.626044\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("\n   3             —          0.373956           —\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("\n   6             —          0.373956           —\n"), std::string::npos) << t;
+}
+
+std::size_t columns_of(const std::string& text) {
+  std::size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+  return n;
+}
+
+// The help's paragraphs are wrapped to 80 columns: a line that does not end a sentence is
+// broken only where the next word would not fit. And -q is one line per result here, not one
+// line in all.
+TEST(RangeCommands, HelpParagraphsAreWrappedAtTheWidth) {
+  for (const char* command : {"scan", "stats"}) {
+    const Outcome o = run({command, "--help"});
+    ASSERT_EQ(o.status, 0);
+    EXPECT_EQ(o.out.find("sur une ligne"), std::string::npos) << o.out;
+    const std::string footer = o.out.substr(o.out.rfind("\n\n") + 2);
+    std::istringstream s(footer);
+    std::string line, next;
+    std::getline(s, line);
+    for (; std::getline(s, next); line = next) {
+      EXPECT_LE(columns_of(line), 80u) << line;
+      if (line.empty() || next.empty() || line.back() == '.' || line.back() == ':') continue;
+      // An opening quote goes with the word it opens.
+      const std::string word = next.substr(0, next.find(' ', next.starts_with("« ") ? 3 : 0));
+      EXPECT_FALSE(line.ends_with(" «") || next.starts_with("» ")) << line << '\n' << next;
+      EXPECT_GT(columns_of(line) + 1 + columns_of(word), 80u)
+          << command << ": « " << line << " » broken before « " << word << " »";
+    }
   }
 }
 

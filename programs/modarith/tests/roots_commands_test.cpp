@@ -207,6 +207,22 @@ TEST(RootsExplained, DlogShowsTheOrderTheSubproblemsAndTheCheck) {
   o = run({"dlog", "3", "7", "17"});
   EXPECT_TRUE(has_line(o.out, "Ordre de G : m = 16 = 2^4")) << o.out;
   EXPECT_TRUE(has_line(o.out, "logarithme de 7 en base 3 modulo 17 : 11"));
+  // The order of G proved as order proves it: 3^8 ≡ 16 is not 1, and says so.
+  EXPECT_TRUE(has_line(o.out,
+                       "  ordre de G : 3^16 ≡ 1, 3^(16/2) ≡ 16 ≢ 1 : m = 16, et x < m : x est le "
+                       "plus petit."))
+      << o.out;
+}
+
+// A prime modulus is said to be prime, as order says it, not factored as "17 = 17".
+TEST(RootsExplained, APrimeModulusIsSaidPrime) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"dlog", "3", "7", "17"},
+                                               {"primroot", "17"},
+                                               {"primroot", "--construct", "17"}}) {
+    const Outcome o = run(args);
+    EXPECT_TRUE(has_line(o.out, "Factorisation du module : 17 est premier")) << args[0] << o.out;
+    EXPECT_EQ(o.out.find("17 = 17"), std::string::npos) << o.out;
+  }
 }
 
 TEST(RootsExplained, NoCheckFailsOnTheseRuns) {
