@@ -13,7 +13,7 @@ using modarith::binary_gcd;
 using modarith::pow_mod;
 using modarith::unit_order;
 
-// The binary method step by step, as first written: defined for non-negative arguments only.
+// The binary method step by step: defined for non-negative arguments only.
 int reference_binary_gcd(int a, int b) {
   if (a == 0) return b;
   if (b == 0) return a;

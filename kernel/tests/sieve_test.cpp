@@ -15,7 +15,7 @@ using modarith::sieve_table;
 
 using modarith_testing::is_prime;
 
-// The striking step both forms share, step by step as first written, on a zeroed table with
+// The striking step both forms share, the step-by-step method, on a zeroed table with
 // room past every index it reaches. The walk to the next p stops at the end of that table
 // instead of running on.
 void literal_strike(std::vector<int>& table, int limit) {
@@ -28,7 +28,7 @@ void literal_strike(std::vector<int>& table, int limit) {
   }
 }
 
-// The list form step by step as first written, under the same terms.
+// The list form, the step-by-step method, under the same terms.
 void literal_sieve_list(std::vector<int>& table, int& count, int limit) {
   for (int i = 2; i <= 1000; ++i) table[i] = i;
   if (limit >= 4) literal_strike(table, limit);
@@ -43,7 +43,7 @@ void literal_sieve_list(std::vector<int>& table, int& count, int limit) {
   }
 }
 
-// The table form step by step as first written, under the same terms.
+// The table form, the step-by-step method, under the same terms.
 void literal_sieve_table(std::vector<int>& table, int limit) {
   for (int i = 2; i <= limit; ++i) table[i] = i;
   literal_strike(table, limit);

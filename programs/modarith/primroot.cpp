@@ -60,7 +60,7 @@ bool check_minimal(u64 g, u64 n, u64 phi, const Factorization& fphi,
   return true;
 }
 
-// The listed roots are exactly the units that are no q-th power for any prime q | φ (in a
+// The roots written are exactly the units that are no q-th power for any prime q | φ (in a
 // cyclic group, those are the generators), and there are φ(φ) of them: the q-th powers are
 // marked by raising every unit to q, another path than the powers of one root.
 bool check_all(u64 n, u64 phi, const Factorization& fphi, const std::vector<u64>& roots) {

@@ -125,8 +125,8 @@ TEST(Scan, EveryFormMatchesTheFormulas) {
   }
 }
 
-TEST(Scan, ListedLinesOfTheFixedWindow) {
-  // From the fixed scan's listing: U(2670) has 704 elements and maximal order 88; the last
+TEST(Scan, LinesOfTheFixedWindowAgreeWithTheFixedScan) {
+  // As noncyclic_scan finds them: U(2670) has 704 elements and maximal order 88; the last
   // record of its window is q = 216 at n = 9139.
   const Outcome o = run({"scan", "2670", "9169"});
   EXPECT_NE(o.out.find("\nU(2670) : φ = 704, λ = 88, q = 8 *****\n"), std::string::npos);
