@@ -9,6 +9,8 @@ contents=$(dpkg-deb -c "$deb")
 grep -q "./usr/share/man/man1/modarith.1\$" <<<"$contents" || { echo "missing modarith.1"; exit 1; }
 for name in "$@"; do
   grep -q "./usr/bin/$name\$" <<<"$contents" || { echo "missing $name in $deb"; exit 1; }
+  # modarith.1 is the page itself; every other program's page is a link to it.
+  [ "$name" = modarith ] && continue
   grep -q "./usr/share/man/man1/$name.1 -> modarith.1\$" <<<"$contents" ||
     { echo "missing man page link $name"; exit 1; }
 done
