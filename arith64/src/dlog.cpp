@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "arith64/group.hpp"
 #include "arith64/prime.hpp"
 #include "ring.hpp"
 
@@ -38,7 +39,7 @@ std::optional<u64> dlog(u64 g, u64 h, u64 n, const Factorization& fn, const Dlog
 
   // The q-parts x^(λ/q^e) of x for every q^e ‖ λ, by halving the list of primes: each level
   // of the tree raises to about λ, instead of one full power per prime.
-  const Factorization fl = detail::factor_lambda(fn);
+  const Factorization fl = factor_carmichael_lambda(fn);
   u64 lambda = 1;
   for (const PrimePower& pp : fl) lambda *= detail::int_pow(pp.p, pp.e);
   if (steps) steps->on_lambda(lambda, fl);

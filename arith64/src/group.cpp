@@ -1,44 +1,13 @@
 #include "arith64/group.hpp"
 
 #include <algorithm>
+#include <numeric>
 
+#include "ring.hpp"
 #include "small_primes.hpp"
 
 namespace arith64 {
 namespace {
-
-u64 gcd(u64 a, u64 b) {
-  while (b != 0) {
-    u64 t = a % b;
-    a = b;
-    b = t;
-  }
-  return a;
-}
-
-u64 int_pow(u64 a, unsigned e) {
-  u64 r = 1;
-  while (e-- != 0) r *= a;
-  return r;
-}
-
-// a^-1 mod m for gcd(a, m) = 1, m >= 2 (extended Euclid on signed 128-bit coefficients).
-u64 inverse_mod(u64 a, u64 m) {
-  __extension__ typedef __int128 i128;
-  i128 t = 0, new_t = 1;
-  u64 r = m, new_r = a % m;
-  while (new_r != 0) {
-    u64 quotient = r / new_r;
-    i128 tt = t - static_cast<i128>(quotient) * new_t;
-    t = new_t;
-    new_t = tt;
-    u64 rr = r - quotient * new_r;
-    r = new_r;
-    new_r = rr;
-  }
-  if (t < 0) t += m;
-  return static_cast<u64>(t);
-}
 
 // Powers modulo any n >= 1. n = 2^e·m with m odd is handled as the pair (mod 2^e, mod m):
 // modulo 2^e a product is a masked 64-bit product, modulo m a Montgomery product, and the two
@@ -80,24 +49,14 @@ class Powers {
   u64 odd_inverse_;
 };
 
-void merge_max(Factorization& f, u64 p, unsigned e) {
-  auto it = std::lower_bound(f.begin(), f.end(), p,
-                             [](const PrimePower& pp, u64 value) { return pp.p < value; });
-  if (it != f.end() && it->p == p) {
-    it->e = std::max(it->e, e);
-  } else {
-    f.insert(it, PrimePower{p, e});
-  }
-}
-
 // An element of U(p^e) of order exactly r^a, where r^a ‖ m = |U(p^e)| (cyclic): x^(m/r^a) for the
 // first unit x that gives one; a generator x, below p^e, always does.
 u64 element_of_prime_power_order(u64 pe, u64 m, u64 r, unsigned a) {
   const Powers pw(pe);
-  u64 cofactor = m / int_pow(r, a);
-  u64 below = int_pow(r, a - 1);
+  u64 cofactor = m / detail::int_pow(r, a);
+  u64 below = detail::int_pow(r, a - 1);
   for (u64 x = 2;; ++x) {
-    if (gcd(x, pe) != 1) continue;
+    if (std::gcd(x, pe) != 1) continue;
     u64 y = pw.pow(x, cofactor);
     if (pw.pow(y, below) != 1) return y;
   }
@@ -107,7 +66,7 @@ u64 element_of_prime_power_order(u64 pe, u64 m, u64 r, unsigned a) {
 
 u64 phi(const Factorization& fn) {
   u64 result = 1;
-  for (const PrimePower& pp : fn) result *= int_pow(pp.p, pp.e - 1) * (pp.p - 1);
+  for (const PrimePower& pp : fn) result *= detail::int_pow(pp.p, pp.e - 1) * (pp.p - 1);
   return result;
 }
 
@@ -116,12 +75,12 @@ u64 carmichael_lambda(const Factorization& fn) {
   for (const PrimePower& pp : fn) {
     u64 l;
     if (pp.p == 2) {
-      l = pp.e <= 2 ? int_pow(2, pp.e - 1) : int_pow(2, pp.e - 2);
+      l = pp.e <= 2 ? detail::int_pow(2, pp.e - 1) : detail::int_pow(2, pp.e - 2);
     } else {
-      l = int_pow(pp.p, pp.e - 1) * (pp.p - 1);
+      l = detail::int_pow(pp.p, pp.e - 1) * (pp.p - 1);
     }
     // The lcm divides φ(n) < 2^64, so dividing first never overflows.
-    result = result / gcd(result, l) * l;
+    result = result / std::gcd(result, l) * l;
   }
   return result;
 }
@@ -130,14 +89,11 @@ Factorization factor_carmichael_lambda(const Factorization& fn) {
   Factorization fl;
   for (const PrimePower& pp : fn) {
     if (pp.p == 2) {
-      if (pp.e >= 2) merge_max(fl, 2, pp.e == 2 ? 1 : pp.e - 2);
+      if (pp.e >= 2) detail::lcm_into(fl, 2, pp.e == 2 ? 1 : pp.e - 2);
       continue;
     }
-    Factorization f1 = factor(pp.p - 1);
-    for (const PrimePower& q : f1) {
-      merge_max(fl, q.p, q.p == pp.p ? q.e + pp.e - 1 : q.e);
-    }
-    if (pp.e > 1) merge_max(fl, pp.p, pp.e - 1);
+    for (const PrimePower& q : factor(pp.p - 1)) detail::lcm_into(fl, q.p, q.e);
+    if (pp.e > 1) detail::lcm_into(fl, pp.p, pp.e - 1);
   }
   return fl;
 }
@@ -146,7 +102,7 @@ u64 order_from_exponent(u64 a, u64 n, u64 k, const Factorization& fk, OrderSteps
   if (n == 0) return 0;
   if (n == 1) return 1;
   a %= n;
-  if (gcd(a, n) != 1) return 0;
+  if (std::gcd(a, n) != 1) return 0;
   const Powers pw(n);
   for (const PrimePower& q : fk) {
     for (unsigned i = 0; i < q.e; ++i) {
@@ -165,7 +121,7 @@ u64 order_from_exponent(u64 a, u64 n, u64 k, const Factorization& fk, OrderSteps
 u64 order(u64 a, u64 n, const Factorization& fn, OrderSteps* steps) {
   if (n == 0) return 0;
   if (n == 1) return 1;
-  if (gcd(a % n, n) != 1) return 0;
+  if (std::gcd(a % n, n) != 1) return 0;
   const u64 lambda = carmichael_lambda(fn);
   const Factorization fl = factor_carmichael_lambda(fn);
   if (steps) steps->on_lambda(lambda, fl);
@@ -209,10 +165,10 @@ Structure structure(u64 n, const Factorization& fn) {
   };
 
   for (const PrimePower& pp : fn) {
-    const u64 pe = int_pow(pp.p, pp.e);
+    const u64 pe = detail::int_pow(pp.p, pp.e);
     const u64 rest = n / pe;
     // x modulo n with x ≡ y (mod p^e) and x ≡ 1 modulo the other prime powers.
-    const u64 rest_inverse = pe == n ? 0 : inverse_mod(rest % pe, pe);
+    const u64 rest_inverse = pe == n ? 0 : detail::inverse_mod(rest % pe, pe);
     auto lift = [&](u64 y) {
       if (pe == n) return y;
       u64 t = mul_mod((y + pe - 1) % pe, rest_inverse, pe);
@@ -230,9 +186,9 @@ Structure structure(u64 n, const Factorization& fn) {
       continue;
     }
     // U(p^e) is cyclic of order p^(e-1)(p - 1).
-    const u64 m = int_pow(pp.p, pp.e - 1) * (pp.p - 1);
+    const u64 m = detail::int_pow(pp.p, pp.e - 1) * (pp.p - 1);
     Factorization fm = factor(pp.p - 1);
-    if (pp.e > 1) merge_max(fm, pp.p, pp.e - 1);
+    if (pp.e > 1) detail::lcm_into(fm, pp.p, pp.e - 1);
     for (const PrimePower& r : fm) {
       add_part(r.p, r.e, lift(element_of_prime_power_order(pe, m, r.p, r.e)));
     }
@@ -251,7 +207,7 @@ Structure structure(u64 n, const Factorization& fn) {
   for (const PrimeParts& pp : by_prime) {
     for (std::size_t j = 0; j < pp.parts.size(); ++j) {
       std::size_t index = k - 1 - j;
-      s.invariants[index] *= int_pow(pp.r, pp.parts[j].a);
+      s.invariants[index] *= detail::int_pow(pp.r, pp.parts[j].a);
       s.elements[index] = mul_mod(s.elements[index], pp.parts[j].element, n);
     }
   }

@@ -1,6 +1,7 @@
 #include "arith64/primroot.hpp"
 
 #include <array>
+#include <numeric>
 
 #include "ring.hpp"
 
@@ -100,7 +101,7 @@ u64 construct_primitive_root(u64 n, const Factorization& fn, const Factorization
   for (const PrimePower& pp : fphi) {
     const u64 power = detail::int_pow(pp.p, pp.e);
     for (u64 t = 2; t < n; ++t) {
-      if (detail::gcd(t, n) != 1) continue;
+      if (std::gcd(t, n) != 1) continue;
       const u64 element = ring.pow(ring.to(t), phi / power);
       const u64 check = ring.pow(element, power / pp.p);
       const bool accepted = check != ring.one();

@@ -17,19 +17,6 @@ inline u64 isqrt(u64 n) {
   return r;
 }
 
-// gcd(a, b) by Stein's binary method; gcd(a, 0) = a.
-inline u64 binary_gcd(u64 a, u64 b) {
-  if (a == 0 || b == 0) return a | b;
-  const int shift = std::countr_zero(a | b);
-  a >>= std::countr_zero(a);
-  do {
-    b >>= std::countr_zero(b);
-    if (a > b) std::swap(a, b);
-    b -= a;
-  } while (b != 0);
-  return a << shift;
-}
-
 // The Jacobi symbol (a/n) for odd n >= 1: 1, −1, or 0 when gcd(a, n) > 1.
 inline int jacobi(u64 a, u64 n) {
   a %= n;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 #include "range_support.hpp"
@@ -125,7 +126,7 @@ bool PhiLambdaSieve::run(u64 lo, std::size_t count) {
       const unsigned v = static_cast<unsigned>(std::countr_zero(m));
       if (t < v) t = v;
       const u64 odd = m >> v;
-      l = l == 1 ? odd : l / binary_gcd(l, odd % l) * odd;
+      l = l == 1 ? odd : l / std::gcd(l, odd % l) * odd;
     }
     lambda[i] = l << t;
   }

@@ -52,24 +52,6 @@ class Ring {
 // bsgs_log on values already in ring's form, for a caller that works in the same ring.
 std::optional<u64> bsgs_log(const Ring& ring, u64 gamma, u64 delta, u64 q, DlogSteps* steps);
 
-// Greatest common divisor (binary).
-inline u64 gcd(u64 a, u64 b) {
-  if (a == 0) return b;
-  if (b == 0) return a;
-  int shift = __builtin_ctzll(a | b);
-  a >>= __builtin_ctzll(a);
-  while (b != 0) {
-    b >>= __builtin_ctzll(b);
-    if (a > b) {
-      u64 t = a;
-      a = b;
-      b = t;
-    }
-    b -= a;
-  }
-  return a << shift;
-}
-
 // a^e as an integer, for a product known to fit in 64 bits.
 inline u64 int_pow(u64 a, unsigned e) {
   u64 r = 1;
@@ -77,29 +59,29 @@ inline u64 int_pow(u64 a, unsigned e) {
   return r;
 }
 
-// a^-1 mod m for gcd(a, m) = 1 and m >= 1 (extended Euclid); 0 for m = 1.
+// a^-1 mod m for m >= 1 (extended Euclid, the coefficients in 128 bits); 0 when a is not
+// invertible, and for m = 1.
 inline u64 inverse_mod(u64 a, u64 m) {
   __extension__ typedef __int128 i128;
-  i128 r0 = a % m, r1 = m, x0 = 1, x1 = 0;
-  while (r1 != 0) {
-    i128 quotient = r0 / r1;
-    i128 r2 = r0 - quotient * r1;
-    i128 x2 = x0 - quotient * x1;
-    r0 = r1;
-    r1 = r2;
-    x0 = x1;
-    x1 = x2;
+  i128 t = 0, new_t = 1;
+  u64 r = m, new_r = a % m;
+  while (new_r != 0) {
+    u64 quotient = r / new_r;
+    i128 tt = t - static_cast<i128>(quotient) * new_t;
+    t = new_t;
+    new_t = tt;
+    u64 rr = r - quotient * new_r;
+    r = new_r;
+    new_r = rr;
   }
-  x0 %= static_cast<i128>(m);
-  if (x0 < 0) x0 += m;
-  return static_cast<u64>(x0);
+  if (r != 1) return 0;
+  return static_cast<u64>(t < 0 ? t + m : t);
 }
 
 // Multiplies f by p^e, keeping the primes in increasing order.
 void multiply_into(Factorization& f, u64 p, unsigned e);
-
-// The factorisation of λ(n) from that of n.
-Factorization factor_lambda(const Factorization& fn);
+// f becomes lcm(f, p^e): p's exponent is raised to e where it is lower.
+void lcm_into(Factorization& f, u64 p, unsigned e);
 
 // The split-mix generator: a fixed sequence for a given seed, good enough for random walks.
 struct SplitMix {

@@ -1,29 +1,12 @@
 #include "split.hpp"
 
+#include <numeric>
+
 #include "branchless_montgomery.hpp"
+#include "ring.hpp"
 #include "small_primes.hpp"
 
 namespace arith64::detail {
-namespace {
-
-u64 gcd(u64 a, u64 b) {
-  if (a == 0) return b;
-  if (b == 0) return a;
-  int shift = __builtin_ctzll(a | b);
-  a >>= __builtin_ctzll(a);
-  while (b != 0) {
-    b >>= __builtin_ctzll(b);
-    if (a > b) {
-      u64 t = a;
-      a = b;
-      b = t;
-    }
-    b -= a;
-  }
-  return a << shift;
-}
-
-}  // namespace
 
 u64 pollard_brent(u64 m, u64 c, u64 max_iterations, u64& iterations) {
   const Mont mont(m);
@@ -50,7 +33,7 @@ u64 pollard_brent(u64 m, u64 c, u64 max_iterations, u64& iterations) {
       }
       iterations += steps;
       // q is the Montgomery form of the product, which has the same gcd with m.
-      g = gcd(q, m);
+      g = std::gcd(q, m);
     }
     if (iterations > max_iterations && g == 1) return 0;
   }
@@ -58,31 +41,13 @@ u64 pollard_brent(u64 m, u64 c, u64 max_iterations, u64& iterations) {
     // The block overshot: step again one at a time from its start.
     do {
       ys = f(ys);
-      g = gcd(mont.sub(x, ys), m);
+      g = std::gcd(mont.sub(x, ys), m);
     } while (g == 1);
   }
   return g == m ? 0 : g;
 }
 
 namespace {
-
-// a^-1 mod m for gcd(a, m) = 1; 0 when a is not invertible.
-u64 inverse_mod(u64 a, u64 m) {
-  __extension__ typedef __int128 i128;
-  i128 t = 0, new_t = 1;
-  u64 r = m, new_r = a % m;
-  while (new_r != 0) {
-    u64 quotient = r / new_r;
-    i128 tt = t - static_cast<i128>(quotient) * new_t;
-    t = new_t;
-    new_t = tt;
-    u64 rr = r - quotient * new_r;
-    r = new_r;
-    new_r = rr;
-  }
-  if (r != 1) return 0;
-  return static_cast<u64>(t < 0 ? t + m : t);
-}
 
 // A point (X : Z) of a Montgomery curve B·y² = x³ + A·x² + x, x only, in Montgomery form.
 struct Point {
@@ -208,7 +173,7 @@ u64 one_curve(const Mont& mont, u64 r2, u64 sigma, const Bounds& bounds) {
   const u64 both_plain = mont.mul(both, 1);
   const u64 both_inverse = inverse_mod(both_plain, m);
   if (both_inverse == 0) {
-    u64 g = gcd(both_plain, m);
+    u64 g = std::gcd(both_plain, m);
     return g != 1 && g != m ? g : 0;
   }
   const u64 inverse_form = mont.mul(both_inverse, r2);  // (den·v³)^-1 in Montgomery form
@@ -251,7 +216,7 @@ u64 one_curve(const Mont& mont, u64 r2, u64 sigma, const Bounds& bounds) {
       g = following;
     }
   }
-  u64 d = gcd(acc, m);
+  u64 d = std::gcd(acc, m);
   return d != 1 ? d : 0;
 }
 

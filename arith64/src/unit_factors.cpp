@@ -21,31 +21,14 @@ void insert(Factorization& f, u64 p, unsigned e, Combine combine) {
   }
 }
 
-void lcm_into(Factorization& f, u64 p, unsigned e) {
-  insert(f, p, e, [](unsigned a, unsigned b) { return std::max(a, b); });
-}
-
 }  // namespace
 
 void multiply_into(Factorization& f, u64 p, unsigned e) {
   insert(f, p, e, [](unsigned a, unsigned b) { return a + b; });
 }
 
-Factorization factor_lambda(const Factorization& fn) {
-  Factorization result;
-  for (const PrimePower& pp : fn) {
-    if (pp.p == 2) {
-      // λ(2) = 1, λ(4) = 2, λ(2^e) = 2^(e-2) from 8 on.
-      if (pp.e == 2) lcm_into(result, 2, 1);
-      if (pp.e >= 3) lcm_into(result, 2, pp.e - 2);
-      continue;
-    }
-    // λ(p^e) = φ(p^e) = p^(e-1)·(p - 1) for an odd prime p.
-    Factorization part = factor(pp.p - 1);
-    if (pp.e > 1) multiply_into(part, pp.p, pp.e - 1);
-    for (const PrimePower& q : part) lcm_into(result, q.p, q.e);
-  }
-  return result;
+void lcm_into(Factorization& f, u64 p, unsigned e) {
+  insert(f, p, e, [](unsigned a, unsigned b) { return std::max(a, b); });
 }
 
 }  // namespace detail
