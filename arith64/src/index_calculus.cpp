@@ -5,22 +5,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ring.hpp"
+
 namespace arith64 {
 
 namespace {
 
-// splitmix64: a small generator whose sequence is the same on every platform.
-struct Random {
-  u64 state;
-  u64 next() {
-    u64 z = (state += 0x9e3779b97f4a7c15);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
-    return z ^ (z >> 31);
-  }
-  // Uniform enough in 1 .. n-1 for n >= 2.
-  u64 nonzero_below(u64 n) { return 1 + next() % (n - 1); }
-};
+// A step of the walks: uniform enough in 1 .. n-1 for n >= 2, from split-mix, whose sequence is
+// the same on every platform.
+u64 nonzero_below(detail::SplitMix& random, u64 n) {
+  return 1 + random.next() % (n - 1);
+}
 
 // The primes up to bound, with what a divisibility test by each needs: for odd l, a 32-bit n is
 // a multiple of l exactly when n·l^-1 mod 2^32 <= (2^32 - 1)/l, and then n·l^-1 is n/l. The
@@ -186,7 +181,7 @@ std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
   if (steps) steps->on_factor_base(bits_of(p), bound, size);
 
   const u64 root = isqrt(p);
-  Random random{options.seed};
+  detail::SplitMix random{options.seed};
   const std::size_t first_target =
       size + static_cast<std::size_t>(std::ceil(options.extra * static_cast<double>(size))) + 8;
   // gamma^k for k = k0, k0 + s, k0 + 2s, ...: distinct as long as fewer than q are tried.
@@ -199,8 +194,8 @@ std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
   std::unordered_map<std::uint32_t, SparseEquation> waiting;
   std::size_t partial = 0, combined = 0;
   std::vector<Exponent> fu, fv;
-  u64 k = random.nonzero_below(q);
-  const u64 s = random.nonzero_below(q);
+  u64 k = nonzero_below(random, q);
+  const u64 s = nonzero_below(random, q);
   u64 z = mp.pow(g, k);
   const u64 gs = mp.pow(g, s);
   u64 candidates = 0;
@@ -305,8 +300,8 @@ std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
   }
 
   // delta·gamma^k smooth, with every prime's logarithm known.
-  u64 j = random.nonzero_below(q);
-  const u64 t = random.nonzero_below(q);
+  u64 j = nonzero_below(random, q);
+  const u64 t = nonzero_below(random, q);
   u64 w = mp.mul(d, mp.pow(g, j));
   const u64 gt = mp.pow(g, t);
   const auto logs_known = [&](const std::vector<Exponent>& f) {
