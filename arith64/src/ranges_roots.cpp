@@ -2,6 +2,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #if defined(__x86_64__)
@@ -108,7 +109,7 @@ void small_forms(const Arith& m, Word* x) {
 // 2^e, 3^e, 5^e and 7^e side by side: four independent chains of products keep the multiplier
 // busy where one chain would wait on each product.
 template <typename Arith, typename Word>
-void power4(const Arith& m, u64 e, Word* out) {
+void power4_scalar(const Arith& m, u64 e, Word* out) {
   Word x[4];
   small_forms(m, x);
   const Word x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
@@ -192,33 +193,17 @@ __attribute__((target("avx2"))) void power4x2_avx2(const Montgomery32& ma, u64 e
 }
 
 const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
-
-template <>
-void power4(const Montgomery32& m, u64 e, std::uint32_t* out) {
-  if (kHaveAvx2) return power4_avx2(m, e, out);
-  std::uint32_t x[4];
-  small_forms(m, x);
-  const std::uint32_t x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
-  std::uint32_t y0 = x0, y1 = x1, y2 = x2, y3 = x3;
-  for (int bit = 62 - __builtin_clzll(e | 1); bit >= 0; --bit) {
-    y0 = m.mul(y0, y0);
-    y1 = m.mul(y1, y1);
-    y2 = m.mul(y2, y2);
-    y3 = m.mul(y3, y3);
-    if ((e >> bit) & 1) {
-      y0 = m.mul(y0, x0);
-      y1 = m.mul(y1, x1);
-      y2 = m.mul(y2, x2);
-      y3 = m.mul(y3, x3);
-    }
-  }
-  if (e == 0) y0 = y1 = y2 = y3 = m.one();
-  out[0] = y0;
-  out[1] = y1;
-  out[2] = y2;
-  out[3] = y3;
-}
 #endif
+
+// power4 on the vector unit where it serves: moduli below 2^32, a processor with AVX2.
+template <typename Arith, typename Word>
+void power4(const Arith& m, u64 e, Word* out) {
+#if defined(__x86_64__)
+  if constexpr (std::is_same_v<Arith, Montgomery32>)
+    if (kHaveAvx2) return power4_avx2(m, e, out);
+#endif
+  power4_scalar(m, e, out);
+}
 
 // Whether g (2 <= g < 2^32) generates U(p), given (p − 1)/q for each odd prime q of p − 1: g
 // must be a quadratic non-residue (the test for q = 2, by the Jacobi symbol) and g^((p − 1)/q)
