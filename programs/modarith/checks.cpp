@@ -1,5 +1,7 @@
 #include "checks.hpp"
 
+#include <numeric>
+
 #include "arith64/prime.hpp"
 
 namespace explorer {
@@ -68,26 +70,13 @@ u64 phi_formula(const Factorization& fn) {
   return phi;
 }
 
-namespace {
-
-u64 gcd(u64 a, u64 b) {
-  while (b != 0) {
-    u64 t = a % b;
-    a = b;
-    b = t;
-  }
-  return a;
-}
-
-}  // namespace
-
 u64 lambda_formula(const Factorization& fn) {
   u64 lambda = 1;
   for (const arith64::PrimePower& pp : fn) {
     u64 l = pp.p - 1;
     for (unsigned i = 1; i < pp.e; ++i) l *= pp.p;
     if (pp.p == 2 && pp.e >= 3) l /= 2;
-    lambda = lambda / gcd(lambda, l) * l;
+    lambda = lambda / std::gcd(lambda, l) * l;
   }
   return lambda;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -16,18 +17,6 @@
 #include "text.hpp"
 
 namespace explorer {
-namespace {
-
-u64 gcd(u64 a, u64 b) {
-  while (b != 0) {
-    u64 t = a % b;
-    a = b;
-    b = t;
-  }
-  return a;
-}
-
-}  // namespace
 
 // Whether h ∈ ⟨g⟩ in U(pk), where g has order m there. U(p^k) is cyclic for odd p and for
 // pk <= 4: h^m ≡ 1 says it. U(2^k) = {±1} × ⟨5⟩ with ⟨5⟩ = {x ≡ 1 mod 4} cyclic: for g ≡ 1 mod 4,
@@ -66,7 +55,7 @@ bool check_none(u64 g, u64 h, u64 n, u64 m, const Factorization& fn, u64 seed) {
   }
   for (std::size_t i = 0; i < logs.size(); ++i)
     for (std::size_t j = i + 1; j < logs.size(); ++j) {
-      const u64 d = gcd(logs[i].second, logs[j].second);
+      const u64 d = std::gcd(logs[i].second, logs[j].second);
       if (logs[i].first % d != logs[j].first % d) return true;
     }
   return false;
@@ -267,7 +256,7 @@ void dlog_query(Session& s, const Numbers& args, const Options& options) {
   const u64 h_given = number(args[1], "H", 0, max_u64);
   const u64 g = g_given % n, h = h_given % n;
   for (auto [value, name] : {std::pair{g_given, "G"}, std::pair{h_given, "H"}}) {
-    const u64 d = gcd(value % n, n);
+    const u64 d = std::gcd(value % n, n);
     if (d != 1)
       throw InputError(std::string(name) + " = " + std::to_string(value) +
                        " n'est pas une unité modulo N = " + std::to_string(n) + " (pgcd(" +

@@ -1,4 +1,6 @@
 // modarith order A N: the multiplicative order of A modulo N, from the factorisation of λ(N).
+#include <numeric>
+
 #include "arith64/group.hpp"
 #include "checks.hpp"
 #include "explorer.hpp"
@@ -6,15 +8,6 @@
 
 namespace explorer {
 namespace {
-
-u64 gcd(u64 a, u64 b) {
-  while (b != 0) {
-    u64 t = a % b;
-    a = b;
-    b = t;
-  }
-  return a;
-}
 
 // Catches λ(N)'s factorisation, for the check of the quiet path.
 struct LambdaOnly : arith64::OrderSteps {
@@ -71,7 +64,7 @@ void order_query(Session& s, const Numbers& args) {
   const u64 n = modulus(args[1], "N");
   const u64 a_given = number(args[0], "A", 0, max_u64);
   const u64 a = a_given % n;
-  const u64 g = gcd(a, n);
+  const u64 g = std::gcd(a, n);
   if (g != 1)
     throw InputError(
         "A = " + std::to_string(a_given) + " n'est pas une unité modulo N = " + std::to_string(n) +

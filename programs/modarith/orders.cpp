@@ -2,6 +2,7 @@
 // generators; --cycles also writes each unit's powers up to 1.
 #include <map>
 #include <memory>
+#include <numeric>
 
 #include "arith64/group.hpp"
 #include "checks.hpp"
@@ -14,15 +15,6 @@ namespace {
 constexpr u64 orders_limit = 1000000;
 constexpr u64 cycles_limit = 10000;
 constexpr int per_line = 10;
-
-u64 gcd(u64 a, u64 b) {
-  while (b != 0) {
-    u64 t = a % b;
-    a = b;
-    b = t;
-  }
-  return a;
-}
 
 struct Options {
   bool cycles = false;
@@ -49,7 +41,7 @@ void orders_query(Session& s, const Numbers& args, const Options& options) {
   std::map<u64, Factorization> order_factors;
   bool ok = check_factorization(n, fn);
   for (u64 a = 1; a < n; ++a) {
-    if (gcd(a, n) != 1) continue;
+    if (std::gcd(a, n) != 1) continue;
     const u64 k = arith64::order(a, n, fn);
     auto [at, fresh] = order_factors.try_emplace(k);
     if (fresh) at->second = divisor_factorization(k, fl);

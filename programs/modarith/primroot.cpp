@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -14,23 +15,11 @@
 #include "text.hpp"
 
 namespace explorer {
-namespace {
-
-u64 gcd(u64 a, u64 b) {
-  while (b != 0) {
-    u64 t = a % b;
-    a = b;
-    b = t;
-  }
-  return a;
-}
-
-}  // namespace
 
 // g generates U(n) when g^(φ/q) ≢ 1 for every prime q | φ; plain powers, one per prime.
 GeneratorCheck check_generator(u64 g, u64 n, u64 phi, const Factorization& fphi) {
   GeneratorCheck c;
-  c.ok = g < n && gcd(g, n) == 1;
+  c.ok = g < n && std::gcd(g, n) == 1;
   for (const arith64::PrimePower& pp : fphi) {
     const u64 v = plain_pow(g, phi / pp.p, n);
     c.powers.emplace_back(pp.p, v);
@@ -43,7 +32,7 @@ GeneratorCheck check_generator(u64 g, u64 n, u64 phi, const Factorization& fphi)
 bool check_minimal(u64 g, u64 n, u64 phi, const Factorization& fphi,
                    std::vector<Failure>* failures) {
   for (u64 a = 2; a < g; ++a) {
-    if (gcd(a, n) != 1) {
+    if (std::gcd(a, n) != 1) {
       if (failures) failures->push_back({a, 0});
       continue;
     }
