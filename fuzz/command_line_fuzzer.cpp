@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,15 +82,6 @@ struct Group {
   std::vector<u64> invariants;
 };
 
-u64 gcd(u64 a, u64 b) {
-  while (b != 0) {
-    u64 t = a % b;
-    a = b;
-    b = t;
-  }
-  return a;
-}
-
 Group group_of(u64 n) {
   Group g;
   // The cyclic factors of each U(p^e), then the invariant factors from their prime powers.
@@ -108,7 +100,7 @@ Group group_of(u64 n) {
       cyclic.push_back(pe / p * (p - 1));
     }
   }
-  for (u64 c : cyclic) g.lambda = g.lambda / gcd(g.lambda, c) * c;
+  for (u64 c : cyclic) g.lambda = g.lambda / std::gcd(g.lambda, c) * c;
   // For each prime, its powers in the cyclic factors, largest last; di takes the i-th largest.
   std::map<u64, std::vector<u64>> parts;
   for (u64 c : cyclic) {
@@ -242,6 +234,21 @@ void check_answer(int command, const std::vector<std::string>& numbers, const st
   }
 }
 
+// Each line of text as one argument; the text after the last newline too, when it is not
+// empty or keep_empty_last says so.
+void append_lines(std::vector<std::string>& args, const std::string& text, bool keep_empty_last) {
+  std::string word;
+  for (char c : text) {
+    if (c == '\n') {
+      args.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (keep_empty_last || !word.empty()) args.push_back(word);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -256,16 +263,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string input;
   if (raw) {
     // Any argument vector at all: options, commands and numbers as they come.
-    std::string word;
-    for (char c : rest) {
-      if (c == '\n') {
-        args.push_back(word);
-        word.clear();
-      } else {
-        word += c;
-      }
-    }
-    args.push_back(word);
+    append_lines(args, rest, true);
   } else {
     args.push_back(commands[command]);
     if (quiet) args.push_back("-q");
@@ -274,16 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       args.push_back("--batch");
       input = rest;
     } else {
-      std::string word;
-      for (char c : rest) {
-        if (c == '\n') {
-          args.push_back(word);
-          word.clear();
-        } else {
-          word += c;
-        }
-      }
-      if (!word.empty()) args.push_back(word);
+      append_lines(args, rest, false);
     }
   }
   // orders walks every unit: keep its moduli small enough for many runs a second.
