@@ -14,29 +14,16 @@
 #include "arith64/factor.hpp"
 #include "arith64/group.hpp"
 #include "arith64/prime.hpp"
+#include "shapes.hpp"
 
 namespace {
 
 using arith64::u64;
 
-// A fixed sequence (split-mix), so both sides see the same numbers from run to run.
-struct Random {
-  u64 state;
-  u64 next() {
-    u64 z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  u64 bits(int b) { return (next() >> (64 - b)) | (u64{1} << (b - 1)); }
-};
-
-u64 random_prime(Random& rng, int bits) {
-  for (;;) {
-    u64 x = rng.bits(bits) | 1;
-    if (arith64::is_prime(x)) return x;
-  }
-}
+// The tests' fixed sequence (split-mix) and primes, so both sides see the same numbers from run
+// to run.
+using arith64_testing::Random;
+using arith64_testing::random_prime;
 
 template <class F>
 double seconds(F&& f) {

@@ -25,6 +25,7 @@
 #include "arith64/dlog.hpp"
 #include "arith64/index_calculus.hpp"
 #include "arith64/prime.hpp"
+#include "shapes.hpp"
 
 namespace {
 
@@ -37,15 +38,8 @@ double ms_between(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-struct Random {
-  u64 state;
-  u64 next() {
-    u64 z = (state += 0x9e3779b97f4a7c15);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
-    return z ^ (z >> 31);
-  }
-};
+// The tests' fixed sequence (split-mix).
+using arith64_testing::Random;
 
 struct Problem {
   u64 p, q, g, h;
