@@ -252,10 +252,11 @@ void smallest_query(Session& s, u64 n, const Factorization& fn) {
   } else if (!failures.empty()) {
     out << "  chaque candidat plus petit échoue :";
     for (const Failure& f : failures) {
+      out << (&f == &failures.front() ? " " : ", ") << f.a;
       if (f.q == 0)
-        out << ' ' << f.a << " (pas une unité)";
+        out << " (pas une unité)";
       else
-        out << ' ' << f.a << " (" << f.a << "^(φ/" << f.q << ") ≡ 1)";
+        out << " (" << f.a << "^(φ/" << f.q << ") ≡ 1)";
     }
     out << '\n';
   }

@@ -151,6 +151,8 @@ TEST(RootsExplained, PrimrootShowsEachCandidateAndTheProof) {
            "  2 : 2^(φ/2) = 2^20243 ≡ 1, échoue pour q = 2",
            "  3 : 3^(φ/2) = 3^20243 ≡ 1, échoue pour q = 2",
            "  5^(40486/2) = 5^20243 ≡ 40486 ≢ 1",
+           "  chaque candidat plus petit échoue : 2 (2^(φ/2) ≡ 1), 3 (3^(φ/2) ≡ 1), "
+           "4 (4^(φ/2) ≡ 1)",
            "  donc 5 est la plus petite racine primitive.",
            "plus petite racine primitive modulo 40487 : 5",
        })
@@ -159,6 +161,14 @@ TEST(RootsExplained, PrimrootShowsEachCandidateAndTheProof) {
   o = run({"primroot", "1458"});
   EXPECT_TRUE(has_line(o.out, "  2 : pas une unité")) << o.out;
   EXPECT_TRUE(has_line(o.out, "plus petite racine primitive modulo 1458 : 5")) << o.out;
+
+  // Modulo 22 (φ = 10): the even candidates are no units, 3^5 = 243 = 11·22 + 1 and
+  // 5^5 = 3125 = 142·22 + 1 fail for q = 2, and 7 generates.
+  o = run({"primroot", "22"});
+  EXPECT_TRUE(has_line(o.out,
+                       "  chaque candidat plus petit échoue : 2 (pas une unité), "
+                       "3 (3^(φ/2) ≡ 1), 4 (pas une unité), 5 (5^(φ/2) ≡ 1), 6 (pas une unité)"))
+      << o.out;
 
   o = run({"primroot", "24"});
   EXPECT_TRUE(has_line(o.out,
