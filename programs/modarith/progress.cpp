@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "range_commands.hpp"
+
 namespace explorer {
 
 namespace {
@@ -96,6 +98,13 @@ void Progress::finish() {
   shown_ = false;
   err_ << "\r\x1b[K";
   err_.flush();
+}
+
+void add_threads_option(CLI::App& command, unsigned& threads) {
+  command
+      .add_option("-j,--threads", threads,
+                  "le nombre de fils de calcul, de 1 à 256 (par défaut : tous les cœurs permis)")
+      ->check(CLI::Range(1u, 256u).description(""));
 }
 
 }  // namespace explorer

@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "arith64/ranges.hpp"
-#include "checks.hpp"
-#include "explorer.hpp"
 #include "progress.hpp"
+#include "range_commands.hpp"
 
 namespace explorer {
 namespace {
@@ -33,6 +32,7 @@ struct Options {
   bool csv = false;
   bool force = false;
   unsigned threads = 0;
+  PlantedAnswer planted;
 };
 
 // A block-local record of q: the only n of the block that can be a record of the whole range.
@@ -47,12 +47,6 @@ struct Block {
   ScanSummary summary;
   bool ok = true;
 };
-
-// φ and λ of n again, from factor() and the formulas: nothing shared with the sieve.
-bool check_n(u64 n, u64 phi, u64 lambda) {
-  const Factorization f = arith64::factor(n);
-  return check_factorization(n, f) && phi_formula(f) == phi && lambda_formula(f) == lambda;
-}
 
 struct Text {
   std::string text;
@@ -131,9 +125,19 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
     arith64::add_to_summary(*sieve, block.summary);
     const u64* phi = sieve->phi();
     const u64* lambda = sieve->lambda();
+    // A test's planted answer: the block's values again, with it in place.
+    std::vector<u64> planted_phi, planted_lambda;
+    if (o.planted.n >= lo && o.planted.n - lo < count) {
+      planted_phi.assign(phi, phi + count);
+      planted_lambda.assign(lambda, lambda + count);
+      planted_phi[o.planted.n - lo] = o.planted.phi;
+      planted_lambda[o.planted.n - lo] = o.planted.lambda;
+      phi = planted_phi.data();
+      lambda = planted_lambda.data();
+    }
     if (form == Form::summary) {
       // The summary needs no line: one n per block is checked again.
-      block.ok = check_n(lo, phi[0], lambda[0]);
+      block.ok = check_phi_lambda(lo, phi[0], lambda[0]);
       return;
     }
     // Each worker formats into its own writer, whose buffer is made once; the text then moves
@@ -146,7 +150,7 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
     for (std::size_t k = 0; k < count; ++k) {
       const u64 q = phi[k] / lambda[k];
       if (every_line) write_line(text, form, lo + k, phi[k], lambda[k]);
-      if (k % check_stride == 0 && !check_n(lo + k, phi[k], lambda[k])) {
+      if (k % check_stride == 0 && !check_phi_lambda(lo + k, phi[k], lambda[k])) {
         block.ok = false;
         if (every_line) text << faux;
       }
@@ -175,7 +179,7 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
       if (q <= record) continue;
       record = q;
       record_n = c.n;
-      const bool checked = check_n(c.n, c.phi, c.lambda);
+      const bool checked = check_phi_lambda(c.n, c.phi, c.lambda);
       ok = ok && checked;
       if (form == Form::lines) {
         out << std::string_view(block.text).substr(written, c.end - written) << record_mark;
@@ -256,8 +260,19 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
 
 }  // namespace
 
+// Nothing shared with the sieve.
+bool check_phi_lambda(u64 n, u64 phi, u64 lambda) {
+  const Factorization f = arith64::factor(n);
+  return check_factorization(n, f) && phi_formula(f) == phi && lambda_formula(f) == lambda;
+}
+
 void add_scan_command(CLI::App& app, Session& session) {
+  add_scan_command(app, session, {});
+}
+
+void add_scan_command(CLI::App& app, Session& session, const PlantedAnswer& planted) {
   auto options = std::make_shared<Options>();
+  options->planted = planted;
   CLI::App* command = add_command(
       app, session,
       {"scan",
@@ -276,11 +291,7 @@ void add_scan_command(CLI::App& app, Session& session) {
                     "le résumé : non cycliques, Σφ, Σλ, le plus grand q et son premier n");
   command->add_flag("--csv", options->csv, "en CSV : n,phi,lambda,q (q = 1 si cyclique)");
   command->add_flag("--force", options->force, "écrit les lignes même au-delà de 10^8");
-  command
-      ->add_option("-j,--threads", options->threads,
-                   "le nombre de fils de calcul, de 1 à 256 (par défaut : tous les cœurs "
-                   "permis)")
-      ->check(CLI::Range(1u, 256u).description(""));
+  add_threads_option(*command, options->threads);
 }
 
 }  // namespace explorer

@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -12,9 +13,8 @@
 
 #include "arith64/prime.hpp"
 #include "arith64/ranges.hpp"
-#include "checks.hpp"
-#include "explorer.hpp"
 #include "progress.hpp"
+#include "range_commands.hpp"
 
 namespace explorer {
 namespace {
@@ -29,6 +29,7 @@ constexpr std::size_t check_stride = 4096;
 struct Options {
   bool csv = false;
   unsigned threads = 0;
+  PlantedAnswer planted;
 };
 
 struct Tally {
@@ -38,26 +39,6 @@ struct Tally {
   u64 max_root = 0, max_root_prime = 0;  // the largest root and its first prime
   bool ok = true;
 };
-
-// p prime (BPSW), p − 1 factored by factor() and proved, g a primitive root by plain powers and
-// every h < g not one; and the Artin bits by plain powers. Nothing is shared with the sieve.
-bool check_prime(u64 p, u64 g, unsigned char artin) {
-  if (!arith64::is_prime(p)) return false;
-  const Factorization f = arith64::factor(p - 1);
-  if (!check_factorization(p - 1, f)) return false;
-  auto generates = [&](u64 h) {
-    if (h % p == 0) return false;
-    for (const auto& pp : f)
-      if (plain_pow(h, (p - 1) / pp.p, p) == 1) return false;
-    return true;
-  };
-  if (g < 2 || g >= p || !generates(g)) return false;
-  for (u64 h = 2; h < g; ++h)
-    if (generates(h)) return false;
-  for (std::size_t a = 0; a < PrimitiveRootSieve::kArtinCount; ++a)
-    if (((artin >> a) & 1) != (generates(PrimitiveRootSieve::kArtinBases[a]) ? 1 : 0)) return false;
-  return true;
-}
 
 // Columns of the terminal standard output goes to, else $COLUMNS, else 80.
 unsigned terminal_width() {
@@ -108,18 +89,29 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
     t = Tally{};
     t.ok = sieve->run(lo, static_cast<std::size_t>(std::min<u64>(block_size, last - lo + 1)));
     const auto& primes = sieve->primes();
-    const auto& roots = sieve->roots();
+    const std::vector<u64>* roots = &sieve->roots();
+    // A test's planted answer: the block's roots again, with it in place.
+    std::vector<u64> planted_roots;
+    if (o.planted.n != 0) {
+      const auto at = std::lower_bound(primes.begin(), primes.end(), o.planted.n);
+      if (at != primes.end() && *at == o.planted.n) {
+        planted_roots = *roots;
+        planted_roots[static_cast<std::size_t>(at - primes.begin())] = o.planted.root;
+        roots = &planted_roots;
+      }
+    }
     const auto& artin = sieve->artin();
     t.primes = primes.size();
     for (std::size_t k = 0; k < primes.size(); ++k) {
-      const u64 g = roots[k];
+      const u64 g = (*roots)[k];
       if (g >= t.roots.size()) t.roots.resize(g + 1);
       ++t.roots[g];
       for (std::size_t a = 0; a < PrimitiveRootSieve::kArtinCount; ++a)
         t.artin[a] += (artin[k] >> a) & 1;
       const bool larger = g > t.max_root;
       if (larger) t.max_root = g, t.max_root_prime = primes[k];
-      if ((larger || k % check_stride == 0) && !check_prime(primes[k], g, artin[k])) t.ok = false;
+      if ((larger || k % check_stride == 0) && !check_smallest_root(primes[k], g, artin[k]))
+        t.ok = false;
     }
   };
   Progress progress(s.err, stderr_is_terminal(), last, "n");
@@ -239,8 +231,32 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
 
 }  // namespace
 
+// Nothing shared with the sieve.
+bool check_smallest_root(u64 p, u64 g, unsigned char artin) {
+  if (!arith64::is_prime(p)) return false;
+  const Factorization f = arith64::factor(p - 1);
+  if (!check_factorization(p - 1, f)) return false;
+  auto generates = [&](u64 h) {
+    if (h % p == 0) return false;
+    for (const auto& pp : f)
+      if (plain_pow(h, (p - 1) / pp.p, p) == 1) return false;
+    return true;
+  };
+  if (g < 2 || g >= p || !generates(g)) return false;
+  for (u64 h = 2; h < g; ++h)
+    if (generates(h)) return false;
+  for (std::size_t a = 0; a < PrimitiveRootSieve::kArtinCount; ++a)
+    if (((artin >> a) & 1) != (generates(PrimitiveRootSieve::kArtinBases[a]) ? 1 : 0)) return false;
+  return true;
+}
+
 void add_stats_command(CLI::App& app, Session& session) {
+  add_stats_command(app, session, {});
+}
+
+void add_stats_command(CLI::App& app, Session& session, const PlantedAnswer& planted) {
   auto options = std::make_shared<Options>();
+  options->planted = planted;
   CLI::App* command = add_command(
       app, session,
       {"stats",
@@ -255,11 +271,7 @@ void add_stats_command(CLI::App& app, Session& session) {
        "Avec -q : une ligne « racine nombre » par racine. Un crible segmenté, sur tous les "
        "cœurs ; Ctrl-C arrête le calcul."});
   command->add_flag("--csv", options->csv, "en CSV : root,count,proportion");
-  command
-      ->add_option("-j,--threads", options->threads,
-                   "le nombre de fils de calcul, de 1 à 256 (par défaut : tous les cœurs "
-                   "permis)")
-      ->check(CLI::Range(1u, 256u).description(""));
+  add_threads_option(*command, options->threads);
 }
 
 }  // namespace explorer

@@ -6,14 +6,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "explorer.hpp"
 #include "gp.hpp"
+#include "range_commands.hpp"
 
 namespace {
 
@@ -29,18 +32,22 @@ void add_range_commands(CLI::App& app, explorer::Session& session) {
   explorer::add_stats_command(app, session);
 }
 
-Outcome run(std::vector<std::string> args) {
+Outcome run_with(std::vector<std::string> args,
+                 const std::function<void(CLI::App&, explorer::Session&)>& add_commands) {
   Outcome o;
   args.insert(args.begin(), "modarith");
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
   std::istringstream in;
   console::Writer out(o.out), err(o.err);
-  o.status =
-      explorer::run(static_cast<int>(argv.size()), argv.data(), out, err, in, add_range_commands);
+  o.status = explorer::run(static_cast<int>(argv.size()), argv.data(), out, err, in, add_commands);
   out.flush();
   err.flush();
   return o;
+}
+
+Outcome run(std::vector<std::string> args) {
+  return run_with(std::move(args), add_range_commands);
 }
 
 #ifdef MODARITH_SANITIZED
@@ -233,6 +240,100 @@ TEST(RangeCommands, BadInputIsOneFrenchLineAndStatus2) {
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
     EXPECT_EQ(o.err.rfind("modarith: ", 0), 0u) << o.err;
   }
+}
+
+// The checks of scan and stats on their own: they accept the right answers and reject wrong ones.
+TEST(RangeChecks, RejectWrongAnswers) {
+  using explorer::check_phi_lambda;
+  // 12 = 2^2 · 3: φ = 4, λ = 2; λ(8) = 2 < φ(8) = 4; 2^40 − 1 = 3 · 5^2 · 11 · 17 · 31 · 41 · 61681
+  // (gp's eulerphi and znstar).
+  EXPECT_TRUE(check_phi_lambda(1, 1, 1));
+  EXPECT_TRUE(check_phi_lambda(12, 4, 2));
+  EXPECT_TRUE(check_phi_lambda(8, 4, 2));
+  EXPECT_TRUE(check_phi_lambda(1099511627775, 473702400000, 61680));
+  EXPECT_FALSE(check_phi_lambda(12, 4, 4));
+  EXPECT_FALSE(check_phi_lambda(12, 2, 2));
+  EXPECT_FALSE(check_phi_lambda(8, 4, 4));
+  EXPECT_FALSE(check_phi_lambda(1099511627775, 473702400000, 123360));
+
+  // Bit k of artin: whether the k-th of 2, 3, 5, 6, 7, 10 is a primitive root (gp's znorder).
+  struct Case {
+    u64 p, g;
+    unsigned char artin;
+    bool ok;
+  };
+  const Case cases[] = {
+      {3, 2, 0b000101, true},   // bits: 2 and 5
+      {7, 3, 0b100110, true},   // 3, 5 and 10
+      {23, 5, 0b110100, true},  // 5, 7 and 10
+      {7, 5, 0b100110, false},  // 3 < 5 is a root
+      {7, 2, 0b100110, false},  // 2 has order 3
+      {7, 7, 0b100110, false},  // not below p
+      {7, 3, 0b100111, false},  // 2 marked a root
+      {7, 3, 0b000110, false},  // 10 not marked
+      {9, 2, 0b000101, false},  // 9 is no prime
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(explorer::check_smallest_root(c.p, c.g, c.artin), c.ok) << c.p << ", g = " << c.g;
+}
+
+// A wrong answer planted in the sieve's results is caught by the checks, marked " *** FAUX ***"
+// where it shows, and the status is 3.
+TEST(RangeChecks, APlantedWrongAnswerIsMarkedAndGivesStatus3) {
+  const std::string head =
+      "φ(n), λ(n) et q = φ(n)/λ(n) pour 10 ≤ n ≤ 12 ; ***** marque un nouveau record de q\n";
+  struct Case {
+    std::vector<std::string> args;
+    explorer::PlantedAnswer planted;
+    std::string out;
+  };
+  // U(10), U(11), U(12): φ = 4, 10, 4 and λ = 4, 10, 2. Below 20 the smallest roots are 2 for
+  // 3, 5, 11, 13, 19 and 3 for 7, 17; 6 is a root of 13, but 2 is a smaller one.
+  const Case cases[] = {
+      // The first n of a block is always checked.
+      {{"scan", "10", "12"},
+       {10, 6, 6, 0},
+       head + "U(10) : φ = 6, λ = 6, cyclique *** FAUX ***\n"
+              "U(11) : φ = 10, λ = 10, cyclique\n"
+              "U(12) : φ = 4, λ = 2, q = 2 *****\n"
+              "Groupes non cycliques : 1 sur 3 ; dernier record : q = 2 en n = 12\n"},
+      // So is every record: a false one at 11 takes 12's place.
+      {{"scan", "10", "12"},
+       {11, 10, 5, 0},
+       head + "U(10) : φ = 4, λ = 4, cyclique\n"
+              "U(11) : φ = 10, λ = 5, q = 2 ***** *** FAUX ***\n"
+              "U(12) : φ = 4, λ = 2, q = 2\n"
+              "Groupes non cycliques : 1 sur 3 ; dernier record : q = 2 en n = 11\n"},
+      {{"scan", "--records", "-q", "10", "12"}, {11, 10, 5, 0}, "11 10 5 2 *** FAUX ***\n"},
+      // The sums are the sieve's own; the check of 10 sees the planted values.
+      {{"scan", "--summary", "10", "12"},
+       {10, 6, 6, 0},
+       "U(n) pour 10 ≤ n ≤ 12 (3 nombres)\n"
+       "  groupes non cycliques : 1\n"
+       "  Σ φ(n) = 18\n"
+       "  Σ λ(n) = 16\n"
+       "  plus grand q = φ(n)/λ(n) : 2, atteint d'abord en n = 12 *** FAUX ***\n"},
+      // A root larger than every earlier one is checked.
+      {{"stats", "-q", "20"}, {13, 0, 0, 6}, "2 4\n3 2\n6 1\n *** FAUX ***\n"},
+      {{"stats", "--csv", "20"},
+       {13, 0, 0, 6},
+       "root,count,proportion\n2,4,0.571429\n3,2,0.285714\n6,1,0.142857\n *** FAUX ***\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = run_with(c.args, [&](CLI::App& app, explorer::Session& session) {
+      explorer::add_scan_command(app, session, c.planted);
+      explorer::add_stats_command(app, session, c.planted);
+    });
+    EXPECT_EQ(o.out, c.out) << c.args[1];
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.status, explorer::exit_check_failed) << c.args[1];
+  }
+  const Outcome o = run_with({"stats", "20"}, [](CLI::App& app, explorer::Session& session) {
+    explorer::add_stats_command(app, session, {13, 0, 0, 6});
+  });
+  EXPECT_NE(o.out.find("\nNombres premiers comptés : 7 *** FAUX ***\n"), std::string::npos)
+      << o.out;
+  EXPECT_EQ(o.status, explorer::exit_check_failed);
 }
 
 // The smallest primitive root of p by the orders of 2, 3, … found by successive products.
