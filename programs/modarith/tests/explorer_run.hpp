@@ -1,8 +1,11 @@
-// Runs the explorer's command line in memory, with its own commands registered.
+// Runs the explorer's command line in memory, with the commands a test registers (factor,
+// order, structure and orders unless it says otherwise).
 #pragma once
 
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "explorer.hpp"
@@ -21,18 +24,25 @@ inline void add_own_commands(CLI::App& app, explorer::Session& session) {
   explorer::add_orders_command(app, session);
 }
 
-inline Outcome run(std::vector<std::string> args, const std::string& input = "") {
+using AddCommands = std::function<void(CLI::App&, explorer::Session&)>;
+
+// The explorer with the commands add_commands registers, on args and standard input input.
+inline Outcome run_with(const AddCommands& add_commands, std::vector<std::string> args,
+                        const std::string& input = "") {
   Outcome o;
   args.insert(args.begin(), "modarith");
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
   std::istringstream in(input);
   console::Writer out(o.out), err(o.err);
-  o.status =
-      explorer::run(static_cast<int>(argv.size()), argv.data(), out, err, in, add_own_commands);
+  o.status = explorer::run(static_cast<int>(argv.size()), argv.data(), out, err, in, add_commands);
   out.flush();
   err.flush();
   return o;
+}
+
+inline Outcome run(std::vector<std::string> args, const std::string& input = "") {
+  return run_with(add_own_commands, std::move(args), input);
 }
 
 // The lines of a text.

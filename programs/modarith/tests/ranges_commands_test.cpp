@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <numeric>
 #include <sstream>
@@ -14,40 +13,23 @@
 #include <utility>
 #include <vector>
 
-#include "explorer.hpp"
+#include "explorer_run.hpp"
 #include "gp.hpp"
 #include "range_commands.hpp"
 
 namespace {
 
 using u64 = std::uint64_t;
-
-struct Outcome {
-  std::string out, err;
-  int status = -1;
-};
+using explorer_test::Outcome;
+using explorer_test::run_with;
 
 void add_range_commands(CLI::App& app, explorer::Session& session) {
   explorer::add_scan_command(app, session);
   explorer::add_stats_command(app, session);
 }
 
-Outcome run_with(std::vector<std::string> args,
-                 const std::function<void(CLI::App&, explorer::Session&)>& add_commands) {
-  Outcome o;
-  args.insert(args.begin(), "modarith");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::istringstream in;
-  console::Writer out(o.out), err(o.err);
-  o.status = explorer::run(static_cast<int>(argv.size()), argv.data(), out, err, in, add_commands);
-  out.flush();
-  err.flush();
-  return o;
-}
-
 Outcome run(std::vector<std::string> args) {
-  return run_with(std::move(args), add_range_commands);
+  return run_with(add_range_commands, std::move(args));
 }
 
 #ifdef MODARITH_SANITIZED
@@ -320,17 +302,19 @@ TEST(RangeChecks, APlantedWrongAnswerIsMarkedAndGivesStatus3) {
        "root,count,proportion\n2,4,0.571429\n3,2,0.285714\n6,1,0.142857\n *** FAUX ***\n"},
   };
   for (const Case& c : cases) {
-    const Outcome o = run_with(c.args, [&](CLI::App& app, explorer::Session& session) {
+    const auto planted = [&](CLI::App& app, explorer::Session& session) {
       explorer::add_scan_command(app, session, c.planted);
       explorer::add_stats_command(app, session, c.planted);
-    });
+    };
+    const Outcome o = run_with(planted, c.args);
     EXPECT_EQ(o.out, c.out) << c.args[1];
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.status, explorer::exit_check_failed) << c.args[1];
   }
-  const Outcome o = run_with({"stats", "20"}, [](CLI::App& app, explorer::Session& session) {
+  const auto planted = [](CLI::App& app, explorer::Session& session) {
     explorer::add_stats_command(app, session, {13, 0, 0, 6});
-  });
+  };
+  const Outcome o = run_with(planted, {"stats", "20"});
   EXPECT_NE(o.out.find("\nNombres premiers comptés : 7 *** FAUX ***\n"), std::string::npos)
       << o.out;
   EXPECT_EQ(o.status, explorer::exit_check_failed);

@@ -6,20 +6,18 @@
 #include <numeric>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arith64/factor.hpp"
-#include "explorer.hpp"
+#include "explorer_run.hpp"
 #include "roots_checks.hpp"
 
 namespace {
 
 using explorer::u64;
-
-struct Outcome {
-  std::string out, err;
-  int status = -1;
-};
+using explorer_test::has_line;
+using explorer_test::Outcome;
 
 void add_commands(CLI::App& app, explorer::Session& session) {
   explorer::add_primroot_command(app, session);
@@ -27,23 +25,7 @@ void add_commands(CLI::App& app, explorer::Session& session) {
 }
 
 Outcome run(std::vector<std::string> args, const std::string& input = "") {
-  Outcome o;
-  args.insert(args.begin(), "modarith");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::istringstream in(input);
-  console::Writer out(o.out), err(o.err);
-  o.status = explorer::run(static_cast<int>(argv.size()), argv.data(), out, err, in, add_commands);
-  out.flush();
-  err.flush();
-  return o;
-}
-
-bool has_line(const std::string& text, const std::string& line) {
-  std::istringstream s(text);
-  for (std::string l; std::getline(s, l);)
-    if (l == line) return true;
-  return false;
+  return explorer_test::run_with(add_commands, std::move(args), input);
 }
 
 struct Quiet {
