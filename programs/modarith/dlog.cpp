@@ -305,11 +305,21 @@ void dlog_query(Session& s, const Numbers& args, const Options& options) {
     out << *x;
   } else {
     ok = order.ok && check_factorization(n, fn) && check_none(g, h, n, steps->m, fn, options.seed);
-    if (!s.quiet)
-      out << "\nVérification, à part : aucun x ne convient"
-          << (ok ? " (ordres et logarithmes dans chaque facteur de N recalculés)" : "")
-          << ".\n\nlogarithme de " << h_given << " en base " << g_given << " modulo " << n << " : ";
-    out << "aucune";
+    if (!s.quiet) {
+      const u64 power = plain_pow(h, steps->m, n);
+      out << "\nVérification, par des puissances calculées à part :\n  ";
+      if (power != 1)
+        out << h << '^' << steps->m << " ≡ " << power << " ≢ 1 (mod " << n
+            << ") : l'ordre de H ne divise pas m = " << steps->m
+            << ", l'ordre de toute puissance de G";
+      else
+        out << "recalculé dans chaque facteur p^k de N, H est hors du sous-groupe de G modulo "
+               "l'un d'eux, ou ses logarithmes ne se combinent pas";
+      out << (ok ? "" : " (non prouvé)") << " : aucun x ne convient.\n\nlogarithme de " << h_given
+          << " en base " << g_given << " modulo " << n << " : aucun";
+    } else {
+      out << "aucune";
+    }
   }
   s.verdict(ok);
   out << '\n';
@@ -331,8 +341,8 @@ void add_dlog_command(CLI::App& app, Session& session) {
        true,
        "Forme courte (-q) : x, ou « aucune » quand H n'est pas une puissance de G."});
   sub->add_option("--seed", options->seed,
-                  "graine des marches aléatoires (rho) et du calcul d'indice ; la même graine "
-                  "refait le même calcul")
+                  "graine des marches aléatoires (rho) et du calcul d'indice, 1 par défaut ; "
+                  "la même graine refait le même calcul")
       ->capture_default_str();
 }
 

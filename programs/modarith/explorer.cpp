@@ -5,15 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "text.hpp"
+
 namespace explorer {
 namespace {
-
-// Columns a UTF-8 text takes: its bytes, less the continuation bytes.
-std::size_t columns(std::string_view text) {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
-  return n;
-}
 
 std::string option_names(const CLI::Option* opt) {
   std::string names = opt->get_name(false, true);
@@ -28,45 +23,6 @@ std::string option_names(const CLI::Option* opt) {
     names += " " + type;
   }
   return names;
-}
-
-// text with each of its lines wrapped at word boundaries to fit width columns. French
-// quotes stay with the words they enclose: no line starts with » or ends with «.
-std::string wrapped(std::string_view text, std::size_t width = 80) {
-  std::string out;
-  std::size_t line_start = 0;
-  while (line_start <= text.size()) {
-    std::size_t line_end = text.find('\n', line_start);
-    if (line_end == std::string_view::npos) line_end = text.size();
-    std::vector<std::string> words;
-    bool open_quote = false;
-    for (std::size_t start = line_start; start <= line_end;) {
-      std::size_t end = text.find(' ', start);
-      if (end == std::string_view::npos || end > line_end) end = line_end;
-      const std::string_view word = text.substr(start, end - start);
-      if (open_quote || (word == "»" && !words.empty()))
-        words.back().append(" ").append(word);
-      else
-        words.emplace_back(word);
-      open_quote = word == "«";
-      start = end + 1;
-    }
-    std::size_t used = 0;
-    for (const std::string& word : words) {
-      if (used > 0 && used + 1 + columns(word) > width) {
-        out += '\n';
-        used = 0;
-      } else if (used > 0) {
-        out += ' ';
-        ++used;
-      }
-      out += word;
-      used += columns(word);
-    }
-    if (line_end < text.size()) out += '\n';
-    line_start = line_end + 1;
-  }
-  return out;
 }
 
 // Two aligned columns under a heading, the right one wrapped at word boundaries to fit 80
@@ -84,23 +40,9 @@ void table(std::string& text, std::string_view heading,
   for (const auto& [left, right] : rows) {
     text += "  " + left;
     text.append(width - columns(left) + 2, ' ');
-    std::size_t used = 0;
-    std::size_t start = 0;
-    while (start < right.size()) {
-      std::size_t end = right.find(' ', start);
-      if (end == std::string::npos) end = right.size();
-      std::string_view word(right.data() + start, end - start);
-      if (used > 0 && used + 1 + columns(word) > room) {
-        text += '\n';
-        text.append(indent, ' ');
-        used = 0;
-      } else if (used > 0) {
-        text += ' ';
-        ++used;
-      }
-      text += word;
-      used += columns(word);
-      start = end + 1;
+    for (char c : wrap_text(right, room)) {
+      text += c;
+      if (c == '\n') text.append(indent, ' ');
     }
     text += '\n';
   }
@@ -127,7 +69,7 @@ class Help : public CLI::FormatterBase {
     const CLI::App* root = app;
     while (root->get_parent() != nullptr) root = root->get_parent();
     if (app == root) {
-      text += wrapped(app->get_description()) + "\n\n";
+      text += wrap_text(app->get_description()) + "\n\n";
       text += "Usage : " + app->get_name() + " <commande> [options] <nombres>\n\n";
       table(text, "Commandes :", commands);
       text += '\n';
@@ -135,11 +77,11 @@ class Help : public CLI::FormatterBase {
     } else {
       text += "Usage : " + root->get_name() + " " + app->get_name() + " [options]" +
               usage_arguments + "\n\n";
-      text += wrapped(app->get_description()) + "\n\n";
+      text += wrap_text(app->get_description()) + "\n\n";
       table(text, "Arguments :", positionals);
       table(text, "Options :", options);
     }
-    if (!app->get_footer().empty()) text += "\n" + wrapped(app->get_footer()) + "\n";
+    if (!app->get_footer().empty()) text += "\n" + wrap_text(app->get_footer()) + "\n";
     return text;
   }
 };
@@ -189,8 +131,13 @@ std::string translate(const CLI::App& app, const CLI::ParseError& e) {
     std::vector<std::string> words = extras(what);
     std::string first = words.empty() ? "?" : words[0];
     if (!first.empty() && first[0] == '-' && first.size() > 1 &&
-        !(first[1] >= '0' && first[1] <= '9'))
+        !(first[1] >= '0' && first[1] <= '9')) {
+      // The command's own option, written before the command: the program's level has none.
+      if (!chosen.empty() && chosen[0]->get_option_no_throw(first) != nullptr)
+        return "« " + safe_text(first) + " » se place après la commande : « " + app.get_name() +
+               " " + chosen[0]->get_name() + " " + safe_text(first) + " … »";
       return "option inconnue « " + safe_text(first) + " » ; " + help_hint;
+    }
     if (chosen.empty())
       return "commande inconnue « " + safe_text(first) +
              " » ; les commandes sont : " + command_list(app);
@@ -208,8 +155,14 @@ std::string translate(const CLI::App& app, const CLI::ParseError& e) {
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr)
     return "l'option « " + option_in(what) + " » attend une valeur ; " + help_hint;
   if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr ||
-      dynamic_cast<const CLI::ValidationError*>(&e) != nullptr)
-    return "valeur invalide pour l'option « " + option_in(what) + " » ; " + help_hint;
+      dynamic_cast<const CLI::ValidationError*>(&e) != nullptr) {
+    // Say what the option takes, from its own description.
+    const std::string name = option_in(what);
+    const CLI::Option* option = chosen.empty() ? nullptr : chosen[0]->get_option_no_throw(name);
+    return "valeur invalide pour l'option « " + name + " »" +
+           (option == nullptr ? std::string() : " : " + option->get_description()) + " ; " +
+           help_hint;
+  }
   if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr)
     return "option obligatoire absente ; " + help_hint;
   if (dynamic_cast<const CLI::ExcludesError*>(&e) != nullptr ||
@@ -289,8 +242,10 @@ CLI::App* add_command(CLI::App& app, Session& session, CommandSpec spec) {
   sub->add_flag("-q,--quiet", session.quiet, "seulement le résultat, sous sa forme courte");
   if (s.batch)
     sub->add_flag("--batch", session.batch,
-                  "lit une requête par ligne sur l'entrée standard et écrit une ligne de "
-                  "résultat par requête");
+                  "lit une requête par ligne sur l'entrée standard (les nombres de la "
+                  "commande, séparés par des blancs ; une ligne vide est sautée) et écrit une "
+                  "ligne de résultat par requête, sous la forme courte ; une requête fautive "
+                  "donne « erreur: ligne L : … » et le code de sortie 2");
   if (!s.details.empty()) sub->footer(s.details);
   sub->callback([&session, command] {
     session.selected = [&session, command] {

@@ -1,6 +1,71 @@
 #include "text.hpp"
 
+#include <vector>
+
 namespace explorer {
+
+std::size_t columns(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+  return n;
+}
+
+namespace {
+
+bool is_operator(std::string_view word) {
+  for (std::string_view op :
+       {"=", "≡", "≢", "≠", "≅", "<", "≤", ">", "≥", "×", "·", "|", "+", "−", "-", "→", "↦"})
+    if (word == op) return true;
+  return false;
+}
+
+bool closes(std::string_view word) {
+  return word.starts_with("»") || word == ";" || word == ":" || word == "!" || word == "?";
+}
+
+}  // namespace
+
+std::string wrap_text(std::string_view text, std::size_t width) {
+  std::string out;
+  std::size_t line_start = 0;
+  while (line_start <= text.size()) {
+    std::size_t line_end = text.find('\n', line_start);
+    if (line_end == std::string_view::npos) line_end = text.size();
+    // The line's pieces that no break may split.
+    std::vector<std::string> pieces;
+    bool glue_next = false;
+    bool quoted = false;  // inside « … », which stays on one line
+    for (std::size_t start = line_start; start <= line_end;) {
+      std::size_t end = text.find(' ', start);
+      if (end == std::string_view::npos || end > line_end) end = line_end;
+      const std::string_view word = text.substr(start, end - start);
+      const bool op = is_operator(word) || word == "(mod";
+      if (!pieces.empty() && (quoted || glue_next || op || closes(word)))
+        pieces.back().append(" ").append(word);
+      else
+        pieces.emplace_back(word);
+      if (word == "«") quoted = true;
+      if (word.starts_with("»")) quoted = false;
+      glue_next = op;
+      start = end + 1;
+    }
+    std::size_t used = 0;
+    for (const std::string& piece : pieces) {
+      if (used > 0 && used + 1 + columns(piece) > width) {
+        out += '\n';
+        used = 0;
+      } else if (used > 0) {
+        out += ' ';
+        ++used;
+      }
+      out += piece;
+      used += columns(piece);
+    }
+    if (line_end < text.size()) out += '\n';
+    line_start = line_end + 1;
+  }
+  return out;
+}
 
 void write_prime_power(console::Writer& out, const arith64::PrimePower& pp) {
   out << pp.p;

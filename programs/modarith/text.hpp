@@ -1,6 +1,7 @@
 // Pieces of French text the commands share.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "arith64/factor.hpp"
@@ -9,6 +10,14 @@
 namespace explorer {
 
 using arith64::u64;
+
+// Columns a UTF-8 text takes: its bytes, less the continuation bytes.
+std::size_t columns(std::string_view text);
+
+// text with each of its lines wrapped at blanks to fit width columns, for the help. Some blanks
+// do not break: a quotation « … » stays whole, a line starts with none of ; : ! ?, and a
+// formula stays whole around its operators (= ≡ ≤ < × | …) and around "(mod".
+std::string wrap_text(std::string_view text, std::size_t width = 80);
 
 // p^e separated by sep: "2^3 · 3^2 · 5" (sep " · ") or "2^3 3^2 5" (sep " "); "1" when empty.
 void write_factorization(console::Writer& out, const arith64::Factorization& f,

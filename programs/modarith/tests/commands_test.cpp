@@ -110,6 +110,13 @@ TEST(Errors, OneFrenchLineOnStandardErrorAndStatus2) {
        "modarith: commande inconnue « foo » ; les commandes sont : factor, order, structure, "
        "orders\n"},
       {{"-q"}, "modarith: option inconnue « -q » ; voir « modarith --help »\n"},
+      // A command's option written before the command.
+      {{"-q", "factor", "12"},
+       "modarith: « -q » se place après la commande : « modarith factor -q … »\n"},
+      {{"--cycles", "orders", "12"},
+       "modarith: « --cycles » se place après la commande : « modarith orders --cycles … »\n"},
+      {{"-x", "factor", "12"},
+       "modarith: option inconnue « -x » ; voir « modarith factor --help »\n"},
       {{"order", "--foo", "3", "5"},
        "modarith: option inconnue « --foo » ; voir « modarith order --help »\n"},
       {{"factor", "0"}, "modarith: N = 0 : hors de l'intervalle permis, 1 ≤ N ≤ 2^64 − 1\n"},

@@ -406,26 +406,20 @@ std::size_t columns_of(const std::string& text) {
   return n;
 }
 
-// The help's paragraphs are wrapped to 80 columns: a line that does not end a sentence is
-// broken only where the next word would not fit. And -q is one line per result here, not one
-// line in all.
+// The help's paragraphs are wrapped to 80 columns (where a line breaks is wrap_text's, tested
+// on its own), never inside a quotation or before French punctuation. And -q is one line per
+// result here, not one line in all.
 TEST(RangeCommands, HelpParagraphsAreWrappedAtTheWidth) {
   for (const char* command : {"scan", "stats"}) {
     const Outcome o = run({command, "--help"});
     ASSERT_EQ(o.status, 0);
     EXPECT_EQ(o.out.find("sur une ligne"), std::string::npos) << o.out;
-    const std::string footer = o.out.substr(o.out.rfind("\n\n") + 2);
-    std::istringstream s(footer);
-    std::string line, next;
-    std::getline(s, line);
-    for (; std::getline(s, next); line = next) {
+    std::istringstream s(o.out);
+    for (std::string line; std::getline(s, line);) {
       EXPECT_LE(columns_of(line), 80u) << line;
-      if (line.empty() || next.empty() || line.back() == '.' || line.back() == ':') continue;
-      // An opening quote goes with the word it opens.
-      const std::string word = next.substr(0, next.find(' ', next.starts_with("« ") ? 3 : 0));
-      EXPECT_FALSE(line.ends_with(" «") || next.starts_with("» ")) << line << '\n' << next;
-      EXPECT_GT(columns_of(line) + 1 + columns_of(word), 80u)
-          << command << ": « " << line << " » broken before « " << word << " »";
+      EXPECT_FALSE(line.ends_with(" «") || line.starts_with("» ") || line.starts_with("; ") ||
+                   line.starts_with(": "))
+          << command << ": " << line;
     }
   }
 }

@@ -99,6 +99,11 @@ TEST(RootsErrors, OneFrenchLineAndStatus2) {
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << shown << ": " << o.err;
   }
   EXPECT_NE(run({"dlog", "3", "6", "9"}).err.find("n'est pas une unité"), std::string::npos);
+  // A bad option value is told with what the option takes.
+  EXPECT_EQ(run({"dlog", "--seed", "x", "2", "3", "5"}).err,
+            "modarith: valeur invalide pour l'option « --seed » : graine des marches aléatoires "
+            "(rho) et du calcul d'indice, 1 par défaut ; la même graine refait le même calcul ; "
+            "voir « modarith dlog --help »\n");
   EXPECT_NE(run({"primroot", "--all", "10^7+1"}).err.find("10^7"), std::string::npos);
 }
 
@@ -194,7 +199,14 @@ TEST(RootsExplained, DlogShowsTheOrderTheSubproblemsAndTheCheck) {
   // 5 generates {1, 5, 9, 13} modulo 16; 15 ≡ −1 is not in it.
   o = run({"dlog", "5", "15", "16"});
   EXPECT_EQ(o.status, 0);
-  EXPECT_TRUE(has_line(o.out, "logarithme de 15 en base 5 modulo 16 : aucune")) << o.out;
+  // "aucun" logarithme in the text; the short form keeps "aucune".
+  EXPECT_TRUE(has_line(o.out, "logarithme de 15 en base 5 modulo 16 : aucun")) << o.out;
+  // 15^4 ≡ 1: the order of H does divide m = 4, so the proof is the one in U(16).
+  EXPECT_NE(o.out.find("recalculé dans chaque facteur p^k de N"), std::string::npos) << o.out;
+  // 2 has order 3 modulo 7, and 3^3 ≡ 6: the order of 3 does not divide 3.
+  EXPECT_TRUE(has_line(run({"dlog", "2", "3", "7"}).out,
+                       "  3^3 ≡ 6 ≢ 1 (mod 7) : l'ordre de H ne divise pas m = 3, l'ordre de "
+                       "toute puissance de G : aucun x ne convient."));
   // 3 has order 16 modulo 17 and 3^11 ≡ 7.
   o = run({"dlog", "3", "7", "17"});
   EXPECT_TRUE(has_line(o.out, "Ordre de G : m = 16 = 2^4")) << o.out;
