@@ -196,7 +196,9 @@ class DlogText : public OrderCatcher {
   void on_rho_start(u64 q, unsigned walks, unsigned bits, double expected) override {
     out_ << "      rho de Pollard : " << walks << " marches aléatoires γ^a·δ^b (graine " << seed_
          << "), points distingués à " << bits << " bits nuls, environ " << approx(expected)
-         << " pas attendus (√(πq/2), q = " << q << ")\n";
+         << " pas attendus (√(πq/2) ≈ "
+         << approx(expected - walks * std::ldexp(1.0, static_cast<int>(bits))) << " pour q = " << q
+         << ", plus " << walks << " · 2^" << bits << " pour atteindre les points distingués)\n";
   }
   void on_rho_estimate(double seconds, double) override {
     if (seconds < 2) return;
@@ -274,8 +276,8 @@ void dlog_query(Session& s, const Numbers& args, const Options& options) {
   } else {
     auto text = std::make_unique<DlogText>(s, n);
     text->seed_ = options.seed;
-    out << "Logarithme discret de " << h_given << " en base " << g_given << " modulo " << n
-        << " : le plus petit x ≥ 0 tel que G^x ≡ H\n\n";
+    out << "Logarithme discret de H = " << h_given << " en base G = " << g_given
+        << " modulo N = " << n << " : le plus petit x ≥ 0 tel que G^x ≡ H (mod N)\n\n";
     if (g != g_given) out << "G = " << g_given << " ≡ " << g << " (mod " << n << ")\n";
     if (h != h_given) out << "H = " << h_given << " ≡ " << h << " (mod " << n << ")\n";
     write_modulus_factorization(out, n, fn);

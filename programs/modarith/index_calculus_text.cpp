@@ -5,6 +5,8 @@
 #include <chrono>
 #include <string>
 
+#include "arith64/montgomery.hpp"
+
 namespace explorer {
 
 namespace {
@@ -48,6 +50,7 @@ class Text : public arith64::IndexCalculusSteps {
   explicit Text(console::Writer& out) : out_(out) {}
 
   void on_start(u64 p, u64 q, u64, u64, u64 cofactor) override {
+    p_ = p;
     out_ << "      calcul d'indice dans F_p, p = " << p << " ; q = " << q
          << ", c = (p − 1)/q = " << cofactor << "\n"
          << "        logarithmes modulo q des parties d'ordre q (x ↦ x^c), en base γ^c : "
@@ -58,15 +61,15 @@ class Text : public arith64::IndexCalculusSteps {
     out_ << "      base de facteurs : les " << size << " nombres premiers ≤ B = " << bound
          << ", choisi pour p de " << bits << " bits (u et v de " << (bits + 1) / 2
          << " bits environ)\n"
-         << "      relations γ^k ≡ u/v (mod p), u et v < √p (Euclide sur p et γ^k, arrêté au "
+         << "      relations γ^k ≡ ±u/v (mod p), u et v < √p (Euclide sur p et γ^k, arrêté au "
             "premier reste < √p), gardées quand u et v n'ont que des facteurs ≤ B : "
-            "k ≡ log u − log v (mod q)\n";
+            "k ≡ log u − log v (mod q), le signe disparaissant dans x ↦ x^c (c est pair)\n";
   }
 
   void on_first_relation(u64 k, u64 power, u64 u, u64 v, std::span<const PrimePower> fu,
                          std::span<const PrimePower> fv) override {
     out_ << "        première : γ^" << k << " ≡ " << power;
-    fraction(u, v, fu, fv);
+    fraction(power, u, v, fu, fv);
     out_ << '\n';
   }
 
@@ -125,7 +128,7 @@ class Text : public arith64::IndexCalculusSteps {
       out_ << "au " << tries << "e essai\n";
     }
     out_ << "        δ·γ^" << k << " ≡ " << power;
-    fraction(u, v, fu, fv);
+    fraction(power, u, v, fu, fv);
     out_ << "\n        d ≡ log u − log v − " << k << " ≡ " << log << " (mod q)\n";
   }
 
@@ -153,9 +156,11 @@ class Text : public arith64::IndexCalculusSteps {
   }
 
  private:
-  // " ≡ u/v, u = 2^2 · 3, v = 5 · 7", without the factorisation of 1.
-  void fraction(u64 u, u64 v, std::span<const PrimePower> fu, std::span<const PrimePower> fv) {
-    out_ << " ≡ " << u << '/' << v;
+  // " ≡ u/v, u = 2^2 · 3, v = 5 · 7", or " ≡ −u/v, …" when power·v ≡ −u; without the
+  // factorisation of 1.
+  void fraction(u64 power, u64 u, u64 v, std::span<const PrimePower> fu,
+                std::span<const PrimePower> fv) {
+    out_ << (arith64::mul_mod(power, v, p_) == u % p_ ? " ≡ " : " ≡ −") << u << '/' << v;
     if (u > 1) {
       out_ << ", " << u << " = ";
       factors(fu);
@@ -176,6 +181,7 @@ class Text : public arith64::IndexCalculusSteps {
   }
 
   console::Writer& out_;
+  u64 p_ = 1;
   Progress progress_;
   bool checks_started_ = false;
 };

@@ -169,7 +169,11 @@ class SearchText : public arith64::PrimitiveRootSteps {
          << " aussi (les x tels que x^(φ/q) ≡ 1 forment un sous-groupe)\n";
   }
   void on_found(u64 g) override {
-    out_ << "  " << g << " : " << g << "^(φ/q) ≢ 1 pour chaque q, c'est un générateur\n";
+    // φ = 1 has no prime q: U(2) = {1}, and 1 generates it.
+    if (phi_ == 1)
+      out_ << "  " << g << " : φ = 1 n'a aucun facteur premier, U(2) = {1} est engendré par 1\n";
+    else
+      out_ << "  " << g << " : " << g << "^(φ/q) ≢ 1 pour chaque q, c'est un générateur\n";
   }
 
  private:
@@ -295,7 +299,10 @@ void construct_query(Session& s, u64 n, const Factorization& fn) {
   out << "\nVérification, par des puissances calculées à part :\n";
   const GeneratorCheck c = check_generator(g, n, phi.value, phi.f);
   write_generator_check(out, g, phi.value, c);
-  if (c.ok) out << "  donc " << g << " engendre U(" << n << ").\n";
+  if (phi.f.empty())
+    out << "  U(" << n << ") = {1} : 1 l'engendre.\n";
+  else if (c.ok)
+    out << "  donc " << g << " engendre U(" << n << ").\n";
   out << "\nracine primitive construite modulo " << n << " : " << g;
   s.verdict(n_ok && phi.ok && c.ok);
   out << '\n';

@@ -237,7 +237,8 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
       out.u128(summary.phi_sum) << ' ';
       out.u128(summary.lambda_sum) << ' ' << summary.q_max << ' ' << summary.q_max_n;
     } else {
-      out << "U(n) pour " << a << " ≤ n ≤ " << b << " (" << total << " nombres)\n";
+      out << "U(n) pour " << a << " ≤ n ≤ " << b << " (" << total
+          << (total == 1 ? " nombre)\n" : " nombres)\n");
       out << "  groupes non cycliques : " << summary.noncyclic << '\n';
       out << "  Σ φ(n) = ";
       out.u128(summary.phi_sum) << '\n';
@@ -281,7 +282,7 @@ void add_scan_command(CLI::App& app, Session& session, const PlantedAnswer& plan
        [options](Session& s, const Numbers& args) { scan_query(s, args, *options); },
        false,
        "Une ligne par n : U(n) : φ = …, λ = …, q = … (ou « cyclique »), ***** à chaque "
-       "nouveau record de q. Avec -q : « n φ λ q ». --summary -q écrit une ligne "
+       "nouveau record de q, compté depuis A. Avec -q : « n φ λ q ». --summary -q écrit une ligne "
        "« nombre_non_cycliques Σφ Σλ q_max n » ; les résumés de tranches consécutives "
        "s'additionnent (q_max : le plus grand, n : celui de la première tranche qui l'atteint). "
        "Un crible segmenté par blocs, sur tous les cœurs ; au plus 10^8 lignes sans --force. "

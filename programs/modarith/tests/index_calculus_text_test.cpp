@@ -53,14 +53,16 @@ bool starts_with(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
 }
 
-// u/v written after a power: " ≡ u/v, u = …, v = …" checked against power·v ≡ ±u and trial
-// division.
+// u/v written after a power: " ≡ u/v, u = …, v = …" when power·v ≡ u, " ≡ −u/v, …" when
+// power·v ≡ −u, checked by trial division.
 void expect_fraction(const std::string& rest, u64 power_value, u64 p) {
+  const bool negative = rest.starts_with(" ≡ −");
   unsigned long long u = 0, v = 0;
-  ASSERT_EQ(std::sscanf(rest.c_str(), " ≡ %llu/%llu", &u, &v), 2) << rest;
+  ASSERT_EQ(std::sscanf(rest.c_str(), negative ? " ≡ −%llu/%llu" : " ≡ %llu/%llu", &u, &v), 2)
+      << rest;
   const u64 uv = mul(power_value, v, p);
-  EXPECT_TRUE(uv == u || uv == p - u) << rest;
-  std::string expected = " ≡ " + std::to_string(u) + "/" + std::to_string(v);
+  EXPECT_EQ(uv, negative ? p - u : u) << rest;
+  std::string expected = (negative ? " ≡ −" : " ≡ ") + std::to_string(u) + "/" + std::to_string(v);
   if (u > 1) expected += ", " + std::to_string(u) + " = " + factor_text(u);
   if (v > 1) expected += ", " + std::to_string(v) + " = " + factor_text(v);
   EXPECT_EQ(rest, expected);
@@ -97,7 +99,7 @@ TEST(IndexCalculusText, EveryStepOfOneRun) {
   EXPECT_EQ(size, primes);
   EXPECT_NE(lines[2].find("choisi pour p de 30 bits (u et v de 15 bits environ)"),
             std::string::npos);
-  EXPECT_TRUE(starts_with(lines[3], "      relations γ^k ≡ u/v (mod p), u et v < √p"));
+  EXPECT_TRUE(starts_with(lines[3], "      relations γ^k ≡ ±u/v (mod p), u et v < √p"));
 
   unsigned long long k = 0, z = 0;
   ASSERT_EQ(std::sscanf(lines[4].c_str(), "        première : γ^%llu ≡ %llu", &k, &z), 2);

@@ -147,6 +147,13 @@ TEST(Scan, QuietSummaries) {
             "  Σ φ(n) = 303963552392\n"
             "  Σ λ(n) = 101550794084\n"
             "  plus grand q = φ(n)/λ(n) : 10368, atteint d'abord en n = 959595\n");
+  // One modulus, one "nombre": U(9) is cyclic of order 6.
+  EXPECT_EQ(run({"scan", "--summary", "9", "9"}).out,
+            "U(n) pour 9 ≤ n ≤ 9 (1 nombre)\n"
+            "  groupes non cycliques : 0\n"
+            "  Σ φ(n) = 6\n"
+            "  Σ λ(n) = 6\n"
+            "  plus grand q = φ(n)/λ(n) : 1, atteint d'abord en n = 9\n");
 }
 
 TEST(Scan, SummaryOfAWindowNearTenToTheTwelfthMatchesGp) {

@@ -191,6 +191,12 @@ TEST(RootsExplained, DlogShowsTheOrderTheSubproblemsAndTheCheck) {
   // q = 1073741827 is small beside a 60-bit p: rho. The logarithm is gp's znlog.
   o = run({"dlog", "11", "1000", "1152921578695033031"});
   EXPECT_NE(o.out.find("rho de Pollard"), std::string::npos) << o.out;
+  // The expected length is √(πq/2) ≈ 41069 steps, plus 2^6 for each of the 16 walks to reach a
+  // distinguished point: the two figures shown add up.
+  EXPECT_NE(o.out.find(" bits nuls, environ 42093 pas attendus (√(πq/2) ≈ 41069 pour "
+                       "q = 1073741827, plus 16 · 2^6 pour atteindre les points distingués)\n"),
+            std::string::npos)
+      << o.out;
   EXPECT_TRUE(has_line(o.out,
                        "logarithme de 1000 en base 11 modulo 1152921578695033031 : "
                        "46211241181897228"))
@@ -216,6 +222,19 @@ TEST(RootsExplained, DlogShowsTheOrderTheSubproblemsAndTheCheck) {
                        "  ordre de G : 3^16 ≡ 1, 3^(16/2) ≡ 16 ≢ 1 : m = 16, et x < m : x est le "
                        "plus petit."))
       << o.out;
+}
+
+// U(2) = {1}: no prime divides φ = 1, so nothing is claimed of 1^(φ/q); 1 generates it.
+TEST(RootsExplained, TheTrivialGroup) {
+  EXPECT_TRUE(has_line(run({"primroot", "2"}).out,
+                       "  1 : φ = 1 n'a aucun facteur premier, U(2) = {1} est engendré par 1"));
+  const Outcome built = run({"primroot", "--construct", "2"});
+  EXPECT_TRUE(has_line(built.out, "  U(2) = {1} : 1 l'engendre.")) << built.out;
+  EXPECT_EQ(built.out.find("donc 1 engendre"), std::string::npos) << built.out;
+  // The header names G, H and N with their values, as the steps use the letters.
+  EXPECT_TRUE(has_line(run({"dlog", "3", "7", "17"}).out,
+                       "Logarithme discret de H = 7 en base G = 3 modulo N = 17 : le plus petit "
+                       "x ≥ 0 tel que G^x ≡ H (mod N)"));
 }
 
 // A prime modulus is said to be prime, as order says it, not factored as "17 = 17".
