@@ -116,21 +116,15 @@ class DlogText : public OrderCatcher {
   DlogText(Session& s, u64 n) : s_(s), out_(s.out), n_(n), ic_(index_calculus_text(s.out)) {}
 
   void on_lambda(u64 lambda, const Factorization& fl) override {
-    out_ << "λ(" << n_ << ") = " << lambda;
-    if (lambda > 1) {
-      out_ << " = ";
-      write_factorization(out_, fl);
-    }
+    out_ << "λ(" << n_ << ") = ";
+    write_factored(out_, lambda, fl);
     out_ << " : l'ordre de G divise λ ; pour chaque q^e ‖ λ, la partie G^(λ/q^e) est élevée à la "
             "puissance q jusqu'à valoir 1.\n";
   }
   void on_order(u64 order, const Factorization& f) override {
     OrderCatcher::on_order(order, f);
-    out_ << "Ordre de G : m = " << order;
-    if (order > 1) {
-      out_ << " = ";
-      write_factorization(out_, f);
-    }
+    out_ << "Ordre de G : m = ";
+    write_factored(out_, order, f);
     out_ << '\n';
   }
   void on_h_outside(u64 value) override {

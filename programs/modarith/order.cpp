@@ -42,8 +42,9 @@ class OrderText : public LambdaOnly {
   u64 a_;
 };
 
-// "λ(100) = ppcm(λ(2^2), λ(5^2)) = ppcm(2, 20) = 20"
-void write_lambda(console::Writer& out, u64 n, const Factorization& fn, u64 lambda) {
+// "λ(100) = ppcm(λ(2^2), λ(5^2)) = ppcm(2, 20) = 20 = 2^2 · 5"
+void write_lambda(console::Writer& out, u64 n, const Factorization& fn, u64 lambda,
+                  const Factorization& fl) {
   out << "λ(" << n << ") = ";
   if (fn.size() > 1) {
     out << "ppcm(";
@@ -57,7 +58,7 @@ void write_lambda(console::Writer& out, u64 n, const Factorization& fn, u64 lamb
       out << (i == 0 ? "" : ", ") << lambda_formula({fn[i]});
     out << ") = ";
   }
-  out << lambda;
+  write_factored(out, lambda, fl);
 }
 
 void order_query(Session& s, const Numbers& args) {
@@ -86,12 +87,8 @@ void order_query(Session& s, const Numbers& args) {
   if (a != a_given) out << a_given << " ≡ " << a << " (mod " << n << ")\n";
   write_modulus_factorization(out, n, fn);
   const u64 lambda = arith64::carmichael_lambda(fn);
-  write_lambda(out, n, fn, lambda);
   const Factorization fl = arith64::factor_carmichael_lambda(fn);
-  if (lambda > 1) {
-    out << " = ";
-    write_factorization(out, fl);
-  }
+  write_lambda(out, n, fn, lambda, fl);
   out << "\n  λ(" << n << ") est l'exposant de U(" << n << ") : x^" << lambda
       << " ≡ 1 pour toute unité x, donc l'ordre de " << a << " divise " << lambda << ".\n";
   OrderText steps(out, a);

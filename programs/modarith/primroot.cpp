@@ -125,11 +125,8 @@ void write_primes(console::Writer& out, const Factorization& f) {
 
 void write_header(console::Writer& out, u64 n, const Factorization& fn, const Phi& phi) {
   write_modulus_factorization(out, n, fn);
-  out << "φ(" << n << ") = " << phi.value;
-  if (phi.value > 1) {
-    out << " = ";
-    write_factorization(out, phi.f);
-  }
+  out << "φ(" << n << ") = ";
+  write_factored(out, phi.value, phi.f);
   out << '\n';
 }
 

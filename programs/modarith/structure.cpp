@@ -1,4 +1,8 @@
 // modarith structure N: φ, λ and the invariant factors of U(N), with one element of each order.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "arith64/group.hpp"
 #include "checks.hpp"
 #include "explorer.hpp"
@@ -20,6 +24,51 @@ std::vector<u64> prime_power_components(const arith64::PrimePower& pp) {
     return {2, u64{1} << (pp.e - 2)};
   }
   return {phi_formula({pp})};
+}
+
+// How the cyclic components become invariant factors: each C(m) splits into the C(p^e) with
+// p^e ‖ m; d_k takes the largest power of each prime, d_(k−1) the next ones, and so on.
+void write_regrouping(console::Writer& out, const std::vector<u64>& components) {
+  std::vector<std::pair<u64, std::vector<u64>>> by_prime;  // p, its powers in increasing order
+  for (u64 m : components) {
+    for (const arith64::PrimePower& pp : arith64::factor(m)) {
+      u64 power = 1;
+      for (unsigned i = 0; i < pp.e; ++i) power *= pp.p;
+      auto at = std::find_if(by_prime.begin(), by_prime.end(),
+                             [&](const auto& entry) { return entry.first == pp.p; });
+      if (at == by_prime.end()) at = by_prime.insert(by_prime.end(), {pp.p, {}});
+      at->second.push_back(power);
+    }
+  }
+  std::sort(by_prime.begin(), by_prime.end());
+  std::size_t k = 0;
+  for (auto& [p, powers] : by_prime) {
+    std::sort(powers.begin(), powers.end());
+    k = std::max(k, powers.size());
+  }
+  out << "Chaque C(m) est le produit des C(p^e) pour p^e ‖ m ; par nombre premier :\n";
+  for (const auto& [p, powers] : by_prime) {
+    out << "  " << p << " : ";
+    write_cyclic_product(out, powers);
+    out << '\n';
+  }
+  // Two components share the prime 2 (every φ(p^e) is even, and U(2^e) has C(2)): k ≥ 2.
+  out << "d" << k << " prend la plus grande puissance de chaque premier, d" << k - 1
+      << (k > 2 ? " les suivantes, et ainsi de suite :\n " : " les suivantes :\n ");
+  for (std::size_t i = k; i >= 1; --i) {
+    u64 d = 1;
+    std::size_t used = 0;
+    out << " d" << i << " = ";
+    for (const auto& [p, powers] : by_prime) {
+      // The i-th largest power of p, if p has that many.
+      if (powers.size() + i < k + 1) continue;
+      const u64 power = powers[powers.size() + i - k - 1];
+      out << (used++ == 0 ? "" : " · ") << power;
+      d *= power;
+    }
+    if (used > 1) out << " = " << d;
+    out << (i > 1 ? "," : "\n");
+  }
 }
 
 void structure_query(Session& s, const Numbers& args) {
@@ -69,6 +118,9 @@ void structure_query(Session& s, const Numbers& args) {
   if (st.invariants.empty()) {
     out << "\nU(" << n << ") = {1} est le groupe trivial : aucun facteur invariant.\n";
   } else {
+    std::vector<u64> components;
+    for (const arith64::PrimePower& pp : fn)
+      for (u64 c : prime_power_components(pp)) components.push_back(c);
     if (fn.size() > 1 || fn[0].p == 2) {
       out << "\nPar le théorème chinois, U(" << n << ") ≅ ";
       for (std::size_t i = 0; i < fn.size(); ++i) {
@@ -91,6 +143,7 @@ void structure_query(Session& s, const Numbers& args) {
         }
       }
     }
+    if (components.size() > 1) write_regrouping(out, components);
     out << "Facteurs invariants (d1 | d2 | … | dk) : U(" << n << ") ≅ ";
     write_cyclic_product(out, st.invariants);
     out << '\n';
@@ -109,14 +162,20 @@ void structure_query(Session& s, const Numbers& args) {
         out << ", " << g << '^' << p.exponent << " ≡ " << p.value << (p.value == 1 ? "" : " ≢ 1");
       out << '\n';
     }
-    out << "  ";
-    for (std::size_t i = 0; i < st.invariants.size(); ++i)
-      out << (i == 0 ? "" : " · ") << st.invariants[i];
-    out << " = ";
-    out.u128(check.product);
-    out << (check.product == check.phi ? " = φ(" : " ≠ φ(") << n << "), et d"
-        << st.invariants.size() << " = " << st.invariants.back()
-        << (st.invariants.back() == check.lambda ? " = λ(" : " ≠ λ(") << n << ")\n";
+    const char* phi_sign = check.product == check.phi ? " = φ(" : " ≠ φ(";
+    const char* lambda_sign = st.invariants.back() == check.lambda ? " = λ(" : " ≠ λ(";
+    if (st.invariants.size() == 1) {
+      // One factor: the product is d1 itself.
+      out << "  d1 = " << st.invariants[0] << phi_sign << n << ')' << lambda_sign << n << ")\n";
+    } else {
+      out << "  ";
+      for (std::size_t i = 0; i < st.invariants.size(); ++i)
+        out << (i == 0 ? "" : " · ") << st.invariants[i];
+      out << " = ";
+      out.u128(check.product);
+      out << phi_sign << n << "), et d" << st.invariants.size() << " = " << st.invariants.back()
+          << lambda_sign << n << ")\n";
+    }
   }
   out << "\nU(" << n << ") ";
   if (st.invariants.empty()) {

@@ -84,6 +84,14 @@ void write_factorization(console::Writer& out, const arith64::Factorization& f,
   }
 }
 
+void write_factored(console::Writer& out, u64 value, const arith64::Factorization& f) {
+  out << value;
+  if (value > 1 && !(f.size() == 1 && f[0].e == 1)) {
+    out << " = ";
+    write_factorization(out, f);
+  }
+}
+
 void write_modulus_factorization(console::Writer& out, u64 n, const arith64::Factorization& f) {
   out << "Factorisation du module : " << n;
   if (f.size() == 1 && f[0].e == 1) {

@@ -23,6 +23,9 @@ std::string wrap_text(std::string_view text, std::size_t width = 80);
 void write_factorization(console::Writer& out, const arith64::Factorization& f,
                          std::string_view sep = " · ");
 
+// value, then " = 2^2 · 5" unless the factorisation would only repeat it (1, or a prime).
+void write_factored(console::Writer& out, u64 value, const arith64::Factorization& f);
+
 // "Factorisation du module : 100 = 2^2 · 5^2", or "… : 17 est premier", and a newline.
 void write_modulus_factorization(console::Writer& out, u64 n, const arith64::Factorization& f);
 

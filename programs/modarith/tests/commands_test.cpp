@@ -322,10 +322,27 @@ TEST(Explained, StructureShowsPhiLambdaTheFactorsAndAnElementOfEachOrder) {
   EXPECT_TRUE(has_line(big2.out, "U(3072) ≅ C(2) × C(2) × C(256)"));
   expect_element_orders(big2.out, 3072);
 
+  // U(2^10 · 3^4 · 7) ≅ C(2) × C(256) × C(54) × C(6): the 2-parts 2, 2, 2, 256 and the 3-parts
+  // 3, 27 regroup into 2 | 2 | 6 | 6912 (gp's znstar(580608).cyc = [6912, 6, 2, 2]).
+  auto mixed = run({"structure", "2^10*3^4*7"});
+  for (const char* line : {
+           "  2 : C(2) × C(2) × C(2) × C(256)",
+           "  3 : C(3) × C(27)",
+           "d4 prend la plus grande puissance de chaque premier, d3 les suivantes, et ainsi de "
+           "suite :",
+           "  d4 = 256 · 27 = 6912, d3 = 2 · 3 = 6, d2 = 2, d1 = 2",
+           "Facteurs invariants (d1 | d2 | … | dk) : U(580608) ≅ C(2) × C(2) × C(6) × C(6912)",
+       })
+    EXPECT_TRUE(has_line(mixed.out, line)) << line << "\n" << mixed.out;
+  EXPECT_TRUE(has_line(o.out, "  d2 = 4 · 5 = 20, d1 = 2")) << o.out;
+
   auto cyclic = run({"structure", "121"});
   EXPECT_TRUE(has_line(cyclic.out, "q = φ/λ = 1 : U(121) est cyclique (q = 1)."));
   EXPECT_TRUE(has_line(cyclic.out, "U(121) a φ(φ(121)) = φ(110) = 40 générateurs."));
   expect_element_orders(cyclic.out, 121);
+  // One factor: d1 is both the product and the largest order.
+  EXPECT_TRUE(has_line(cyclic.out, "  d1 = 110 = φ(121) = λ(121)")) << cyclic.out;
+  EXPECT_EQ(cyclic.out.find("prend la plus grande puissance"), std::string::npos) << cyclic.out;
 
   auto trivial = run({"structure", "2"});
   EXPECT_TRUE(has_line(trivial.out, "U(2) = {1} est le groupe trivial : aucun facteur invariant."))
