@@ -1,8 +1,10 @@
 // modarith orders N: every unit modulo N with its order, the count of each order, the
 // generators; --cycles also writes each unit's powers up to 1.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <numeric>
+#include <string>
 
 #include "arith64/group.hpp"
 #include "checks.hpp"
@@ -14,7 +16,32 @@ namespace {
 
 constexpr u64 orders_limit = 1000000;
 constexpr u64 cycles_limit = 10000;
-constexpr int per_line = 10;
+
+// Items separated by blanks, as many on a line as fit in 80 columns.
+class Filler {
+ public:
+  explicit Filler(console::Writer& out) : out_(out) {}
+  void put(const std::string& item) {
+    if (used_ > 0 && used_ + 1 + item.size() > 80) {
+      out_ << '\n';
+      used_ = 0;
+    }
+    out_ << (used_ > 0 ? " " : "") << item;
+    used_ += (used_ > 0) + item.size();
+  }
+  void end() {
+    if (used_ > 0) out_ << '\n';
+    used_ = 0;
+  }
+
+ private:
+  console::Writer& out_;
+  std::size_t used_ = 0;
+};
+
+std::size_t digits(u64 x) {
+  return std::to_string(x).size();
+}
 
 struct Options {
   bool cycles = false;
@@ -87,7 +114,7 @@ void orders_query(Session& s, const Numbers& args, const Options& options) {
         out << ' ' << x;
         ++length;
       }
-      out << '\n' << a << " a ordre " << k;
+      out << '\n' << a << " est d'ordre " << k;
       if (length != k) {
         out << faux;
         ok = false;
@@ -96,44 +123,45 @@ void orders_query(Session& s, const Numbers& args, const Options& options) {
       out.flush();
     }
   }
-  out << "\nChaque unité avec son ordre, (a ordre) :\n";
-  int column = 0;
-  for (const auto& [a, k] : units) {
-    out << (column == 0 ? "" : " ") << '(' << a << ' ' << k << ')';
-    if (++column == per_line) {
-      out << '\n';
-      column = 0;
-    }
-  }
-  if (column != 0) out << '\n';
+  out << "\nChaque unité a et son ordre, notés (a ordre) :\n";
+  Filler pairs(out);
+  for (const auto& [a, k] : units)
+    pairs.put('(' + std::to_string(a) + ' ' + std::to_string(k) + ')');
+  pairs.end();
   out.flush();
 
   out << "\nNombre d'éléments de chaque ordre :\n";
-  for (const auto& [k, c] : counts) out << "  ordre " << k << " : " << c << '\n';
+  std::size_t order_width = 0, count_width = 0;
+  for (const auto& [k, c] : counts) {
+    order_width = std::max(order_width, digits(k));
+    count_width = std::max(count_width, digits(c));
+  }
+  for (const auto& [k, c] : counts) {
+    out << "  ordre ";
+    out << std::string(order_width - digits(k), ' ');
+    out << k << " : ";
+    out << std::string(count_width - digits(c), ' ');
+    out << c << '\n';
+  }
   out << "  total : " << units.size() << (units.size() == phi ? " = φ(" : " ≠ φ(") << n << ")\n";
   if (cyclic) {
     out << "\nU(" << n << ") est cyclique : ";
-    if (generators.size() == 1)
-      out << "son unique générateur est\n";
-    else
-      out << "ses " << generators.size() << " générateurs (éléments d'ordre φ(" << n
-          << ") = " << phi << ", au nombre de φ(" << phi << ")) sont\n";
-    column = 0;
-    for (u64 g : generators) {
-      out << (column == 0 ? "" : " ") << g;
-      if (++column == per_line) {
-        out << '\n';
-        column = 0;
-      }
+    if (generators.size() == 1) {
+      out << "son unique générateur est " << generators[0] << ".\n";
+    } else {
+      out << "ses φ(" << phi << ") = " << generators.size()
+          << " générateurs, les éléments d'ordre φ(" << n << ") = " << phi << " :\n";
+      Filler list(out);
+      for (u64 g : generators) list.put(std::to_string(g));
+      list.end();
     }
-    if (column != 0) out << '\n';
   } else {
     out << "\nU(" << n << ") n'est pas cyclique : aucun élément n'atteint l'ordre φ(" << n
         << ") = " << phi << ", le plus grand ordre est λ(" << n << ") = " << lambda << ".\n";
   }
-  out << "\nVérification : chaque ordre k par a^k ≡ 1 et a^(k/q) ≢ 1 pour tout premier q | k, "
-         "calculés à part"
-      << (cycles ? ", et par la longueur de chaque cycle" : "") << " : "
+  out << "\nVérification, par des puissances calculées à part : pour chaque unité a d'ordre k,\n"
+         "a^k ≡ 1 et a^(k/q) ≢ 1 pour tout premier q | k"
+      << (cycles ? ",\net k est la longueur de son cycle" : "") << " : "
       << (ok ? "tous justes" : "erreur");
   s.verdict(ok);
   out << '\n';

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <map>
 #include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "explorer_run.hpp"
 
@@ -353,16 +356,47 @@ TEST(Explained, OrdersListsUnitsCountsGeneratorsAndCycles) {
   auto o = run({"orders", "121"});
   EXPECT_EQ(o.status, 0);
   EXPECT_NE(o.out.find("(1 1) (2 110) (3 5) (4 55) (5 55) (6 110) (7 110)"), std::string::npos);
+  // The counts right-aligned: orders 1, 2, 5, 10, 11, 22, 55, 110 (gp: 1, 1, 4, 4, 10, 10, 40, 40).
+  EXPECT_TRUE(has_line(o.out, "  ordre   1 :  1"));
   EXPECT_TRUE(has_line(o.out, "  ordre 110 : 40"));
   EXPECT_TRUE(has_line(o.out, "  total : 110 = φ(121)"));
-  EXPECT_NE(o.out.find("U(121) est cyclique : ses 40 générateurs"), std::string::npos);
-  EXPECT_TRUE(has_line(o.out, "2 6 7 8 13 17 18 19 24 28"));
+  EXPECT_TRUE(has_line(o.out,
+                       "U(121) est cyclique : ses φ(110) = 40 générateurs, les éléments d'ordre "
+                       "φ(121) = 110 :"))
+      << o.out;
+  // The generators, by successive powers, as many on a line as fit in 80 columns.
+  std::vector<std::string> expected;
+  for (unsigned long long a = 1; a < 121; ++a) {
+    if (a % 11 == 0) continue;
+    unsigned long long k = 1;
+    for (unsigned long long x = a; x != 1; x = x * a % 121) ++k;
+    if (k == 110) expected.push_back(std::to_string(a));
+  }
+  const std::vector<std::string> lines = explorer_test::lines(o.out);
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at].find(" générateurs, ") == std::string::npos) ++at;
+  std::vector<std::string> got;
+  for (++at; at < lines.size() && !lines[at].empty(); ++at) {
+    EXPECT_LE(lines[at].size(), 80u) << lines[at];
+    std::istringstream words(lines[at]);
+    const std::size_t before = got.size();
+    for (std::string w; words >> w;) got.push_back(w);
+    // A line ends only where the next number would not fit.
+    if (at + 1 < lines.size() && !lines[at + 1].empty()) {
+      EXPECT_GT(lines[at].size() + 1 + lines[at + 1].substr(0, lines[at + 1].find(' ')).size(),
+                80u);
+    }
+    EXPECT_GT(got.size(), before);
+  }
+  EXPECT_EQ(got, expected);
+  EXPECT_TRUE(
+      has_line(run({"orders", "2"}).out, "U(2) est cyclique : son unique générateur est 1."));
 
   auto cycles = run({"orders", "--cycles", "11"});
   EXPECT_TRUE(has_line(cycles.out, "2 4 8 5 10 9 7 3 6 1")) << cycles.out;
-  EXPECT_TRUE(has_line(cycles.out, "2 a ordre 10"));
+  EXPECT_TRUE(has_line(cycles.out, "2 est d'ordre 10"));
   EXPECT_TRUE(has_line(cycles.out, "3 9 5 4 1"));
-  EXPECT_TRUE(has_line(cycles.out, "3 a ordre 5"));
+  EXPECT_TRUE(has_line(cycles.out, "3 est d'ordre 5"));
 
   auto noncyclic = run({"orders", "100"});
   EXPECT_TRUE(has_line(noncyclic.out,
