@@ -150,14 +150,15 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
     for (std::size_t k = 0; k < count; ++k) {
       const u64 q = phi[k] / lambda[k];
       if (every_line) write_line(text, form, lo + k, phi[k], lambda[k]);
-      if (k % check_stride == 0 && !check_phi_lambda(lo + k, phi[k], lambda[k])) {
-        block.ok = false;
-        if (every_line) text << faux;
-      }
+      // A candidate's line ends before any marker, where a record's mark goes.
       if (q > best) {
         best = q;
         text.flush();
         block.candidates.push_back({lo + k, phi[k], lambda[k], own->text.size()});
+      }
+      if (k % check_stride == 0 && !check_phi_lambda(lo + k, phi[k], lambda[k])) {
+        block.ok = false;
+        if (every_line) text << faux;
       }
       if (every_line) text << '\n';
     }
@@ -174,6 +175,10 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
     ok = ok && block.ok;
     summary.append(block.summary);
     std::size_t written = 0;
+    // The line's own check may have marked it already: one marker is enough.
+    const auto marked = [&](const Candidate& c) {
+      return std::string_view(block.text).substr(c.end).starts_with(faux);
+    };
     for (const Candidate& c : block.candidates) {
       const u64 q = c.phi / c.lambda;
       if (q <= record) continue;
@@ -183,7 +188,7 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
       ok = ok && checked;
       if (form == Form::lines) {
         out << std::string_view(block.text).substr(written, c.end - written) << record_mark;
-        if (!checked) out << faux;
+        if (!checked && !marked(c)) out << faux;
         written = c.end;
       } else if (form == Form::records) {
         if (s.quiet)
@@ -192,7 +197,7 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
           write_line(out, Form::lines, c.n, c.phi, c.lambda);
         if (!checked) out << faux;
         out << '\n';
-      } else if (!checked && every_line) {
+      } else if (!checked && every_line && !marked(c)) {
         out << std::string_view(block.text).substr(written, c.end - written) << faux;
         written = c.end;
       }

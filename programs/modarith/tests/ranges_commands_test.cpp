@@ -286,6 +286,17 @@ TEST(RangeChecks, APlantedWrongAnswerIsMarkedAndGivesStatus3) {
               "U(11) : φ = 10, λ = 10, cyclique\n"
               "U(12) : φ = 4, λ = 2, q = 2 *****\n"
               "Groupes non cycliques : 1 sur 3 ; dernier record : q = 2 en n = 12\n"},
+      // The first n, a false record too: its line carries the mark of a record and one marker.
+      {{"scan", "10", "12"},
+       {10, 4, 2, 0},
+       head + "U(10) : φ = 4, λ = 2, q = 2 ***** *** FAUX ***\n"
+              "U(11) : φ = 10, λ = 10, cyclique\n"
+              "U(12) : φ = 4, λ = 2, q = 2\n"
+              // The count is the sieve's own, as in the summaries below.
+              "Groupes non cycliques : 1 sur 3 ; dernier record : q = 2 en n = 10\n"},
+      {{"scan", "--csv", "10", "12"},
+       {10, 4, 2, 0},
+       "n,phi,lambda,q\n10,4,2,2 *** FAUX ***\n11,10,10,1\n12,4,2,2\n"},
       // So is every record: a false one at 11 takes 12's place.
       {{"scan", "10", "12"},
        {11, 10, 5, 0},
