@@ -194,12 +194,15 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
   for (const auto& [g, c] : table) {
     pad(out, g, root_width);
     out << ' ';
-    write_bar(out, static_cast<u64>(
-                       static_cast<double>(c) / static_cast<double>(largest) * room * 8 + 0.5));
+    // A root that occurs gets a sliver at least, so that no count shows as none.
+    write_bar(out, std::max<u64>(1, static_cast<u64>(static_cast<double>(c) /
+                                                         static_cast<double>(largest) * room * 8 +
+                                                     0.5)));
     out << ' ' << c << '\n';
   }
 
-  out << "\nRacines primitives fixées, face à la densité conjecturée par Artin :\n";
+  out << "\nPour a fixé, la part des p dont a est racine primitive,\nface à la densité conjecturée "
+         "par Artin :\n";
   out << "   a   part observée   densité d'Artin      écart\n";
   for (std::size_t k = 0; k < PrimitiveRootSieve::kArtinCount; ++k) {
     const u64 a = PrimitiveRootSieve::kArtinBases[k];
@@ -225,8 +228,8 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
     write_signed(out, share - density, 6);
     out << '\n';
   }
-  out << "(densité d'Artin : A = 0.3739558… ; pour a = 5, dont la partie sans carré est ≡ 1\n"
-         "(mod 4), A · (1 + 1/19))\n";
+  out << "(densité d'Artin : la constante A = 0.3739558…, sauf pour a = 5, dont la partie sans\n"
+         "carré est ≡ 1 (mod 4) : A · (1 + 1/19) = 0.393638…)\n";
 }
 
 }  // namespace

@@ -410,6 +410,13 @@ TEST(Stats, TheExplainedText) {
   }
 }
 
+// A root of one prime among 9591 still shows a bar: 38 is the smallest root of one odd prime
+// below 10^5 (gp's znprimroot), while 2 is that of thousands.
+TEST(Stats, ARareRootStillHasABar) {
+  const std::string t = run({"stats", "10^5"}).out;
+  EXPECT_NE(t.find("\n    38 ▏ 1\n"), std::string::npos) << t;
+}
+
 // Below 4 only p = 3 is counted, and 3 divides 3 and 6: they have no share, which is not 0.
 TEST(Stats, AnArtinBaseWithNoPrimeCountedHasNoShare) {
   const std::string t = run({"stats", "4"}).out;
