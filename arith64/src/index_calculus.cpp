@@ -289,6 +289,9 @@ std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
     if (solution.known[i] && std::find(sample.begin(), sample.end(), i) == sample.end())
       sample.push_back(i);
   }
+  // The drawn ones in increasing order, after the smallest, for the reader.
+  std::sort(sample.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(5, sample.size())),
+            sample.end());
   for (std::size_t i : sample) {
     const u64 l = base.prime[i], log = solution.value[i];
     const bool holds = mp.pow(mp.to(l), cofactor) == mp.pow(gc, log);

@@ -113,7 +113,9 @@ class Text : public arith64::IndexCalculusSteps {
 
   void on_base_log_checked(u64 prime, u64 log, bool holds) override {
     if (!checks_started_) {
-      out_ << "      logarithmes de la base vérifiés par l^c ≡ (γ^c)^(log l) (mod p) :\n";
+      out_
+          << "      logarithmes de la base vérifiés par l^c ≡ (γ^c)^(log l) (mod p), pour les plus "
+             "petits l, puis quelques-uns pris au hasard :\n";
       checks_started_ = true;
     }
     out_ << "        log " << prime << " = " << log << (holds ? "" : " *** FAUX ***") << '\n';

@@ -140,12 +140,17 @@ TEST(IndexCalculusText, EveryStepOfOneRun) {
 
   // The checked logarithms: l^2 ≡ 16^log l (mod p).
   std::size_t i = 11;
-  ASSERT_EQ(lines[i++], "      logarithmes de la base vérifiés par l^c ≡ (γ^c)^(log l) (mod p) :");
+  ASSERT_EQ(lines[i++],
+            "      logarithmes de la base vérifiés par l^c ≡ (γ^c)^(log l) (mod p), pour les plus "
+            "petits l, puis quelques-uns pris au hasard :");
   std::size_t checked = 0;
+  unsigned long long last = 0;
   for (unsigned long long l, log;
        i < lines.size() && std::sscanf(lines[i].c_str(), "        log %llu = %llu", &l, &log) == 2;
        ++i, ++checked) {
     EXPECT_EQ(power(l, 2, p), power(16, log, p)) << lines[i];
+    EXPECT_GT(l, last) << "in increasing order: " << lines[i];
+    last = l;
   }
   EXPECT_GE(checked, 5u);
 
@@ -189,7 +194,8 @@ TEST(IndexCalculusText, AFailedCheckIsMarked) {
   steps->on_base_log_checked(3, 18, false);
   out.flush();
   EXPECT_EQ(text,
-            "      logarithmes de la base vérifiés par l^c ≡ (γ^c)^(log l) (mod p) :\n"
+            "      logarithmes de la base vérifiés par l^c ≡ (γ^c)^(log l) (mod p), pour les plus "
+            "petits l, puis quelques-uns pris au hasard :\n"
             "        log 2 = 17\n"
             "        log 3 = 18 *** FAUX ***\n");
 }
