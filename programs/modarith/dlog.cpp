@@ -217,6 +217,9 @@ class DlogText : public OrderCatcher {
          << (useful ? "γ^a·δ^b ≡ γ^a'·δ^b', d = (a' − a)/(b − b') mod q\n"
                     : "b ≡ b', sans information ; on repart\n");
   }
+  void on_rho_exponents(u64 a, u64 b, u64 a2, u64 b2) override {
+    out_ << "        a = " << a << ", b = " << b << ", a' = " << a2 << ", b' = " << b2 << '\n';
+  }
   void on_digit(u64, unsigned, u64 d, arith64::DlogMethod method) override {
     if (method == arith64::DlogMethod::rho || method == arith64::DlogMethod::index_calculus)
       out_ << "      d = " << d << '\n';

@@ -54,6 +54,8 @@ struct DlogSteps {
   // Two walks met at a distinguished point: gamma^a1·delta^b1 ≡ gamma^a2·delta^b2; useful when
   // b1 ≢ b2, otherwise the walk starts again.
   virtual void on_rho_collision(u64 /*steps*/, u64 /*distinguished*/, bool /*useful*/) {}
+  // The exponents of a useful meeting, each in 0 .. q-1: gamma^a·delta^b ≡ gamma^a2·delta^b2.
+  virtual void on_rho_exponents(u64 /*a*/, u64 /*b*/, u64 /*a2*/, u64 /*b2*/) {}
   // Digit j of x mod q^e is d, found by method.
   virtual void on_digit(u64 /*q*/, unsigned /*j*/, u64 /*d*/, DlogMethod /*method*/) {}
   // x ≡ residue (mod q^e).

@@ -197,6 +197,23 @@ TEST(RootsExplained, DlogShowsTheOrderTheSubproblemsAndTheCheck) {
                        "q = 1073741827, plus 16 · 2^6 pour atteindre les points distingués)\n"),
             std::string::npos)
       << o.out;
+  // The meeting's exponents give the digit: d ≡ (a' − a)/(b − b') (mod q).
+  {
+    const std::size_t at = o.out.find("        a = ");
+    ASSERT_NE(at, std::string::npos) << o.out;
+    unsigned long long a = 0, b = 0, a2 = 0, b2 = 0, d = 0;
+    ASSERT_EQ(std::sscanf(o.out.c_str() + at,
+                          "        a = %llu, b = %llu, a' = %llu, b' = %llu\n"
+                          "      d = %llu",
+                          &a, &b, &a2, &b2, &d),
+              5)
+        << o.out.substr(at, 200);
+    const unsigned long long q = 1073741827;  // below 2^30: products stay below 2^60
+    const auto residue = [&](unsigned long long x, unsigned long long y) {
+      return (x + q - y % q) % q;
+    };
+    EXPECT_EQ(residue(b, b2) * d % q, residue(a2, a));
+  }
   EXPECT_TRUE(has_line(o.out,
                        "logarithme de 1000 en base 11 modulo 1152921578695033031 : "
                        "46211241181897228"))
