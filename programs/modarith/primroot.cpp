@@ -161,9 +161,12 @@ class SearchText : public arith64::PrimitiveRootSteps {
          << " ≡ 1, échoue pour q = " << q << '\n';
   }
   void on_fails_by_product(u64 g, u64 q, u64 a, u64 b) override {
-    out_ << "  " << g << " = " << a << " · " << b << " : " << a << " et " << b
-         << " échouent pour q = " << q << ", donc " << g
-         << " aussi (les x tels que x^(φ/q) ≡ 1 forment un sous-groupe)\n";
+    if (a == b)
+      out_ << "  " << g << " = " << a << "^2 : " << a << " échoue pour q = " << q << ", donc " << g
+           << " aussi\n";
+    else
+      out_ << "  " << g << " = " << a << " · " << b << " : " << a << " et " << b
+           << " échouent pour q = " << q << ", donc " << g << " aussi\n";
   }
   void on_found(u64 g) override {
     // φ = 1 has no prime q: U(2) = {1}, and 1 generates it.
@@ -185,10 +188,19 @@ class ConstructionText : public arith64::ConstructionSteps {
     const u64 qe = power(q, e);
     if (q != last_q_) {
       last_q_ = q;
+      last_t_ = 1;
       out_ << "  q^e = ";
       write_prime_power(out_, {q, e});
       out_ << " :\n";
     }
+    // The trials go through the units in order: what lies between is no unit.
+    if (t > last_t_ + 1) {
+      out_ << "    t = ";
+      for (u64 skipped = last_t_ + 1; skipped < t; ++skipped)
+        out_ << (skipped == last_t_ + 1 ? "" : ", ") << skipped;
+      out_ << (t - last_t_ == 2 ? " : pas une unité\n" : " : pas des unités\n");
+    }
+    last_t_ = t;
     out_ << "    essai t = " << t << " : x = " << t << "^(" << phi_ << '/' << qe << ") ≡ "
          << element << ", x^" << qe / q << " ≡ " << check;
     if (accepted)
@@ -209,6 +221,7 @@ class ConstructionText : public arith64::ConstructionSteps {
   console::Writer& out_;
   u64 phi_;
   u64 last_q_ = 0;
+  u64 last_t_ = 1;
 };
 
 void smallest_query(Session& s, u64 n, const Factorization& fn) {
@@ -232,14 +245,15 @@ void smallest_query(Session& s, u64 n, const Factorization& fn) {
   out << "Plus petite racine primitive modulo " << n << "\n\n";
   write_header(out, n, fn, phi);
   out << "U(" << n
-      << ") est cyclique. g l'engendre exactement quand g^(φ/q) ≢ 1 pour chaque "
-         "premier q | φ";
+      << ") est cyclique.\ng l'engendre si et seulement si g^(φ/q) ≢ 1 pour chaque premier "
+         "q | φ";
   if (!phi.f.empty()) {
     out << " (q = ";
     write_primes(out, phi.f);
     out << ')';
   }
-  out << ".\n\nCandidats, dans l'ordre :\n";
+  out << ".\nLes x tels que x^(φ/q) ≡ 1 forment un sous-groupe : un produit de candidats qui "
+         "échouent\npour un même q échoue aussi.\n\nCandidats, dans l'ordre :\n";
   SearchText steps(out, phi.value);
   const u64 g = arith64::smallest_primitive_root(n, fn, phi.f, &steps);
 
@@ -287,9 +301,10 @@ void construct_query(Session& s, u64 n, const Factorization& fn) {
   }
   out << "Construction d'une racine primitive modulo " << n << "\n\n";
   write_header(out, n, fn, phi);
-  out << "Pour chaque q^e ‖ φ, un élément d'ordre exactement q^e : x = t^(φ/q^e) pour un essai "
-         "t = 2, 3, …, d'ordre q^e quand x^(q^(e−1)) ≢ 1.\nLe produit de ces éléments est "
-         "d'ordre φ : c'est un générateur.\n\n";
+  out << "Pour chaque q^e ‖ φ, on cherche un élément d'ordre exactement q^e : on essaie les "
+         "unités\nt = 2, 3, … et on pose x = t^(φ/q^e), d'ordre q^e dès que x^(q^(e−1)) ≢ 1.\n"
+         "Le produit de ces éléments, d'ordres premiers entre eux, est d'ordre φ : c'est un "
+         "générateur.\n\n";
   ConstructionText steps(out, phi.value);
   const u64 g = arith64::construct_primitive_root(n, fn, phi.f, &steps);
   if (phi.f.empty()) out << "  φ = 1 : U(" << n << ") = {1}, engendré par 1.\n";

@@ -241,6 +241,18 @@ TEST(RootsExplained, DlogShowsTheOrderTheSubproblemsAndTheCheck) {
       << o.out;
 }
 
+// The construction names the non-units it passes over: 2, 3 and 4 divide into 2 · 3^7, and 2
+// into 22. A candidate that is a square of a failing one is said so, once.
+TEST(RootsExplained, ConstructionAndSearchNameWhatTheySkip) {
+  EXPECT_TRUE(
+      has_line(run({"primroot", "--construct", "2*3^7"}).out, "    t = 2, 3, 4 : pas des unités"));
+  EXPECT_TRUE(has_line(run({"primroot", "--construct", "22"}).out, "    t = 2 : pas une unité"));
+  // Modulo 40487^2, 3 fails for q = 2 (3^((φ)/2) ≡ 1), so 9 does.
+  const Outcome o = run({"primroot", "40487^2"});
+  EXPECT_TRUE(has_line(o.out, "  9 = 3^2 : 3 échoue pour q = 2, donc 9 aussi")) << o.out;
+  EXPECT_TRUE(has_line(o.out, "  6 = 2 · 3 : 2 et 3 échouent pour q = 2, donc 6 aussi")) << o.out;
+}
+
 // U(2) = {1}: no prime divides φ = 1, so nothing is claimed of 1^(φ/q); 1 generates it.
 TEST(RootsExplained, TheTrivialGroup) {
   EXPECT_TRUE(has_line(run({"primroot", "2"}).out,
