@@ -134,9 +134,13 @@ class DlogText : public OrderCatcher {
   void on_prime_power(u64 q, unsigned e, u64 c, u64 g_q, u64 h_q) override {
     if (first_) {
       first_ = false;
-      out_ << "H^m ≡ 1.\n\nPohlig–Hellman : x mod q^e pour chaque q^e ‖ m, chiffre par chiffre "
-              "en base q, puis le théorème chinois ; G^c et H^c avec c = λ/q^e' (q^e' ‖ λ, c "
-              "premier à q) gardent x mod q^e.\n";
+      out_ << "H^" << m << " ≡ 1 : l'ordre de H divise m, H peut être une puissance de G.\n\n"
+           << "Pohlig–Hellman : x mod q^e pour chaque q^e ‖ m, chiffre par chiffre en base q, "
+              "puis le théorème chinois ; G^c et H^c avec c = λ/q^e' (q^e' ‖ λ, c premier à q) "
+              "gardent x mod q^e.\n"
+              "Le chiffre i de x mod q^e est le d tel que γ^d ≡ δ, avec γ = G_q^(q^(e−1)), d'ordre "
+              "q, et δ = (H_q · G_q^(−y))^(q^(e−1−i)), où y est la partie de x déjà trouvée "
+              "(ses chiffres 0 … i−1).\n";
     }
     u64 qe = 1;
     for (unsigned i = 0; i < e; ++i) qe *= q;

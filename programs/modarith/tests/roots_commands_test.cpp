@@ -233,6 +233,14 @@ TEST(RootsExplained, DlogShowsTheOrderTheSubproblemsAndTheCheck) {
   // 3 has order 16 modulo 17 and 3^11 ≡ 7.
   o = run({"dlog", "3", "7", "17"});
   EXPECT_TRUE(has_line(o.out, "Ordre de G : m = 16 = 2^4")) << o.out;
+  EXPECT_TRUE(has_line(o.out, "H^16 ≡ 1 : l'ordre de H divise m, H peut être une puissance de G."));
+  // Each digit's δ = (7 · 3^(−y))^(2^(3−i)) by hand: 7^8 ≡ 16, (7 · 6)^4 ≡ 16, then y = 3 and
+  // (7 · 12)^2 ≡ 1, 7 · 12 ≡ 16: x = 1 + 2 + 8 = 11.
+  for (const char* line : {"    chiffre 0 : γ = 16 (d'ordre 2), δ = 16, γ^d ≡ δ",
+                           "    chiffre 1 : γ = 16 (d'ordre 2), δ = 16, γ^d ≡ δ",
+                           "    chiffre 2 : γ = 16 (d'ordre 2), δ = 1, γ^d ≡ δ",
+                           "    chiffre 3 : γ = 16 (d'ordre 2), δ = 16, γ^d ≡ δ"})
+    EXPECT_TRUE(has_line(o.out, line)) << line;
   EXPECT_TRUE(has_line(o.out, "logarithme de 7 en base 3 modulo 17 : 11"));
   // The order of G proved as order proves it: 3^8 ≡ 16 is not 1, and says so.
   EXPECT_TRUE(has_line(o.out,
