@@ -189,16 +189,17 @@ void split(const std::string& line, Numbers& words) {
 }
 
 // "« order » attend 2 nombres (A N)"
-std::string arity_text(const CommandSpec& spec) {
+std::string arity_text(const CommandDefinition& definition) {
   std::string names;
-  for (const Argument& a : spec.arguments) names += (names.empty() ? "" : " ") + a.name;
-  return "« " + spec.name + " » attend " +
-         (spec.arguments.size() == 1 ? std::string("un nombre")
-                                     : std::to_string(spec.arguments.size()) + " nombres") +
+  for (const Argument& a : definition.arguments) names += (names.empty() ? "" : " ") + a.name;
+  return "« " + definition.name + " » attend " +
+         (definition.arguments.size() == 1
+              ? std::string("un nombre")
+              : std::to_string(definition.arguments.size()) + " nombres") +
          " (" + names + ")";
 }
 
-void run_batch(Session& session, const CommandSpec& spec) {
+void run_batch(Session& session, const CommandDefinition& definition) {
   session.quiet = true;
   std::string line;
   Numbers words;
@@ -212,9 +213,10 @@ void run_batch(Session& session, const CommandSpec& spec) {
     split(line, words);
     if (words.empty()) continue;
     try {
-      if (words.size() != spec.arguments.size())
-        throw InputError(arity_text(spec) + ", la ligne en a " + std::to_string(words.size()));
-      spec.query(session, words);
+      if (words.size() != definition.arguments.size())
+        throw InputError(arity_text(definition) + ", la ligne en a " +
+                         std::to_string(words.size()));
+      definition.query(session, words);
     } catch (const InputError& e) {
       session.out << "erreur: ligne " << number << " : " << e.what() << '\n';
       session.raise(exit_bad_input);
@@ -223,17 +225,17 @@ void run_batch(Session& session, const CommandSpec& spec) {
 }
 
 struct Command {
-  CommandSpec spec;
+  CommandDefinition definition;
   std::vector<std::string> texts;
   std::vector<CLI::Option*> positionals;
 };
 
 }  // namespace
 
-CLI::App* add_command(CLI::App& app, Session& session, CommandSpec spec) {
+CLI::App* add_command(CLI::App& app, Session& session, CommandDefinition definition) {
   auto command = std::make_shared<Command>();
-  command->spec = std::move(spec);
-  const CommandSpec& s = command->spec;
+  command->definition = std::move(definition);
+  const CommandDefinition& s = command->definition;
   CLI::App* sub = app.add_subcommand(s.name, s.description);
   command->texts.resize(s.arguments.size());
   for (std::size_t i = 0; i < s.arguments.size(); ++i)
@@ -249,7 +251,7 @@ CLI::App* add_command(CLI::App& app, Session& session, CommandSpec spec) {
   if (!s.details.empty()) sub->footer(s.details);
   sub->callback([&session, command] {
     session.selected = [&session, command] {
-      const CommandSpec& chosen = command->spec;
+      const CommandDefinition& chosen = command->definition;
       std::size_t given = 0;
       for (CLI::Option* opt : command->positionals) given += opt->count() > 0;
       if (session.batch) {

@@ -19,7 +19,7 @@
 //   }
 //
 // - Every command gets -q/--quiet (s.quiet: the one-line result only) and, unless its
-//   CommandSpec has batch = false, --batch (one query per line of standard input, blank lines
+//   CommandDefinition has batch = false, --batch (one query per line of standard input, blank lines
 //   skipped, each answered in the quiet form; s.quiet and s.batch are then both set).
 // - Parse and check every number before writing anything: an InputError thrown by the query
 //   becomes one line on standard error and exit status 2 (in --batch, a line "erreur: ligne L :
@@ -86,7 +86,7 @@ struct Argument {
   std::string description;  // for --help
 };
 
-struct CommandSpec {
+struct CommandDefinition {
   std::string name;
   std::string description;  // one French sentence for --help
   std::vector<Argument> arguments;
@@ -96,7 +96,7 @@ struct CommandSpec {
 };
 
 // Registers a command (with -q, --batch and --help) and returns it, for options of its own.
-CLI::App* add_command(CLI::App& app, Session& session, CommandSpec spec);
+CLI::App* add_command(CLI::App& app, Session& session, CommandDefinition definition);
 
 // The number text given as argument name, within lo … hi. Throws InputError, naming the
 // argument, on a malformed expression or a value out of range.

@@ -34,7 +34,7 @@ struct Quiet {
 };
 
 // Expected values: gp (znprimroot, znlog, and a search by znorder for p^2 and 2p^k), the
-// listings of random_primroot (20011 → 15362, the same construction) and bsgs_dlog (3^11 ≡ 7).
+// texts random_primroot and bsgs_dlog print (20011 → 15362 by the same construction; 3^11 ≡ 7).
 TEST(RootsQuiet, ExactForms) {
   const Quiet cases[] = {
       {{"primroot", "-q", "2"}, "1\n"},
@@ -165,7 +165,7 @@ TEST(RootsExplained, PrimrootShowsEachCandidateAndTheProof) {
   EXPECT_TRUE(has_line(o.out, "racine primitive modulo 24 : aucune"));
 
   o = run({"primroot", "--construct", "20011"});
-  // random_primroot's listing: the trial 3 for q = 3 gives 9471, the product so far 10540.
+  // As random_primroot prints it: the trial 3 for q = 3 gives 9471, the product so far 10540.
   EXPECT_TRUE(has_line(o.out,
                        "    essai t = 3 : x = 3^(20010/3) ≡ 9471, x^1 ≡ 9471 ≢ 1 : x est "
                        "d'ordre exactement 3"))
