@@ -12,9 +12,7 @@ namespace arith64::detail {
 // loops depend on exponent bits and borrows, which no branch predictor guesses.
 struct Mont {
   u64 n, inv, one;
-  explicit Mont(u64 odd) : n(odd), inv(odd), one((0 - odd) % odd) {
-    for (int i = 0; i < 5; ++i) inv *= 2 - n * inv;
-  }
+  explicit Mont(u64 odd) : n(odd), inv(inverse_mod_2_64(odd)), one((0 - odd) % odd) {}
   u64 mul(u64 x, u64 y) const {
     u128 t = static_cast<u128>(x) * y;
     u64 m = static_cast<u64>(t) * inv;

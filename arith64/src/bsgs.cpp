@@ -1,8 +1,8 @@
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "arith64/dlog.hpp"
+#include "range_support.hpp"
 #include "ring.hpp"
 
 namespace arith64 {
@@ -16,9 +16,9 @@ std::optional<u64> bsgs_log(u64 gamma, u64 delta, u64 q, u64 modulus, DlogSteps*
 namespace detail {
 
 std::optional<u64> bsgs_log(const Ring& ring, u64 gm, u64 dm, u64 q, DlogSteps* steps) {
-  u64 b = static_cast<u64>(std::sqrt(static_cast<double>(q)));
-  while (b * b < q) ++b;
-  while (b > 1 && (b - 1) * (b - 1) >= q) --b;
+  // b = ⌈√q⌉.
+  u64 b = isqrt(q);
+  if (b * b < q) ++b;
 
   // Open addressing on the ring's form of gamma^i; exponents below b fit in 32 bits.
   int bits = 1;

@@ -40,8 +40,7 @@ std::optional<u64> dlog(u64 g, u64 h, u64 n, const Factorization& fn, const Dlog
   // The q-parts x^(λ/q^e) of x for every q^e ‖ λ, by halving the list of primes: each level
   // of the tree raises to about λ, instead of one full power per prime.
   const Factorization fl = factor_carmichael_lambda(fn);
-  u64 lambda = 1;
-  for (const PrimePower& pp : fl) lambda *= detail::int_pow(pp.p, pp.e);
+  const u64 lambda = carmichael_lambda(fn);
   if (steps) steps->on_lambda(lambda, fl);
   std::vector<u64> g_parts(fl.size()), h_parts(fl.size());
   auto parts = [&](auto& self, u64 gv, u64 hv, std::size_t lo, std::size_t hi) -> void {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "arith64/prime.hpp"
+#include "ring.hpp"
 #include "small_primes.hpp"
 #include "split.hpp"
 
@@ -14,16 +15,6 @@ using detail::kTrialLimit;
 
 // A cofactor left by trial division and below the bound's square has no room for two factors.
 constexpr u64 kTrialProvenBelow = kTrialLimit * kTrialLimit;
-
-void add_factor(Factorization& f, u64 p, unsigned e) {
-  auto it = std::lower_bound(f.begin(), f.end(), p,
-                             [](const PrimePower& pp, u64 value) { return pp.p < value; });
-  if (it != f.end() && it->p == p) {
-    it->e += e;
-  } else {
-    f.insert(it, PrimePower{p, e});
-  }
-}
 
 // Strips the primes below kTrialLimit from n; returns the cofactor.
 u64 trial_division(u64 n, Factorization& found) {
@@ -51,13 +42,6 @@ u64 trial_division(u64 n, Factorization& found) {
   return n;
 }
 
-// r^e for r^e <= m, which iroot guarantees.
-u64 power(u64 r, unsigned e) {
-  u64 p = 1;
-  while (e-- != 0) p *= r;
-  return p;
-}
-
 // m = r^k with k as large as possible (k = 1 when m is no perfect power). Every prime factor of
 // m is above kTrialLimit, so k <= 6 and only k = 2, 3, 5 need testing (repeatedly).
 u64 perfect_power_root(u64 m, unsigned& k) {
@@ -66,7 +50,7 @@ u64 perfect_power_root(u64 m, unsigned& k) {
     again = false;
     for (unsigned e : {2u, 3u, 5u}) {
       u64 r = detail::iroot(m, e);
-      if (r > 1 && power(r, e) == m) {
+      if (r > 1 && detail::int_pow(r, e) == m) {  // iroot keeps r^e <= m
         m = r;
         k *= e;
         again = true;
@@ -99,10 +83,11 @@ Factorization factor(u64 n, FactorSteps* steps) {
     Pending cur = stack.back();
     stack.pop_back();
     if (cur.m < kTrialProvenBelow || is_prime(cur.m)) {
-      bool known = std::any_of(result.begin(), result.end(),
-                               [&](const PrimePower& pp) { return pp.p == cur.m; });
-      if (steps && !known) steps->on_prime(cur.m, cur.m < kTrialProvenBelow);
-      add_factor(result, cur.m, cur.e);
+      // Reported once per distinct prime.
+      if (steps && std::none_of(result.begin(), result.end(),
+                                [&](const PrimePower& pp) { return pp.p == cur.m; }))
+        steps->on_prime(cur.m, cur.m < kTrialProvenBelow);
+      detail::multiply_into(result, cur.m, cur.e);
       continue;
     }
     unsigned k = 1;

@@ -4,7 +4,6 @@
 #include <numeric>
 
 #include "ring.hpp"
-#include "small_primes.hpp"
 
 namespace arith64 {
 namespace {
@@ -19,7 +18,7 @@ class Powers {
         odd_(n >> twos_),
         mask_((u64{1} << twos_) - 1),
         m_(odd_),
-        odd_inverse_(inverse_mod_power_of_two(odd_)) {}
+        odd_inverse_(inverse_mod_2_64(odd_)) {}
 
   // a^e mod n for any a.
   u64 pow(u64 a, u64 e) const {
@@ -36,12 +35,6 @@ class Powers {
   }
 
  private:
-  static u64 inverse_mod_power_of_two(u64 odd) {
-    u64 x = odd;
-    for (int i = 0; i < 5; ++i) x *= 2 - odd * x;
-    return x;
-  }
-
   int twos_;
   u64 odd_;
   u64 mask_;

@@ -1,10 +1,12 @@
 #include "arith64/index_calculus.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
 
+#include "range_support.hpp"
 #include "ring.hpp"
 
 namespace arith64 {
@@ -129,17 +131,6 @@ void half_gcd(u64 p, u64 z, u64 root, u64& u, u64& v) {
   v = static_cast<u64>(t1 < 0 ? -t1 : t1);
 }
 
-u64 isqrt(u64 n) {
-  u64 r = static_cast<u64>(std::sqrt(static_cast<double>(n)));
-  while (r > 0 && (r > n / r)) --r;
-  while ((r + 1) <= n / (r + 1)) ++r;
-  return r;
-}
-
-unsigned bits_of(u64 n) {
-  return 64 - static_cast<unsigned>(__builtin_clzll(n));
-}
-
 std::vector<PrimePower> powers(const std::vector<Exponent>& f, const FactorBase& base) {
   std::vector<PrimePower> out;
   for (const Exponent& x : f) out.push_back({base.prime[x.index], x.e});
@@ -155,7 +146,7 @@ using Failure = IndexCalculusSteps::Failure;
 u64 index_calculus_bound(u64 p) {
   // 2^((bits + 30)/8): near the fastest bound at each size from 32 to 64 bits, as measured by
   // index_calculus_bench --bounds (a factor of two either way costs 5 to 20 % more).
-  const double bits = bits_of(p);
+  const double bits = std::bit_width(p);
   return std::max<u64>(64, static_cast<u64>(std::exp2((bits + 30) / 8)));
 }
 
@@ -178,7 +169,7 @@ std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
       options.factor_bound != 0 ? options.factor_bound : index_calculus_bound(p), 8, 1u << 24);
   const FactorBase base(static_cast<std::uint32_t>(bound));
   const std::size_t size = base.size;
-  if (steps) steps->on_factor_base(bits_of(p), bound, size);
+  if (steps) steps->on_factor_base(static_cast<unsigned>(std::bit_width(p)), bound, size);
 
   const u64 root = isqrt(p);
   detail::SplitMix random{options.seed};

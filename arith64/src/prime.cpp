@@ -7,24 +7,6 @@
 namespace arith64 {
 namespace {
 
-// Jacobi symbol (a/n) for odd n >= 1.
-int jacobi(u64 a, u64 n) {
-  a %= n;
-  int result = 1;
-  while (a != 0) {
-    int twos = __builtin_ctzll(a);
-    a >>= twos;
-    // (2/n) = -1 exactly when n ≡ 3, 5 (mod 8).
-    if ((twos & 1) && ((n & 7) == 3 || (n & 7) == 5)) result = -result;
-    // Quadratic reciprocity: a sign change when both are 3 mod 4.
-    if ((a & 3) == 3 && (n & 3) == 3) result = -result;
-    u64 t = a;
-    a = n % t;
-    n = t;
-  }
-  return n == 1 ? result : 0;
-}
-
 // Selfridge's D: the first of 5, -7, 9, -11, … with (D/n) = -1; 0 when some (D/n) = 0 shows n
 // composite. n odd, not a perfect square, with no prime factor below 50.
 long long selfridge_d(u64 n) {
@@ -95,8 +77,13 @@ detail::BpswParts bpsw(const detail::Mont& m, long long q) {
 }
 
 bool is_square(u64 n) {
-  u64 r = detail::isqrt(n);
+  u64 r = isqrt(n);
   return r * r == n;
+}
+
+// Both tests for Selfridge's d ≠ 0 (Q = −1 when d = 5, without powers of Q).
+detail::BpswParts bpsw_for(const detail::Mont& m, long long d) {
+  return d == 5 ? bpsw<true>(m, -1) : bpsw<false>(m, (1 - d) / 4);
 }
 
 }  // namespace
@@ -105,7 +92,7 @@ detail::BpswParts detail::bpsw_parts(u64 n) {
   const long long d = selfridge_d(n);
   const detail::Mont m(n);
   if (d == 0) return {bpsw<true>(m, -1).base2, false};
-  return d == 5 ? bpsw<true>(m, -1) : bpsw<false>(m, (1 - d) / 4);
+  return bpsw_for(m, d);
 }
 
 bool is_prime(u64 n) {
@@ -122,7 +109,7 @@ bool is_prime(u64 n) {
   const long long d = selfridge_d(n);
   if (d == 0) return false;
   const detail::Mont m(n);
-  const detail::BpswParts parts = d == 5 ? bpsw<true>(m, -1) : bpsw<false>(m, (1 - d) / 4);
+  const detail::BpswParts parts = bpsw_for(m, d);
   return parts.base2 && parts.lucas;
 }
 

@@ -3,24 +3,12 @@
 #include <array>
 #include <numeric>
 
+#include "arith64/group.hpp"
 #include "ring.hpp"
 
 namespace arith64 {
 
 namespace {
-
-// U(n) is cyclic for n = 2, 4, p^k and 2p^k (p an odd prime).
-bool cyclic(u64 n, const Factorization& fn) {
-  if (n == 2 || n == 4) return true;
-  if (fn.size() == 1) return fn[0].p != 2;
-  return fn.size() == 2 && fn[0].p == 2 && fn[0].e == 1;
-}
-
-u64 product_of_powers(const Factorization& f) {
-  u64 r = 1;
-  for (const PrimePower& pp : f) r *= detail::int_pow(pp.p, pp.e);
-  return r;
-}
 
 // Candidates below this bound remember which primes they failed for, so that their products
 // need no power: the elements failing for q form a subgroup.
@@ -30,14 +18,14 @@ constexpr std::uint16_t kNotUnit = 0xFFFF;  // more bits than φ < 2^64 has dist
 }  // namespace
 
 u64 smallest_primitive_root(u64 n, const Factorization& fn, PrimitiveRootSteps* steps) {
-  if (n < 2 || !cyclic(n, fn)) return 0;
+  if (n < 2 || !is_cyclic(n, fn)) return 0;
   return smallest_primitive_root(n, fn, factor_phi(fn), steps);
 }
 
 u64 smallest_primitive_root(u64 n, const Factorization& fn, const Factorization& fphi,
                             PrimitiveRootSteps* steps) {
-  if (n < 2 || !cyclic(n, fn)) return 0;
-  const u64 phi = product_of_powers(fphi);
+  if (n < 2 || !is_cyclic(n, fn)) return 0;
+  const u64 phi = static_cast<u64>(product(fphi));  // φ < 2^64
   if (steps) steps->on_phi(phi, fphi);
   if (n == 2) {
     if (steps) steps->on_found(1);
@@ -86,14 +74,14 @@ u64 smallest_primitive_root(u64 n, const Factorization& fn, const Factorization&
 }
 
 u64 construct_primitive_root(u64 n, const Factorization& fn, ConstructionSteps* steps) {
-  if (n < 2 || !cyclic(n, fn)) return 0;
+  if (n < 2 || !is_cyclic(n, fn)) return 0;
   return construct_primitive_root(n, fn, factor_phi(fn), steps);
 }
 
 u64 construct_primitive_root(u64 n, const Factorization& fn, const Factorization& fphi,
                              ConstructionSteps* steps) {
-  if (n < 2 || !cyclic(n, fn)) return 0;
-  const u64 phi = product_of_powers(fphi);
+  if (n < 2 || !is_cyclic(n, fn)) return 0;
+  const u64 phi = static_cast<u64>(product(fphi));  // φ < 2^64
   if (steps) steps->on_phi(phi, fphi);
   if (n == 2) return 1;
   const detail::Ring ring(n);
@@ -116,7 +104,7 @@ u64 construct_primitive_root(u64 n, const Factorization& fn, const Factorization
 }
 
 std::vector<u64> all_primitive_roots(u64 n, const Factorization& fn) {
-  if (n < 2 || n > kAllRootsLimit || !cyclic(n, fn)) return {};
+  if (n < 2 || n > kAllRootsLimit || !is_cyclic(n, fn)) return {};
   return all_primitive_roots(n, fn, factor_phi(fn));
 }
 
@@ -124,7 +112,7 @@ std::vector<u64> all_primitive_roots(u64 n, const Factorization& fn, const Facto
   if (n < 2 || n > kAllRootsLimit) return {};
   const u64 g = smallest_primitive_root(n, fn, fphi);
   if (g == 0) return {};
-  const u64 phi = product_of_powers(fphi);
+  const u64 phi = static_cast<u64>(product(fphi));  // φ < 2^64
   // g^k generates exactly when gcd(k, φ) = 1.
   std::vector<bool> coprime(phi + 1, true);
   for (const PrimePower& pp : fphi) {

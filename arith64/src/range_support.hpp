@@ -1,4 +1,4 @@
-// Small integer helpers shared by the range sieves.
+// Small integer helpers: the integer square root and the Jacobi symbol.
 #pragma once
 
 #include <bit>

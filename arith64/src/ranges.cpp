@@ -2,23 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <numeric>
 #include <utility>
 
 #include "range_support.hpp"
 
 namespace arith64 {
-
-namespace {
-
-u64 inverse_mod_2_64(u64 d) {
-  u64 x = d;
-  for (int i = 0; i < 5; ++i) x *= 2 - d * x;
-  return x;
-}
-
-}  // namespace
 
 SievingPrimes::SievingPrimes(u64 max) : max_(std::min(max, kRangeLimit - 1)) {
   u64 bound = isqrt(max_);
@@ -133,14 +122,9 @@ bool PhiLambdaSieve::run(u64 lo, std::size_t count) {
   return true;
 }
 
+// The range that follows has larger n: on a tie, merge keeps this one's, as append must.
 void ScanSummary::append(const ScanSummary& next) {
-  noncyclic += next.noncyclic;
-  phi_sum += next.phi_sum;
-  lambda_sum += next.lambda_sum;
-  if (next.q_max > q_max) {
-    q_max = next.q_max;
-    q_max_n = next.q_max_n;
-  }
+  merge(next);
 }
 
 void ScanSummary::merge(const ScanSummary& other) {

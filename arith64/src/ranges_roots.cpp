@@ -307,7 +307,7 @@ u64 plain_pow(u64 a, u64 e, u64 n) {
 
 PrimitiveRootSieve::PrimitiveRootSieve(std::shared_ptr<const SievingPrimes> tables,
                                        std::size_t capacity)
-    : tables_(std::move(tables)), capacity_(capacity), composite_(capacity), index_(capacity) {}
+    : tables_(std::move(tables)), composite_(capacity), index_(capacity) {}
 
 bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
   primes_.clear();
@@ -316,7 +316,8 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
   cofactor_.clear();
   factors_.clear();
   factor_count_.clear();
-  if (lo == 0 || count == 0 || count > capacity_ || lo - 1 > tables_->max() - count) return false;
+  if (lo == 0 || count == 0 || count > composite_.size() || lo - 1 > tables_->max() - count)
+    return false;
   const u64 hi = lo + count - 1;
   const auto& sieving = tables_->primes();
 

@@ -5,8 +5,12 @@
 
 #include <optional>
 
-#include "arith64/dlog.hpp"
+#include "arith64/factor.hpp"
 #include "arith64/montgomery.hpp"
+
+namespace arith64 {
+struct DlogSteps;
+}
 
 namespace arith64::detail {
 
@@ -33,15 +37,7 @@ class Ring {
     x = rx;
     y = ry;
   }
-  u64 pow(u64 x, u64 e) const {
-    if (odd_) return m_.pow(x, e);
-    u64 result = one();
-    for (; e != 0; e >>= 1) {
-      if (e & 1) result = mul_mod(result, x, n_);
-      x = mul_mod(x, x, n_);
-    }
-    return result;
-  }
+  u64 pow(u64 x, u64 e) const { return odd_ ? m_.pow(x, e) : pow_mod(x, e, n_); }
 
  private:
   u64 n_;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "arith64/montgomery.hpp"
+#include "range_support.hpp"
 
 namespace arith64::detail {
 
@@ -38,23 +39,12 @@ constexpr std::array<SmallPrime, kSmallPrimeCount> make_small_primes() {
     bool prime = true;
     for (u64 d = 2; d * d <= n; ++d) prime = prime && n % d != 0;
     if (!prime) continue;
-    u64 inv = n;
-    for (int k = 0; k < 6; ++k) inv *= 2 - n * inv;
-    table[i++] = SmallPrime{n, n == 2 ? 0 : inv, n == 2 ? 0 : ~u64{0} / n};
+    table[i++] = SmallPrime{n, n == 2 ? 0 : inverse_mod_2_64(n), n == 2 ? 0 : ~u64{0} / n};
   }
   return table;
 }
 
 inline constexpr std::array<SmallPrime, kSmallPrimeCount> kSmallPrimes = make_small_primes();
-
-// ⌊√n⌋ for every n < 2^64.
-inline u64 isqrt(u64 n) {
-  u64 r = static_cast<u64>(std::sqrt(static_cast<double>(n)));
-  // The double can be off by one either way near 2^64.
-  while (r > 0xFFFFFFFFULL || r * r > n) --r;
-  while (r < 0xFFFFFFFFULL && (r + 1) * (r + 1) <= n) ++r;
-  return r;
-}
 
 // ⌊n^(1/k)⌋ for k >= 2.
 inline u64 iroot(u64 n, unsigned k) {

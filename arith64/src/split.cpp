@@ -2,9 +2,9 @@
 
 #include <numeric>
 
+#include "arith64/prime.hpp"
 #include "branchless_montgomery.hpp"
 #include "ring.hpp"
-#include "small_primes.hpp"
 
 namespace arith64::detail {
 
@@ -76,7 +76,6 @@ struct Curve {
   // highest bit), by the Montgomery ladder, for p = (x : 1): each addition has p as its
   // difference, and Z = 1 saves a product in each.
   Point times_affine(u64 x, const u64* limbs, int top) const {
-    const Point p{x, 0};
     Point r0{x, m.one}, r1 = dbl(r0);
     for (int bit = top - 1; bit >= 0; --bit) {
       const bool set = (limbs[bit / 64] >> (bit % 64)) & 1;
@@ -85,7 +84,7 @@ struct Curve {
       u64 u = m.mul(m.sub(r1.x, r1.z), m.add(r0.x, r0.z));
       u64 v = m.mul(m.add(r1.x, r1.z), m.sub(r0.x, r0.z));
       u64 plus = m.add(u, v), minus = m.sub(u, v);
-      const Point sum{m.mul(plus, plus), m.mul(p.x, m.mul(minus, minus))};
+      const Point sum{m.mul(plus, plus), m.mul(x, m.mul(minus, minus))};
       doubles = dbl(doubles);
       grows = sum;
     }
@@ -124,15 +123,9 @@ struct Bounds {
   unsigned char mask[kMaxGiantSteps + 1] = {};
 
   Bounds(u64 stage1, u64 giants) : b1(stage1), giant_steps(giants) {
-    auto prime = [](u64 q) {
-      if (q < 2) return false;
-      for (u64 d = 2; d * d <= q; ++d)
-        if (q % d == 0) return false;
-      return true;
-    };
     limbs[0] = 1;
     for (u64 p = 2; p <= b1; ++p) {
-      if (!prime(p)) continue;
+      if (!is_prime(p)) continue;
       u64 q = p;
       while (q * p <= b1) q *= p;
       u64 carry = 0;
@@ -150,7 +143,7 @@ struct Bounds {
     for (u64 i = 1; i <= giant_steps; ++i)
       for (int b = 0; b < 8; ++b) {
         u64 lo = kWheel * i - kBaby[b], hi = kWheel * i + kBaby[b];
-        if ((lo > b1 && prime(lo)) || (hi > b1 && prime(hi))) mask[i] |= 1 << b;
+        if ((lo > b1 && is_prime(lo)) || (hi > b1 && is_prime(hi))) mask[i] |= 1 << b;
       }
   }
 };

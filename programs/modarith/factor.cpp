@@ -12,8 +12,6 @@ const char* method_name(arith64::SplitMethod method) {
   switch (method) {
     case arith64::SplitMethod::pollard_brent:
       return "la méthode rho de Pollard, variante de Brent";
-    case arith64::SplitMethod::squfof:
-      return "SQUFOF, les formes quadratiques de Shanks";
     case arith64::SplitMethod::ecm:
       return "la méthode des courbes elliptiques (ECM)";
     case arith64::SplitMethod::perfect_power:

@@ -16,8 +16,8 @@ struct PrimePower {
 // Distinct primes in increasing order with their exponents; empty for 1.
 using Factorization = std::vector<PrimePower>;
 
-// How a cofactor was split (squfof is not used today; ecm is the fallback behind rho).
-enum class SplitMethod { pollard_brent, squfof, ecm, perfect_power };
+// How a cofactor was split.
+enum class SplitMethod { pollard_brent, ecm, perfect_power };
 
 // What factor() can report. Every method has an empty default, so an observer overrides only
 // what it shows; a null observer costs nothing.

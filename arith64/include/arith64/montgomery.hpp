@@ -30,13 +30,21 @@ constexpr u64 mul_mod(u64 a, u64 b, u64 n) {
 // mod n. n = 0 is outside the domain.
 u64 pow_mod(u64 a, u64 e, u64 n);
 
+// n^-1 mod 2^64 for odd n, by Newton's iteration: n·n ≡ 1 mod 8, and each step doubles the bits.
+constexpr u64 inverse_mod_2_64(u64 n) {
+  u64 x = n;
+  for (int i = 0; i < 5; ++i) x *= 2 - n * x;
+  return x;
+}
+
 // Montgomery multiplication for one odd modulus n (1 <= n < 2^64, n odd): residues are kept as
 // x·2^64 mod n, so a product costs two multiplications and no division. Reduction works for
 // moduli at and above 2^63 without overflow (it subtracts instead of adding). Every value in
 // and out of mul() is in 0 .. n-1. An even n is outside the domain (nothing is checked).
 class Montgomery {
  public:
-  explicit constexpr Montgomery(u64 n) : n_(n), inv_(inverse(n)), r1_(r_mod(n)), r2_(r2_mod(n)) {}
+  explicit constexpr Montgomery(u64 n)
+      : n_(n), inv_(inverse_mod_2_64(n)), r1_(r_mod(n)), r2_(r2_mod(n)) {}
 
   constexpr u64 modulus() const { return n_; }
   // The form of 1, 2^64 mod n.
@@ -69,12 +77,6 @@ class Montgomery {
   }
 
  private:
-  // n^-1 mod 2^64 by Newton's iteration: n·n = 1 mod 8, and each step doubles the bits.
-  static constexpr u64 inverse(u64 n) {
-    u64 x = n;
-    for (int i = 0; i < 5; ++i) x *= 2 - n * x;
-    return x;
-  }
   static constexpr u64 r_mod(u64 n) { return n == 1 ? 0 : (0 - n) % n; }
   static constexpr u64 r2_mod(u64 n) { return mul_mod(r_mod(n), r_mod(n), n); }
 

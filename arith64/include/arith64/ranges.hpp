@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -105,7 +106,7 @@ class PrimitiveRootSieve {
  public:
   // The bases whose share of primes is compared with Artin's densities, in this order.
   static constexpr unsigned kArtinBases[] = {2, 3, 5, 6, 7, 10};
-  static constexpr std::size_t kArtinCount = 6;
+  static constexpr std::size_t kArtinCount = std::size(kArtinBases);
 
   PrimitiveRootSieve(std::shared_ptr<const SievingPrimes> tables, std::size_t capacity);
 
@@ -123,8 +124,7 @@ class PrimitiveRootSieve {
 
  private:
   std::shared_ptr<const SievingPrimes> tables_;
-  std::size_t capacity_;
-  std::vector<unsigned char> composite_;
+  std::vector<unsigned char> composite_;  // as long as the block's capacity
   std::vector<u64> primes_;
   std::vector<u64> roots_;
   std::vector<unsigned char> artin_;
