@@ -142,8 +142,7 @@ class DlogText : public OrderCatcher {
               "q, et δ = (H_q · G_q^(−y))^(q^(e−1−i)), où y est la partie de x déjà trouvée "
               "(ses chiffres 0 … i−1).\n";
     }
-    u64 qe = 1;
-    for (unsigned i = 0; i < e; ++i) qe *= q;
+    const u64 qe = static_cast<u64>(arith64::product({{q, e}}));  // q^e | m < 2^64
     out_ << "\n  q^e = ";
     write_prime_power(out_, {q, e});
     out_ << " : c = " << c << ", G_q = G^c ≡ " << g_q << " (d'ordre " << qe << "), H_q = H^c ≡ "

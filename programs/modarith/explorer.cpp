@@ -86,20 +86,40 @@ class Help : public CLI::FormatterBase {
   }
 };
 
+// Blank-separated words of a line.
+void split(const std::string& line, Numbers& words) {
+  words.clear();
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+}
+
+// "« order » attend 2 nombres (A N)"
+std::string arity_text(std::string_view command, const std::vector<std::string>& names) {
+  std::string listed;
+  for (const std::string& name : names) listed += (listed.empty() ? "" : " ") + name;
+  return "« " + std::string(command) + " » attend " +
+         (names.size() == 1 ? std::string("un nombre")
+                            : std::to_string(names.size()) + " nombres") +
+         (names.empty() ? "" : " (" + listed + ")");
+}
+
+std::string arity_text(const CommandDefinition& definition) {
+  std::vector<std::string> names;
+  for (const Argument& a : definition.arguments) names.push_back(a.name);
+  return arity_text(definition.name, names);
+}
+
 // The words after "not expected: " in CLI11's message, one per extra argument, in the order
 // of the command line (the message lists them last first).
 std::vector<std::string> extras(const std::string& message) {
   std::vector<std::string> words;
-  std::size_t at = message.find(": ");
-  if (at == std::string::npos) return words;
-  std::string rest = message.substr(at + 2);
-  std::size_t start = 0;
-  while (start < rest.size()) {
-    std::size_t end = rest.find(' ', start);
-    if (end == std::string::npos) end = rest.size();
-    if (end > start) words.push_back(rest.substr(start, end - start));
-    start = end + 1;
-  }
+  const std::size_t at = message.find(": ");
+  if (at != std::string::npos) split(message.substr(at + 2), words);
   std::reverse(words.begin(), words.end());
   return words;
 }
@@ -141,16 +161,11 @@ std::string translate(const CLI::App& app, const CLI::ParseError& e) {
     if (chosen.empty())
       return "commande inconnue « " + safe_text(first) +
              " » ; les commandes sont : " + command_list(app);
-    std::size_t expected = 0;
-    std::string names;
+    std::vector<std::string> names;
     for (const CLI::Option* opt : chosen[0]->get_options())
-      if (opt->get_positional()) {
-        ++expected;
-        names += (names.empty() ? "" : " ") + opt->get_name();
-      }
-    return "argument en trop « " + safe_text(first) + " » : « " + chosen[0]->get_name() +
-           " » attend " + (expected == 1 ? "un nombre" : std::to_string(expected) + " nombres") +
-           (names.empty() ? "" : " (" + names + ")") + " ; " + help_hint;
+      if (opt->get_positional()) names.push_back(opt->get_name());
+    return "argument en trop « " + safe_text(first) +
+           " » : " + arity_text(chosen[0]->get_name(), names) + " ; " + help_hint;
   }
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr)
     return "l'option « " + option_in(what) + " » attend une valeur ; " + help_hint;
@@ -174,29 +189,6 @@ std::string translate(const CLI::App& app, const CLI::ParseError& e) {
 void error_line(Session& session, std::string_view message) {
   session.err << "modarith: " << message << '\n';
   session.err.flush();
-}
-
-// Blank-separated words of a line.
-void split(const std::string& line, Numbers& words) {
-  words.clear();
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-    std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
-  }
-}
-
-// "« order » attend 2 nombres (A N)"
-std::string arity_text(const CommandDefinition& definition) {
-  std::string names;
-  for (const Argument& a : definition.arguments) names += (names.empty() ? "" : " ") + a.name;
-  return "« " + definition.name + " » attend " +
-         (definition.arguments.size() == 1
-              ? std::string("un nombre")
-              : std::to_string(definition.arguments.size()) + " nombres") +
-         " (" + names + ")";
 }
 
 void run_batch(Session& session, const CommandDefinition& definition) {

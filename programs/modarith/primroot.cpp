@@ -185,7 +185,7 @@ class ConstructionText : public arith64::ConstructionSteps {
  public:
   ConstructionText(console::Writer& out, u64 phi) : out_(out), phi_(phi) {}
   void on_trial(u64 q, unsigned e, u64 t, u64 element, u64 check, bool accepted) override {
-    const u64 qe = power(q, e);
+    const u64 qe = static_cast<u64>(arith64::product({{q, e}}));  // q^e | φ < 2^64
     if (q != last_q_) {
       last_q_ = q;
       last_t_ = 1;
@@ -213,11 +213,6 @@ class ConstructionText : public arith64::ConstructionSteps {
   }
 
  private:
-  static u64 power(u64 q, unsigned e) {
-    u64 r = 1;
-    while (e-- != 0) r *= q;
-    return r;
-  }
   console::Writer& out_;
   u64 phi_;
   u64 last_q_ = 0;

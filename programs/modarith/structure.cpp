@@ -32,8 +32,7 @@ void write_regrouping(console::Writer& out, const std::vector<u64>& components) 
   std::vector<std::pair<u64, std::vector<u64>>> by_prime;  // p, its powers in increasing order
   for (u64 m : components) {
     for (const arith64::PrimePower& pp : arith64::factor(m)) {
-      u64 power = 1;
-      for (unsigned i = 0; i < pp.e; ++i) power *= pp.p;
+      const u64 power = static_cast<u64>(arith64::product({pp}));  // p^e | m < 2^64
       auto at = std::find_if(by_prime.begin(), by_prime.end(),
                              [&](const auto& entry) { return entry.first == pp.p; });
       if (at == by_prime.end()) at = by_prime.insert(by_prime.end(), {pp.p, {}});
