@@ -1,6 +1,7 @@
 // The explorer's command line on arbitrary argument vectors and --batch lines: it never crashes
 // or hangs, refuses bad input with status 2 and one line, never fails a check, and every quiet
-// answer passes a check of this file's own (trial division, Miller–Rabin, plain powers).
+// answer passes a check apart from the library (trial division, the tests' Miller–Rabin, plain
+// powers).
 //
 // Input: one byte choosing the command and its flags, then the arguments separated by '\n'
 // (or, with --batch, the standard input).
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "explorer.hpp"
+#include "shapes.hpp"
 
 namespace {
 
@@ -26,39 +28,15 @@ __extension__ typedef unsigned __int128 u128;
   std::abort();
 }
 
-u64 mulmod(u64 a, u64 b, u64 n) {
-  return static_cast<u64>(static_cast<u128>(a) * b % n);
-}
-
+// a^e mod n by plain 128-bit products, apart from the library's Montgomery powers.
 u64 powmod(u64 a, u64 e, u64 n) {
   u64 r = 1 % n;
   a %= n;
   for (int bit = 63; bit >= 0; --bit) {
-    r = mulmod(r, r, n);
-    if ((e >> bit) & 1) r = mulmod(r, a, n);
+    r = arith64::mul_mod(r, r, n);
+    if ((e >> bit) & 1) r = arith64::mul_mod(r, a, n);
   }
   return r;
-}
-
-// Miller–Rabin on the first twelve prime bases: exact for every n < 3.3 · 10^24.
-bool prime(u64 n) {
-  if (n < 2) return false;
-  for (u64 p : {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37})
-    if (n % p == 0) return n == p;
-  u64 d = n - 1;
-  int s = 0;
-  while ((d & 1) == 0) d >>= 1, ++s;
-  for (u64 a : {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37}) {
-    u64 x = powmod(a, d, n);
-    if (x == 1 || x == n - 1) continue;
-    bool composite = true;
-    for (int i = 1; i < s && composite; ++i) {
-      x = mulmod(x, x, n);
-      if (x == n - 1) composite = false;
-    }
-    if (composite) return false;
-  }
-  return true;
 }
 
 // The distinct primes of k when trial division up to 2^20 leaves 1 or a prime; false when the
@@ -71,7 +49,7 @@ bool primes_of(u64 k, std::vector<u64>& primes) {
       while (k % p == 0) k /= p;
     }
   if (k == 1) return true;
-  if (!prime(k) && k > (u64{1} << 40)) return false;
+  if (!arith64_testing::reference_prime(k) && k > (u64{1} << 40)) return false;
   primes.push_back(k);
   return true;
 }
@@ -154,7 +132,8 @@ void check_factor(u64 n, const std::string& answer) {
     u64 p = std::stoull(w.substr(0, hat));
     unsigned e =
         hat == std::string::npos ? 1 : static_cast<unsigned>(std::stoul(w.substr(hat + 1)));
-    if (p <= previous || !prime(p) || e == 0) fail("factor " + std::to_string(n), answer);
+    if (p <= previous || !arith64_testing::reference_prime(p) || e == 0)
+      fail("factor " + std::to_string(n), answer);
     previous = p;
     for (unsigned i = 0; i < e && product <= n; ++i) product *= p;
   }

@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>

@@ -3,7 +3,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +16,6 @@ namespace {
 // end the program, and SIGTSTP (Ctrl-Z), after which the process stops as usual. SIGCONT takes
 // the pause's mode again, also after a SIGSTOP, which no handler sees. Shells do not restore a
 // job's terminal settings for it.
-constexpr int kEndSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
@@ -90,11 +88,9 @@ void install_handlers() {
     sigaction(kSignals[i], nullptr, &previous[i]);
     // A signal the program was started to ignore stays ignored.
     if (previous[i].sa_handler == SIG_IGN) continue;
-    bool ends = std::find(std::begin(kEndSignals), std::end(kEndSignals), kSignals[i]) !=
-                std::end(kEndSignals);
-    struct sigaction action = handler_for(ends                     ? on_end_signal
-                                          : kSignals[i] == SIGTSTP ? on_stop
-                                                                   : on_continue);
+    struct sigaction action = handler_for(kSignals[i] == SIGTSTP   ? on_stop
+                                          : kSignals[i] == SIGCONT ? on_continue
+                                                                   : on_end_signal);
     sigaction(kSignals[i], &action, nullptr);
   }
 }
@@ -179,8 +175,7 @@ void wait_key() {
 
 int finish() {
   Writer& writer = out();
-  writer.flush();
-  writer.close();
+  writer.close();  // flushes first
   if (writer.ok()) return 0;
   std::fprintf(stderr, "%s: erreur d'ecriture sur la sortie standard (%s)\n",
                program_invocation_short_name, std::strerror(writer.error()));

@@ -1,6 +1,6 @@
 #include "number.hpp"
 
-#include <algorithm>
+#include "console.hpp"
 
 namespace explorer {
 namespace {
@@ -168,14 +168,8 @@ ParsedNumber parse_number(std::string_view text) {
 }
 
 std::string decimal(u128 value) {
-  char digits[40];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + static_cast<int>(value % 10));
-    value /= 10;
-  } while (value != 0);
-  std::string s(static_cast<std::size_t>(n), '0');
-  std::reverse_copy(digits, digits + n, s.begin());
+  std::string s;
+  console::Writer(s).u128(value).flush();
   return s;
 }
 
