@@ -1,4 +1,4 @@
-// Temporary files and folders for tests and benchmarks, removed when their owner goes.
+// Temporary files for tests and benchmarks, removed when their owner goes.
 #pragma once
 
 #include <string>
@@ -28,23 +28,6 @@ class TempFile {
  private:
   std::string path_;
   int fd_ = -1;
-};
-
-// A new folder in the temporary folder, removed with everything in it with this object. Throws
-// std::runtime_error when it cannot be made.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  // The path of `name` inside the folder (not created).
-  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
-
- private:
-  std::string path_;
 };
 
 }  // namespace modarith_testing
