@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "temp_file.hpp"
 
@@ -26,6 +28,14 @@ std::string read_all(int fd) {
   ssize_t n;
   while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
   return text;
+}
+
+// A pipe whose ends close on exec, so that the program holds only the end dup2 gives it (dup2
+// clears the flag); {read end, write end}.
+std::pair<int, int> cloexec_pipe() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  return {ends[0], ends[1]};
 }
 
 }  // namespace
@@ -50,32 +60,26 @@ RunResult run_program(const std::string& path, const RunOptions& options) {
   RunResult result;
   int in = -1;
   int pipe_writer = -1;
-  std::unique_ptr<TempFile> input_file;
+  std::optional<TempFile> input_file;
   if (options.input_open_pipe) {
-    int ends[2];
-    // Close-on-exec, so the program holds no writing end; dup2 clears it on its standard input.
-    if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    in = ends[0];
-    pipe_writer = ends[1];
+    // The program holds no writing end: its reads wait, they never see end of file.
+    std::tie(in, pipe_writer) = cloexec_pipe();
   } else if (!options.input_path.empty()) {
     in = open(options.input_path.c_str(), O_RDONLY);
   } else if (options.input) {
-    input_file = std::make_unique<TempFile>(*options.input);
+    input_file.emplace(*options.input);
     in = input_file->fd();
   }
   int out = -1;
   int slow_reader = -1;
-  std::unique_ptr<TempFile> output_file;
+  std::optional<TempFile> output_file;
   if (options.output_slow_pipe) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    std::tie(slow_reader, out) = cloexec_pipe();
     // The flag belongs to the writing end's open file, which the program shares.
-    fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
-    fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
-    slow_reader = ends[0];
-    out = ends[1];
+    fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
+    fcntl(slow_reader, F_SETFL, fcntl(slow_reader, F_GETFL) | O_NONBLOCK);
   } else if (options.output_path.empty()) {
-    output_file = std::make_unique<TempFile>();
+    output_file.emplace();
     out = output_file->fd();
   } else {
     out = open(options.output_path.c_str(), O_WRONLY);
