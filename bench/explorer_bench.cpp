@@ -13,6 +13,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arith64/prime.hpp"
@@ -58,8 +59,18 @@ Timed timed_gp(const std::string& script) {
 
 struct Comparison {
   double modarith = 0, gp = 0;
+  std::vector<std::string> mine, theirs;
   std::size_t disagreements = 0;
 };
+
+// `modarith <command> --batch` on queries beside one gp process on script: both timed, both
+// answers kept, the disagreements left to count.
+Comparison side_by_side(const std::string& modarith, const char* command,
+                        const std::string& queries, const std::string& script) {
+  Timed ours = timed_run({modarith, command, "--batch"}, queries);
+  Timed gp = timed_gp(script);
+  return {ours.seconds, gp.seconds, std::move(ours.lines), std::move(gp.lines), 0};
+}
 
 void report(const char* what, const Comparison& c, double target) {
   std::printf("%-44s modarith %8.3f s   gp %8.3f s   ratio %.3f (target <= %.3f)%s\n", what,
@@ -79,12 +90,8 @@ Comparison orders(const std::string& modarith, int count) {
     queries += std::to_string(a) + ' ' + std::to_string(n) + '\n';
     script += "print(znorder(Mod(" + std::to_string(a) + "," + std::to_string(n) + ")));\n";
   }
-  const Timed ours = timed_run({modarith, "order", "--batch"}, queries);
-  const Timed gp = timed_gp(script);
-  Comparison c;
-  c.modarith = ours.seconds;
-  c.gp = gp.seconds;
-  const auto &mine = ours.lines, &theirs = gp.lines;
+  Comparison c = side_by_side(modarith, "order", queries, script);
+  const auto &mine = c.mine, &theirs = c.theirs;
   c.disagreements = mine.size() == theirs.size() ? 0 : std::max(mine.size(), theirs.size());
   for (std::size_t i = 0; i < std::min(mine.size(), theirs.size()); ++i)
     c.disagreements += mine[i] != theirs[i];
@@ -109,12 +116,8 @@ Comparison products(const std::string& modarith, int count) {
     script += "print(factor(" + std::to_string(n) + "));\n";
     expected.push_back(std::to_string(std::min(p, q)) + ' ' + std::to_string(std::max(p, q)));
   }
-  const Timed ours = timed_run({modarith, "factor", "--batch"}, queries);
-  const Timed gp = timed_gp(script);
-  Comparison c;
-  c.modarith = ours.seconds;
-  c.gp = gp.seconds;
-  const auto &mine = ours.lines, &theirs = gp.lines;
+  Comparison c = side_by_side(modarith, "factor", queries, script);
+  const auto &mine = c.mine, &theirs = c.theirs;
   c.disagreements =
       mine.size() == expected.size() && theirs.size() == expected.size() ? 0 : expected.size();
   for (std::size_t i = 0; i < std::min(mine.size(), expected.size()); ++i)
