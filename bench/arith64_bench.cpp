@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "arith64/factor.hpp"
 #include "arith64/group.hpp"
 #include "arith64/prime.hpp"
+#include "gp_script.hpp"
 #include "shapes.hpp"
 
 namespace {
@@ -42,23 +42,12 @@ std::string gp_vector(const std::vector<u64>& v) {
 // milliseconds gp's clock measured around it; -1 when gp is missing or fails.
 double gp_milliseconds(const std::vector<std::pair<std::string, std::vector<u64>>>& data,
                        const std::string& body) {
-  char path[] = "/tmp/arith64-bench-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return -1;
-  {
-    std::ofstream script(path);
-    for (const auto& [name, values] : data) script << name << "=" << gp_vector(values) << ";\n";
-    script << "t=getabstime();" << body << ";print(getabstime()-t);\n";
-  }
-  std::string command = std::string("gp -q -f -s 400000000 < ") + path + " 2>/dev/null";
-  double ms = -1;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char line[128];
-    if (std::fgets(line, sizeof line, pipe)) ms = std::atof(line);
-    if (pclose(pipe) != 0) ms = -1;
-  }
-  std::remove(path);
-  return ms;
+  std::string script;
+  for (const auto& [name, values] : data) script += name + "=" + gp_vector(values) + ";\n";
+  script += "t=getabstime();" + body + ";print(getabstime()-t);\n";
+  const modarith_testing::GpRun gp = modarith_testing::run_gp(script, 400'000'000);
+  if (!gp.ok || gp.lines.empty()) return -1;
+  return std::atof(gp.lines.front().c_str());
 }
 
 void report(const char* what, std::size_t count, double ours_s, double gp_ms, const char* unit,

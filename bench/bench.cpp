@@ -4,49 +4,35 @@
 //
 //   modarith_bench [--runs N] name=path ...   (the first program is the baseline)
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "median.hpp"
+#include "process.hpp"
+
 namespace {
+
+using modarith_testing::median;
 
 struct Program {
   std::string name, path;
   std::vector<double> times_ms;
 };
 
-double run_once(const std::string& path, int out_fd) {
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    dup2(out_fd, 1);
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s: did not exit 0 (status %d)\n", path.c_str(), status);
+double run_once(const std::string& path) {
+  modarith_testing::RunOptions options;
+  options.input_path = "/dev/null";
+  options.timeout = std::chrono::seconds(0);
+  modarith_testing::RunResult run = modarith_testing::run_program(path, options);
+  if (run.exit_code != 0) {
+    std::fprintf(stderr, "%s: did not exit 0 (exit code %d, signal %d)\n", path.c_str(),
+                 run.exit_code, run.term_signal);
     std::exit(1);
   }
-  return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  std::size_t m = v.size() / 2;
-  return v.size() % 2 != 0 ? v[m] : (v[m - 1] + v[m]) / 2;
+  return run.seconds * 1e3;
 }
 
 }  // namespace
@@ -68,18 +54,10 @@ int main(int argc, char** argv) {
   }
   if (programs.empty() || runs < 1) return 2;
 
-  char out_name[] = "/tmp/modarith-bench-XXXXXX";
-  int out_fd = mkstemp(out_name);
-  unlink(out_name);
-  for (Program& p : programs) run_once(p.path, out_fd);  // warm the caches
+  for (Program& p : programs) run_once(p.path);  // warm the caches
   for (int round = 0; round < runs; ++round) {
-    for (Program& p : programs) {
-      if (ftruncate(out_fd, 0) != 0) return 1;
-      lseek(out_fd, 0, SEEK_SET);
-      p.times_ms.push_back(run_once(p.path, out_fd));
-    }
+    for (Program& p : programs) p.times_ms.push_back(run_once(p.path));
   }
-  close(out_fd);
 
   double base = median(programs.front().times_ms);
   std::printf("%d interleaved runs each, stdin at end of file, stdout to a file\n", runs);

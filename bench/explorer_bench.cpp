@@ -5,78 +5,72 @@
 //
 //   explorer_bench --modarith PATH --empty PATH [--orders N] [--products N] [--starts N]
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <numeric>
 #include <random>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arith64/prime.hpp"
+#include "gp_script.hpp"
+#include "median.hpp"
+#include "process.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using modarith_testing::lines_of;
+using modarith_testing::median;
 
-// Runs argv with standard input from in_path and standard output to out_path; seconds taken.
-double timed_run(const std::vector<std::string>& argv, const std::string& in_path,
-                 const std::string& out_path) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open(in_path.c_str(), O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s: exit status %d\n", argv[0].c_str(), status);
+struct Timed {
+  double seconds = 0;
+  std::vector<std::string> lines;
+};
+
+// Runs argv with input on standard input; seconds taken and the lines written. Ends the
+// benchmark when the program fails.
+Timed timed_run(const std::vector<std::string>& argv, const std::string& input) {
+  modarith_testing::RunOptions options;
+  options.args.assign(argv.begin() + 1, argv.end());
+  options.input = input;
+  options.timeout = std::chrono::seconds(0);
+  const modarith_testing::RunResult run = modarith_testing::run_program(argv.front(), options);
+  if (run.exit_code != 0) {
+    std::fprintf(stderr, "%s: exit code %d, signal %d\n", argv[0].c_str(), run.exit_code,
+                 run.term_signal);
     std::exit(1);
   }
-  return seconds;
+  return {run.seconds, lines_of(run.out)};
 }
 
-std::vector<std::string> read_lines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+// The script in one gp process; ends the benchmark when gp fails.
+Timed timed_gp(const std::string& script) {
+  modarith_testing::GpRun gp = modarith_testing::run_gp(script);
+  if (!gp.ok) {
+    std::fprintf(stderr, "gp: failed\n");
+    std::exit(1);
+  }
+  return {gp.seconds, std::move(gp.lines)};
 }
-
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream(path) << text;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  std::size_t m = v.size() / 2;
-  return v.size() % 2 != 0 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
-std::string dir;
 
 struct Comparison {
   double modarith = 0, gp = 0;
+  std::vector<std::string> mine, theirs;
   std::size_t disagreements = 0;
 };
+
+// `modarith <command> --batch` on queries beside one gp process on script: both timed, both
+// answers kept, the disagreements left to count.
+Comparison side_by_side(const std::string& modarith, const char* command,
+                        const std::string& queries, const std::string& script) {
+  Timed ours = timed_run({modarith, command, "--batch"}, queries);
+  Timed gp = timed_gp(script);
+  return {ours.seconds, gp.seconds, std::move(ours.lines), std::move(gp.lines), 0};
+}
 
 void report(const char* what, const Comparison& c, double target) {
   std::printf("%-44s modarith %8.3f s   gp %8.3f s   ratio %.3f (target <= %.3f)%s\n", what,
@@ -96,13 +90,8 @@ Comparison orders(const std::string& modarith, int count) {
     queries += std::to_string(a) + ' ' + std::to_string(n) + '\n';
     script += "print(znorder(Mod(" + std::to_string(a) + "," + std::to_string(n) + ")));\n";
   }
-  write_file(dir + "/orders.in", queries);
-  write_file(dir + "/orders.gp", script);
-  Comparison c;
-  c.modarith = timed_run({modarith, "order", "--batch"}, dir + "/orders.in", dir + "/orders.out");
-  c.gp =
-      timed_run({"gp", "-q", "-f", "-s", "200000000"}, dir + "/orders.gp", dir + "/orders.gpout");
-  auto mine = read_lines(dir + "/orders.out"), theirs = read_lines(dir + "/orders.gpout");
+  Comparison c = side_by_side(modarith, "order", queries, script);
+  const auto &mine = c.mine, &theirs = c.theirs;
   c.disagreements = mine.size() == theirs.size() ? 0 : std::max(mine.size(), theirs.size());
   for (std::size_t i = 0; i < std::min(mine.size(), theirs.size()); ++i)
     c.disagreements += mine[i] != theirs[i];
@@ -127,14 +116,8 @@ Comparison products(const std::string& modarith, int count) {
     script += "print(factor(" + std::to_string(n) + "));\n";
     expected.push_back(std::to_string(std::min(p, q)) + ' ' + std::to_string(std::max(p, q)));
   }
-  write_file(dir + "/products.in", queries);
-  write_file(dir + "/products.gp", script);
-  Comparison c;
-  c.modarith =
-      timed_run({modarith, "factor", "--batch"}, dir + "/products.in", dir + "/products.out");
-  c.gp = timed_run({"gp", "-q", "-f", "-s", "200000000"}, dir + "/products.gp",
-                   dir + "/products.gpout");
-  auto mine = read_lines(dir + "/products.out"), theirs = read_lines(dir + "/products.gpout");
+  Comparison c = side_by_side(modarith, "factor", queries, script);
+  const auto &mine = c.mine, &theirs = c.theirs;
   c.disagreements =
       mine.size() == expected.size() && theirs.size() == expected.size() ? 0 : expected.size();
   for (std::size_t i = 0; i < std::min(mine.size(), expected.size()); ++i)
@@ -143,14 +126,13 @@ Comparison products(const std::string& modarith, int count) {
 }
 
 void starts(const std::string& modarith, const std::string& empty, int runs) {
-  write_file(dir + "/empty.in", "");
   std::vector<double> mine, base;
   const std::vector<std::string> order = {modarith, "order", "-q", "3", "100"};
-  timed_run(order, dir + "/empty.in", dir + "/start.out");  // warm the caches
-  timed_run({empty}, dir + "/empty.in", dir + "/start.out");
+  timed_run(order, "");  // warm the caches
+  timed_run({empty}, "");
   for (int i = 0; i < runs; ++i) {
-    mine.push_back(timed_run(order, dir + "/empty.in", dir + "/start.out") * 1e3);
-    base.push_back(timed_run({empty}, dir + "/empty.in", dir + "/start.out") * 1e3);
+    mine.push_back(timed_run(order, "").seconds * 1e3);
+    base.push_back(timed_run({empty}, "").seconds * 1e3);
   }
   double m = median(mine), b = median(base);
   std::printf("%-44s modarith %8.3f ms  empty %7.3f ms  difference %.3f ms (target <= 1 ms)\n",
@@ -182,13 +164,10 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  if (std::system("echo 'print(1)' | gp -q -f >/dev/null 2>&1") != 0) {
-    std::fprintf(stderr, "gp (PARI/GP) is not installed: apt-get install pari-gp\n");
+  if (!modarith_testing::gp_available()) {
+    std::fprintf(stderr, "%s\n", modarith_testing::gp_missing);
     return 2;
   }
-  char work[] = "/tmp/explorer-bench-XXXXXX";
-  if (mkdtemp(work) == nullptr) return 1;
-  dir = work;
 
   std::printf("modarith --batch beside one gp process, on the same questions\n");
   char what[64];
@@ -197,6 +176,5 @@ int main(int argc, char** argv) {
   std::snprintf(what, sizeof what, "%d factorisations, 31-bit x 32-bit", product_count);
   report(what, products(modarith, product_count), 1.0 / 3);
   starts(modarith, empty, start_runs);
-  std::system(("rm -rf " + dir).c_str());
   return 0;
 }

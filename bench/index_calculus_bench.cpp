@@ -9,14 +9,11 @@
 //
 // --bounds times a range of factor-base bounds at each size instead (how the automatic bound
 // was chosen).
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -25,6 +22,7 @@
 #include "arith64/dlog.hpp"
 #include "arith64/index_calculus.hpp"
 #include "arith64/prime.hpp"
+#include "gp_script.hpp"
 #include "shapes.hpp"
 
 namespace {
@@ -95,35 +93,23 @@ struct GpAnswer {
   double ms = 0;
 };
 std::vector<GpAnswer> gp_znlog(const std::vector<Problem>& problems, double& wall_ms) {
-  char path[] = "/tmp/index-calculus-bench-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return {};
-  close(fd);
-  {
-    std::ofstream script(path);
-    script << "default(colors, \"no\");\n";
-    for (const Problem& pr : problems) {
-      script << "t = getabstime(); x = znlog(" << pr.h << ", Mod(" << pr.g << ", " << pr.p
-             << ")); print(x, \" \", getabstime() - t);\n";
-    }
+  std::string script = "default(colors, \"no\");\n";
+  for (const Problem& pr : problems) {
+    script += "t = getabstime(); x = znlog(" + std::to_string(pr.h) + ", Mod(" +
+              std::to_string(pr.g) + ", " + std::to_string(pr.p) +
+              ")); print(x, \" \", getabstime() - t);\n";
   }
+  const modarith_testing::GpRun gp = modarith_testing::run_gp(script);
   std::vector<GpAnswer> answers;
-  const auto start = Clock::now();
-  const std::string command = std::string("gp -q -f -s 200000000 < ") + path;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, pipe)) {
-      GpAnswer a;
-      char x[128];
-      if (std::sscanf(line, "%127s %lf", x, &a.ms) == 2) {
-        a.x = x;
-        answers.push_back(a);
-      }
+  for (const std::string& line : gp.lines) {
+    GpAnswer a;
+    char x[128];
+    if (std::sscanf(line.c_str(), "%127s %lf", x, &a.ms) == 2) {
+      a.x = x;
+      answers.push_back(a);
     }
-    pclose(pipe);
   }
-  wall_ms = ms_between(start, Clock::now());
-  unlink(path);
+  wall_ms = gp.seconds * 1e3;
   return answers;
 }
 
@@ -255,8 +241,8 @@ int main(int argc, char** argv) {
     bounds(rng);
     return 0;
   }
-  if (std::system("echo 'print(1)' | gp -q -f >/dev/null 2>&1") != 0) {
-    std::fprintf(stderr, "gp (PARI/GP) is needed: apt-get install pari-gp\n");
+  if (!modarith_testing::gp_available()) {
+    std::fprintf(stderr, "%s\n", modarith_testing::gp_missing);
     return 2;
   }
   std::printf(

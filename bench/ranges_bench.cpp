@@ -2,11 +2,6 @@
 // wall time and the largest resident set of each run. Not a test: it measures and prints.
 //
 //   ranges_bench --modarith PATH [--no-scale]
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,57 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "gp_script.hpp"
+#include "process.hpp"
+
 namespace {
 
-struct Run {
-  double seconds = 0;
-  long max_rss_kib = 0;
-  int status = -1;
-  std::string out;
-};
+using modarith_testing::RunResult;
 
-// Runs argv with its standard output captured, on the given processors (all when empty).
-Run run(const std::vector<std::string>& argv, const std::vector<int>& cpus = {},
-        const std::string& input = "") {
-  int out_pipe[2], in_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(in_pipe) != 0) std::abort();
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!cpus.empty()) {
-      cpu_set_t set;
-      CPU_ZERO(&set);
-      for (int c : cpus) CPU_SET(c, &set);
-      sched_setaffinity(0, sizeof set, &set);
-    }
-    dup2(in_pipe[0], 0);
-    dup2(out_pipe[1], 1);
-    close(in_pipe[0]);
-    close(in_pipe[1]);
-    close(out_pipe[0]);
-    close(out_pipe[1]);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(in_pipe[0]);
-  close(out_pipe[1]);
-  if (!input.empty() && write(in_pipe[1], input.data(), input.size()) < 0) std::abort();
-  close(in_pipe[1]);
-  Run r;
-  char buffer[65536];
-  for (ssize_t n; (n = read(out_pipe[0], buffer, sizeof buffer)) > 0;)
-    r.out.append(buffer, static_cast<std::size_t>(n));
-  close(out_pipe[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  r.max_rss_kib = usage.ru_maxrss;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+// Runs argv to its end, standard input at end of file, on the given processors (all when empty).
+RunResult run(const std::vector<std::string>& argv, const std::vector<int>& cpus = {}) {
+  modarith_testing::RunOptions options;
+  options.args.assign(argv.begin() + 1, argv.end());
+  options.cpus = cpus;
+  options.timeout = std::chrono::seconds(0);
+  return modarith_testing::run_program(argv.front(), options);
 }
 
 std::string trim(std::string s) {
@@ -85,18 +43,17 @@ GpTimed gp_timed(const std::string& loop) {
   const std::string script =
       "default(parisize, 10^8);\nf() = " + loop +
       ";\nt = getabstime(); v = f();\nprint(v);\nprint(getabstime() - t);\nquit;\n";
-  const Run r = run({"gp", "-q", "-f", "-s", "100000000"}, {}, script);
+  const modarith_testing::GpRun r = modarith_testing::run_gp(script, 100'000'000);
   GpTimed g;
   g.process_seconds = r.seconds;
-  std::istringstream lines(r.out);
-  std::string ms;
-  std::getline(lines, g.value);
-  std::getline(lines, ms);
-  g.seconds = std::atof(ms.c_str()) / 1000;
+  if (r.lines.size() >= 2) {
+    g.value = r.lines[0];
+    g.seconds = std::atof(r.lines[1].c_str()) / 1000;
+  }
   return g;
 }
 
-void versus(const char* what, const Run& m, const GpTimed& g, double target) {
+void versus(const char* what, const RunResult& m, const GpTimed& g, double target) {
   std::printf("%s\n", what);
   std::printf("  modarith %8.3f s (whole process, %ld MiB)\n", m.seconds, m.max_rss_kib / 1024);
   std::printf("  gp       %8.3f s (its loop alone; the process %.3f s)\n", g.seconds,
@@ -104,9 +61,9 @@ void versus(const char* what, const Run& m, const GpTimed& g, double target) {
   std::printf("  ratio    %8.3f   (target at most %.3f)\n", m.seconds / g.seconds, target);
 }
 
-void scaled(const char* what, const Run& r) {
+void scaled(const char* what, const RunResult& r) {
   std::printf("  %-40s %8.2f s  %6ld MiB  exit %d\n", what, r.seconds, r.max_rss_kib / 1024,
-              r.status);
+              r.exit_code);
 }
 
 // Σ root · count over the lines "root count" of stats -q.
@@ -130,11 +87,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: ranges_bench --modarith PATH [--no-scale]\n");
     return 2;
   }
-  const bool have_gp = run({"gp", "-q", "-f"}, {}, "print(1);\nquit;\n").out == "1\n";
+  const bool have_gp = modarith_testing::gp_available();
 
   // scan: φ and λ over 1 … 10^7 on one thread, gp's forfactored loop computing φ alone.
-  const Run scan1 = run({modarith, "scan", "-q", "--summary", "-j", "1", "1", "10^7"});
-  const Run scan_all = run({modarith, "scan", "-q", "--summary", "1", "10^7"});
+  const RunResult scan1 = run({modarith, "scan", "-q", "--summary", "-j", "1", "1", "10^7"});
+  const RunResult scan_all = run({modarith, "scan", "-q", "--summary", "1", "10^7"});
   std::printf("scan --summary 1 10^7: %s\n", trim(scan1.out).c_str());
   if (have_gp) {
     const GpTimed g = gp_timed("my(s = 0); forfactored(n = 1, 10^7, s += eulerphi(n)); s");
@@ -148,8 +105,8 @@ int main(int argc, char** argv) {
   std::printf("  every core: %.3f s\n\n", scan_all.seconds);
 
   // stats: smallest primitive roots of the odd primes below 10^7, on one thread.
-  const Run stats1 = run({modarith, "stats", "-q", "-j", "1", "10^7"});
-  const Run stats_all = run({modarith, "stats", "-q", "10^7"});
+  const RunResult stats1 = run({modarith, "stats", "-q", "-j", "1", "10^7"});
+  const RunResult stats_all = run({modarith, "stats", "-q", "10^7"});
   if (have_gp) {
     const GpTimed g = gp_timed("my(s = 0); forprime(p = 3, 10^7 - 1, s += lift(znprimroot(p))); s");
     versus("stats 10^7, one thread, beside gp's znprimroot over the same primes", stats1, g,
@@ -159,7 +116,7 @@ int main(int argc, char** argv) {
                 ours == g.value ? "identiques" : "DIFFERENT");
   }
   std::printf("  every core: %.3f s\n\n", stats_all.seconds);
-  if (!have_gp) std::printf("(gp not found: no comparison)\n\n");
+  if (!have_gp) std::printf("(%s: no comparison)\n\n", modarith_testing::gp_missing);
 
   if (scale) {
     std::vector<int> two = {0, 1};

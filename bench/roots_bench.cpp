@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -16,6 +15,8 @@
 
 #include "arith64/factor.hpp"
 #include "arith64/prime.hpp"
+#include "gp_script.hpp"
+#include "process.hpp"
 
 namespace {
 
@@ -39,37 +40,36 @@ struct Run {
   std::vector<std::string> lines;
 };
 
-// Runs command with input on standard input; the time of the whole process.
-Run run(const std::string& command, const std::string& input) {
-  const std::string in_path = "/tmp/roots_bench_in.txt", out_path = "/tmp/roots_bench_out.txt";
-  std::ofstream(in_path) << input;
-  const auto start = std::chrono::steady_clock::now();
-  const int status = std::system((command + " < " + in_path + " > " + out_path).c_str());
-  const auto stop = std::chrono::steady_clock::now();
-  if (status != 0) std::fprintf(stderr, "roots_bench: « %s » a échoué\n", command.c_str());
-  Run r;
-  r.seconds = std::chrono::duration<double>(stop - start).count();
-  std::ifstream out(out_path);
-  for (std::string line; std::getline(out, line);) r.lines.push_back(line);
-  std::remove(in_path.c_str());
-  std::remove(out_path.c_str());
-  return r;
+// Runs `modarith <command> --batch` with input on standard input; the time of the whole process.
+Run run(const std::string& modarith, const std::string& command, const std::string& input) {
+  modarith_testing::RunOptions options;
+  options.args = {command, "--batch"};
+  options.input = input;
+  options.timeout = std::chrono::seconds(0);
+  const modarith_testing::RunResult r = modarith_testing::run_program(modarith, options);
+  if (r.exit_code != 0)
+    std::fprintf(stderr, "roots_bench: « %s %s --batch » a échoué\n", modarith.c_str(),
+                 command.c_str());
+  return {r.seconds, modarith_testing::lines_of(r.out)};
 }
 
-std::string gp_command() {
-  return "gp -q -f -s 200000000";
+// The script in one gp process; the time of the whole process.
+Run run_gp(const std::string& script) {
+  modarith_testing::GpRun gp = modarith_testing::run_gp(script);
+  if (!gp.ok) std::fprintf(stderr, "roots_bench: « gp » a échoué\n");
+  return {gp.seconds, std::move(gp.lines)};
 }
 
 // The runs alternate between the two systems; each keeps its fastest, the least disturbed by
 // whatever else the machine is doing.
 int repeats = 3;
 
-std::pair<Run, Run> best_of(const std::string& ours_command, const std::string& ours_input,
-                            const std::string& gp_input) {
+std::pair<Run, Run> best_of(const std::string& modarith, const std::string& command,
+                            const std::string& ours_input, const std::string& gp_input) {
   Run ours, gp;
   for (int i = 0; i < repeats; ++i) {
-    Run a = run(ours_command, ours_input);
-    Run b = run(gp_command(), gp_input);
+    Run a = run(modarith, command, ours_input);
+    Run b = run_gp(gp_input);
     if (i == 0 || a.seconds < ours.seconds) ours = std::move(a);
     if (i == 0 || b.seconds < gp.seconds) gp = std::move(b);
   }
@@ -118,13 +118,12 @@ int main(int argc, char** argv) {
                  "[--repeat N]\n");
     return 2;
   }
-  if (std::system("echo 'print(1)' | gp -q -f > /dev/null 2>&1") != 0) {
-    std::fprintf(stderr, "roots_bench : gp (PARI/GP) est introuvable\n");
+  if (!modarith_testing::gp_available()) {
+    std::fprintf(stderr, "roots_bench : %s\n", modarith_testing::gp_missing);
     return 2;
   }
   double gp_start = 1e9;
-  for (int i = 0; i < 5; ++i)
-    gp_start = std::min(gp_start, run(gp_command(), "print(1);\n").seconds);
+  for (int i = 0; i < 5; ++i) gp_start = std::min(gp_start, run_gp("print(1);\n").seconds);
 
   // The smallest primitive root of random 62-bit primes.
   {
@@ -134,7 +133,7 @@ int main(int argc, char** argv) {
       in << p << '\n';
       script << "print(lift(znprimroot(" << p << ")));\n";
     }
-    const auto [ours, gp] = best_of(modarith + " primroot --batch", in.str(), script.str());
+    const auto [ours, gp] = best_of(modarith, "primroot", in.str(), script.str());
     report("plus petite racine primitive de premiers de 62 bits", roots, ours, gp, gp_start, 0.2);
   }
 
@@ -149,7 +148,7 @@ int main(int argc, char** argv) {
       script << "my(x=znlog(Mod(" << h << "," << p << "),Mod(" << g << "," << p
              << ")));print(if(x==[],\"aucune\",x));\n";
     }
-    const auto [ours, gp] = best_of(modarith + " dlog --batch", in.str(), script.str());
+    const auto [ours, gp] = best_of(modarith, "dlog", in.str(), script.str());
     report(what, count, ours, gp, gp_start, target);
   };
   logs_bench(

@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "program_run.hpp"
+#include "temp_file.hpp"
 
 namespace {
 
@@ -187,9 +189,8 @@ TEST_P(Surroundings, HungUpTerminalDoesNotHoldThePauses) {
     int master, slave;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     close(master);  // Nobody at the other end: reads give end of input or an error.
-    char name[] = "/tmp/modarith-out-XXXXXX";
-    int out = mkstemp(name);
-    unlink(name);
+    modarith_testing::TempFile output;
+    const int out = output.fd();
     pid_t pid = fork();
     if (pid == 0) {
       dup2(slave, 0);
@@ -201,11 +202,7 @@ TEST_P(Surroundings, HungUpTerminalDoesNotHoldThePauses) {
     close(slave);
     int status = 0;
     ASSERT_TRUE(ended_within(pid, 20s, status)) << "waited at a pause";
-    std::string text;
-    char buf[65536];
-    lseek(out, 0, SEEK_SET);
-    for (ssize_t n; (n = read(out, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-    close(out);
+    const std::string text = output.text();
     if (to_terminal) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
       EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
@@ -223,14 +220,14 @@ TEST_P(Surroundings, OutputNotOnTheTerminalNeverWaitsForAKey) {
   for (bool to_pipe : {false, true}) {
     SCOPED_TRACE(to_pipe ? "a pipe" : "a file");
     int fds[2];
+    std::optional<modarith_testing::TempFile> file;
     if (to_pipe) {
       ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
       fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     } else {
-      char name[] = "/tmp/modarith-out-XXXXXX";
-      fds[1] = mkstemp(name);
-      fds[0] = open(name, O_RDONLY | O_NONBLOCK);
-      unlink(name);
+      file.emplace();
+      fds[1] = dup(file->fd());
+      fds[0] = open(file->path().c_str(), O_RDONLY | O_NONBLOCK);
     }
     modarith_testing::PtyOptions options;
     options.output_fd = fds[1];

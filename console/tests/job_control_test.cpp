@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "program_run.hpp"
+#include "temp_file.hpp"
 
 namespace {
 
@@ -278,16 +279,12 @@ TEST_P(JobControl, OneKeyPressPassesOnePause) {
 
 // The text goes to a file or a pipe, not to this screen: no pause waits on the keyboard.
 TEST_P(JobControl, OutputElsewhereDoesNotWaitForKeys) {
-  char name[] = "/tmp/modarith-jobs-XXXXXX";
-  int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  type(std::string(PAUSE_PROBE) + " > " + name + "; echo status $?");
+  modarith_testing::TempFile file;
+  ASSERT_GE(file.fd(), 0);
+  file.close();
+  type(std::string(PAUSE_PROBE) + " > " + file.path() + "; echo status $?");
   EXPECT_TRUE(shows("\nstatus 0\n", 10s)) << since_mark();
-  std::ifstream file(name);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "un\ndeux trois");
-  unlink(name);
+  EXPECT_EQ(file.text(), "un\ndeux trois");
   EXPECT_TRUE(shell_is_usable());
 
   type(std::string(PAUSE_PROBE) + " | cat; echo; echo status $?");

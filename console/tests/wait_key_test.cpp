@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "program_run.hpp"
+#include "temp_file.hpp"
 
 namespace {
 
@@ -152,13 +154,13 @@ TEST(WaitKeyOutputElsewhere, NoPauseWaitsAndNoKeyIsRead) {
   for (bool to_pipe : {false, true}) {
     SCOPED_TRACE(to_pipe ? "a pipe" : "a file");
     int fds[2] = {-1, -1};
+    std::optional<modarith_testing::TempFile> file;
     if (to_pipe) {
       ASSERT_EQ(pipe(fds), 0);
     } else {
-      char name[] = "/tmp/modarith-out-XXXXXX";
-      fds[1] = mkstemp(name);
+      file.emplace();
+      fds[1] = dup(file->fd());
       ASSERT_GE(fds[1], 0);
-      unlink(name);
     }
     modarith_testing::PtyOptions options;
     options.output_fd = fds[1];

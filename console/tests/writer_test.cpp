@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "console.hpp"
+#include "temp_file.hpp"
 
 namespace {
 
@@ -198,10 +199,9 @@ TEST(Writer, ShortWriteIsFollowedByTheRestOrItsFailure) {
   };
   for (Case c : {Case{1000, false}, Case{4999, false}, Case{5000, true}}) {
     SCOPED_TRACE(c.limit);
-    char name[] = "/tmp/modarith-limit-XXXXXX";
-    int fd = mkstemp(name);
+    modarith_testing::TempFile file;
+    const int fd = file.fd();
     ASSERT_GE(fd, 0);
-    unlink(name);
     int status = in_child([&] {
       signal(SIGXFSZ, SIG_IGN);
       rlimit limit{static_cast<rlim_t>(c.limit), static_cast<rlim_t>(c.limit)};
@@ -218,7 +218,6 @@ TEST(Writer, ShortWriteIsFollowedByTheRestOrItsFailure) {
     struct stat st {};
     fstat(fd, &st);
     EXPECT_EQ(st.st_size, c.limit) << "every byte the file could take was written";
-    close(fd);
   }
 }
 

@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace modarith_testing {
+#include "gp_script.hpp"
 
-// True when a working `gp` is on the PATH.
-bool gp_available();
+namespace modarith_testing {
 
 // Evaluates each expression in one gp process, in order, and returns what it printed for each,
 // one line per expression (an expression must print exactly one line: wrap it in print() or use
@@ -19,9 +18,8 @@ std::vector<std::string> gp_lines(const std::vector<std::string>& expressions);
 }  // namespace modarith_testing
 
 // Skips the current test, with a message saying why, when gp is not installed.
-#define MODARITH_REQUIRE_GP()                                                          \
-  do {                                                                                 \
-    if (!::modarith_testing::gp_available())                                           \
-      GTEST_SKIP() << "gp (PARI/GP) is not installed: apt-get install pari-gp to run " \
-                      "this comparison";                                               \
+#define MODARITH_REQUIRE_GP()                                                      \
+  do {                                                                             \
+    if (!::modarith_testing::gp_available())                                       \
+      GTEST_SKIP() << ::modarith_testing::gp_missing << " to run this comparison"; \
   } while (0)

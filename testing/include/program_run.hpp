@@ -1,48 +1,18 @@
-// Running a built program from a test: on files and pipes, or on a pseudo-terminal.
+// Running a built program from a test: on files and pipes (process.hpp), or on a
+// pseudo-terminal.
 #pragma once
 
 #include <sys/types.h>
 #include <termios.h>
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "process.hpp"
+
 namespace modarith_testing {
-
-struct RunOptions {
-  std::vector<std::string> args;
-  // Standard input: a file holding these bytes, or closed when empty optional.
-  std::optional<std::string> input = std::string();
-  // When set, standard input is opened from this path instead (a directory, /dev/null).
-  std::string input_path;
-  // When set, standard input is a pipe that stays open, unwritten, until the program ends: a
-  // program that reads it waits until the timeout.
-  bool input_open_pipe = false;
-  // When set, standard output goes to this path (/dev/full) instead of being captured.
-  std::string output_path;
-  // When set, standard output is a non-blocking pipe (O_NONBLOCK, as a parent may leave it)
-  // that the test reads slowly, a few kilobytes at a time, while the program runs.
-  bool output_slow_pipe = false;
-  // When not negative, the largest file the program may write (RLIMIT_FSIZE), with SIGXFSZ
-  // ignored, so that a write past it is short and the next one fails with EFBIG.
-  long file_size_limit = -1;
-  std::chrono::seconds timeout{60};
-};
-
-struct RunResult {
-  std::string out;
-  std::string err;
-  int exit_code = -1;        // -1 when the program did not exit normally
-  int term_signal = 0;       // the signal that ended it, if any
-  long input_consumed = -1;  // bytes of the input file read, when input was a file
-  bool timed_out = false;
-};
-
-// Runs the program to its end and captures what it wrote.
-RunResult run_program(const std::string& path, const RunOptions& options = {});
 
 struct PtyOptions {
   std::vector<std::string> args;

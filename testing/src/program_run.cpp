@@ -5,151 +5,18 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
 
 namespace modarith_testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<char*> argv_of(const std::string& path, std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(path.c_str()));
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  return argv;
-}
-
-std::string read_all(int fd) {
-  std::string text;
-  char buf[65536];
-  lseek(fd, 0, SEEK_SET);
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
-  return text;
-}
-
-int temp_file(const std::string& content) {
-  char name[] = "/tmp/modarith-test-XXXXXX";
-  int fd = mkstemp(name);
-  if (fd < 0) throw std::runtime_error("mkstemp failed");
-  unlink(name);
-  std::string_view rest = content;
-  while (!rest.empty()) {
-    ssize_t n = write(fd, rest.data(), rest.size());
-    if (n <= 0) throw std::runtime_error("write to temp file failed");
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  lseek(fd, 0, SEEK_SET);
-  return fd;
-}
-
 }  // namespace
-
-RunResult run_program(const std::string& path, const RunOptions& options) {
-  RunResult result;
-  int in = -1;
-  int pipe_writer = -1;
-  if (options.input_open_pipe) {
-    int ends[2];
-    // Close-on-exec, so the program holds no writing end; dup2 clears it on its standard input.
-    if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    in = ends[0];
-    pipe_writer = ends[1];
-  } else if (!options.input_path.empty()) {
-    in = open(options.input_path.c_str(), O_RDONLY);
-  } else if (options.input) {
-    in = temp_file(*options.input);
-  }
-  int out = -1;
-  int slow_reader = -1;
-  if (options.output_slow_pipe) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    // The flag belongs to the writing end's open file, which the program shares.
-    fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
-    fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
-    slow_reader = ends[0];
-    out = ends[1];
-  } else if (options.output_path.empty()) {
-    out = temp_file("");
-  } else {
-    out = open(options.output_path.c_str(), O_WRONLY);
-  }
-  int err = temp_file("");
-  std::vector<std::string> args = options.args;
-  auto argv = argv_of(path, args);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (in >= 0) {
-      dup2(in, 0);
-    } else {
-      close(0);
-    }
-    dup2(out, 1);
-    dup2(err, 2);
-    if (options.file_size_limit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);  // ignored signals stay ignored across exec
-      rlimit limit{static_cast<rlim_t>(options.file_size_limit),
-                   static_cast<rlim_t>(options.file_size_limit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  if (slow_reader >= 0) {
-    close(out);
-    out = -1;
-  }
-  // A few kilobytes per turn of the wait below: far slower than the program writes.
-  auto read_slowly = [&](std::size_t most) {
-    char buf[4096];
-    while (most > 0) {
-      ssize_t n = read(slow_reader, buf, std::min(most, sizeof buf));
-      if (n <= 0) break;
-      result.out.append(buf, static_cast<std::size_t>(n));
-      most -= static_cast<std::size_t>(n);
-    }
-  };
-  int status = 0;
-  auto deadline = Clock::now() + options.timeout;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (slow_reader >= 0) read_slowly(4096);
-    if (Clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      result.timed_out = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.term_signal = WTERMSIG(status);
-  if (in >= 0 && options.input_path.empty() && !options.input_open_pipe)
-    result.input_consumed = lseek(in, 0, SEEK_CUR);
-  if (slow_reader >= 0) {
-    read_slowly(std::size_t(-1));
-    close(slow_reader);
-  } else if (options.output_path.empty()) {
-    result.out = read_all(out);
-  }
-  result.err = read_all(err);
-  if (in >= 0) close(in);
-  if (pipe_writer >= 0) close(pipe_writer);
-  if (out >= 0) close(out);
-  close(err);
-  return result;
-}
 
 PtySession::PtySession(const std::string& path, std::vector<std::string> args)
     : PtySession(path, PtyOptions{std::move(args), {}, -1}) {}
@@ -159,7 +26,7 @@ PtySession::PtySession(const std::string& path, PtyOptions options) {
     throw std::runtime_error("openpty failed");
   // Read before the fork: once started, the program may change them at any moment.
   tcgetattr(slave_, &initial_settings_);
-  auto argv = argv_of(path, options.args);
+  auto argv = exec_argv(path, options.args);
   std::vector<char*> envp;
   for (auto& e : options.env) envp.push_back(e.data());
   envp.push_back(nullptr);

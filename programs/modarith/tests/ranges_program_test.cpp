@@ -1,18 +1,15 @@
 // scan and stats as a user runs them: the progress line on a terminal and only there, Ctrl-C
 // ending the run with complete lines, a full disk.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "program_run.hpp"
+#include "temp_file.hpp"
 
 namespace {
 
@@ -22,29 +19,7 @@ using modarith_testing::run_program;
 using modarith_testing::RunOptions;
 
 // A file for standard output, removed at the end.
-struct OutputFile {
-  std::string path;
-  int fd = -1;
-  OutputFile() {
-    char name[] = "/tmp/modarith-ranges-XXXXXX";
-    fd = mkstemp(name);
-    path = name;
-  }
-  ~OutputFile() {
-    if (fd >= 0) close(fd);
-    unlink(path.c_str());
-  }
-  long size() const {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
-  }
-  std::string text() const {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-};
+using OutputFile = modarith_testing::TempFile;
 
 int exit_status(int wait_status) {
   return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
@@ -52,10 +27,10 @@ int exit_status(int wait_status) {
 
 TEST(RangesOnATerminal, ProgressThenCtrlCLeavesNoSummary) {
   OutputFile out;
-  ASSERT_GE(out.fd, 0);
+  ASSERT_GE(out.fd(), 0);
   PtyOptions options;
   options.args = {"scan", "--summary", "-j", "2", "1", "2^40-1"};
-  options.output_fd = out.fd;
+  options.output_fd = out.fd();
   PtySession session(PROGRAM, options);
   // The share done, the rate and the time left, once the run has taken a second.
   ASSERT_TRUE(session.wait_for_text("n/s   reste ", 0, std::chrono::seconds(30)))
@@ -70,10 +45,10 @@ TEST(RangesOnATerminal, ProgressThenCtrlCLeavesNoSummary) {
 
 TEST(RangesOnATerminal, CtrlCKeepsEveryLineWrittenComplete) {
   OutputFile out;
-  ASSERT_GE(out.fd, 0);
+  ASSERT_GE(out.fd(), 0);
   PtyOptions options;
   options.args = {"scan", "--force", "-j", "3", "1", "2^40-1"};
-  options.output_fd = out.fd;
+  options.output_fd = out.fd();
   PtySession session(PROGRAM, options);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (out.size() < 1000000 && std::chrono::steady_clock::now() < deadline)
