@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,6 +163,43 @@ TEST(PrimeOrderLog, RhoReportsItsExpectedLengthAndAnEstimate) {
   // About 5·10^6 steps expected: the estimate comes after the first 2^20, unless it ended first.
   if (r.collision_steps > 2 * (u64{1} << 20)) {
     EXPECT_GT(r.estimate, 0.0);
+  }
+}
+
+// A meeting of two walks with b ≢ b' always gives the logarithm; exponents that drift from the
+// walk's values (a wrong sign in an update) make it fail the check, and rho walks on for ever.
+// This observer stops such a run at its second useful meeting, or past twenty times the steps
+// expected, whichever comes first (progress comes every half second).
+struct BoundedRho : arith64::DlogSteps {
+  double expected = 0;
+  int useful = 0;
+  void on_rho_start(u64, unsigned, unsigned, double e) override { expected = e; }
+  void on_rho_collision(u64 steps, u64, bool u) override {
+    useful += u;
+    if (useful > 1) throw std::runtime_error("a useful meeting gave no logarithm");
+    check(steps);
+  }
+  void on_rho_progress(u64 steps, u64, double) override { check(steps); }
+  void check(u64 steps) const {
+    if (static_cast<double>(steps) > 20 * expected)
+      throw std::runtime_error("more than 20 times the expected steps");
+  }
+};
+
+TEST(PrimeOrderLog, RhoEndsAtItsFirstUsefulMeeting) {
+  std::mt19937_64 rng(11);
+  for (const Subgroup& s : subgroups()) {
+    if (s.q < 1000) continue;
+    const u64 gamma = element_of_order(s.q, s.modulus, s.phi);
+    for (u64 seed = 1; seed <= 6; ++seed) {
+      const u64 d = rng() % s.q;
+      BoundedRho bound;
+      std::optional<u64> x;
+      EXPECT_NO_THROW(
+          x = arith64::rho_log(gamma, pow_mod(gamma, d, s.modulus), s.q, s.modulus, seed, &bound))
+          << "q = " << s.q << ", seed " << seed;
+      EXPECT_EQ(x, std::optional<u64>(d)) << "q = " << s.q << ", seed " << seed;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,34 @@ TEST(Factor, EachShapeSplitByItsMethod) {
     EXPECT_EQ(r.splits[0].method, c.method) << c.n;
     EXPECT_EQ(r.splits[0].iterations > 0, c.method != SplitMethod::perfect_power) << c.n;
   }
+}
+
+// The largest prime at or below x, for x >= 2.
+u64 prime_at_or_below(u64 x) {
+  while (!reference_prime(x)) --x;
+  return x;
+}
+
+// Two hundred fixed products of two primes of 30 to 32 bits split by curves within a budget.
+// Suyama's curves, whose group order has the factor 12, need some fifth fewer curves here than
+// curves without that factor. The curves are deterministic (σ = 6, 7, …), so the count changes
+// only with the code: 1537 today, and the budget 15 % above it (other first σ give 1405 to
+// 1570; curves without the factor 12 need some 1900 to 2000).
+TEST(Factor, CurvesSplitBalancedProductsWithinABudget) {
+  Random rng{2024};
+  u64 curves = 0;
+  for (int i = 0; i < 200; ++i) {
+    const u64 p = prime_at_or_below(rng.bits(30 + i % 3));
+    const u64 q = prime_at_or_below(rng.bits(32 - i % 2));
+    Recorder r;
+    const Factorization f = factor(p * q, &r);
+    ASSERT_EQ(f, (Factorization{{std::min(p, q), 1}, {std::max(p, q), 1}})) << p << " · " << q;
+    ASSERT_EQ(r.splits.size(), 1u);
+    if (r.splits[0].method == SplitMethod::ecm) curves += r.splits[0].iterations;
+  }
+  EXPECT_LE(curves, 1770u);
+  // A count far below today's means the curves stopped being counted.
+  EXPECT_GE(curves, 1000u);
 }
 
 std::string gp_form(const Factorization& f) {

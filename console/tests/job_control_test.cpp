@@ -256,6 +256,13 @@ TEST_P(JobControl, OneKeyPressPassesOnePause) {
       {"Alt and a letter, then a letter", "\x1bx", 0ms, "y", true},
       {"an arrow split over two reads", "\x1b", 30ms, "[A", false},
       {"an accented letter split over two reads", "\xc3", 30ms, "\xa9", false},
+      {"a three-byte character alone", "\xe2\x82\xac", 0ms, "", false},
+      {"a four-byte character alone", "\xf0\x9f\x98\x80", 0ms, "", false},
+      {"a three-byte and a four-byte character at once", "\xe2\x82\xac\xf0\x9f\x98\x80", 0ms, "",
+       true},
+      {"a three-byte character split after its first byte", "\xe2", 30ms, "\x82\xac", false},
+      {"a three-byte character split before its last byte", "\xe2\x82", 30ms, "\xac", false},
+      {"a four-byte character split in its middle", "\xf0\x9f", 30ms, "\x98\x80", false},
       {"ESC alone, then a letter much later", "\x1b", 600ms, "k", true},
   };
   for (const Case& c : cases) {

@@ -1,9 +1,11 @@
 // scan and stats through the command line, in memory: exact quiet forms and CSV, the lines and
 // their record marks against the textbook formulas, the same bytes for any number of threads,
-// errors, and gp on a window near 10^12.
+// errors, gp on a window near 10^12, and summaries whose blocks tie or whose sums pass 2^64.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -13,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "arith64/montgomery.hpp"
 #include "explorer_run.hpp"
 #include "gp.hpp"
 #include "range_commands.hpp"
@@ -20,6 +23,7 @@
 namespace {
 
 using u64 = std::uint64_t;
+using arith64::u128;
 using explorer_test::Outcome;
 using explorer_test::run_with;
 
@@ -168,6 +172,89 @@ TEST(Scan, SummaryOfAWindowNearTenToTheTwelfthMatchesGp) {
   ASSERT_EQ(lines.size(), 1u);
   const Outcome o = run({"scan", "-q", "--summary", std::to_string(a), std::to_string(b)});
   EXPECT_EQ(o.out, lines[0] + "\n");
+}
+
+// 281155 … 412226 is exactly two blocks of the summary's 65536 numbers, and each reaches the
+// largest q, 5184: at 319865 in the first, at 411255 in the second. The first n must win,
+// whichever block's thread ends first.
+TEST(Scan, SummaryTieAcrossBlocksKeepsTheFirstN) {
+  const u64 a = 281155, b = 412226;
+  u64 noncyclic = 0, phi_sum = 0, lambda_sum = 0, q_max = 0, first = 0, last = 0;
+  for (u64 n = a; n <= b; ++n) {
+    const auto [phi, lambda] = phi_lambda(n);
+    noncyclic += phi != lambda;
+    phi_sum += phi;
+    lambda_sum += lambda;
+    const u64 q = phi / lambda;
+    if (q > q_max) q_max = q, first = n;
+    if (q == q_max) last = n;
+  }
+  ASSERT_LT(first, a + 65536);
+  ASSERT_GE(last, a + 65536);
+  EXPECT_EQ(last, 411255u);
+  const std::string expected = std::to_string(noncyclic) + " " + std::to_string(phi_sum) + " " +
+                               std::to_string(lambda_sum) + " " + std::to_string(q_max) + " " +
+                               std::to_string(first) + "\n";
+  EXPECT_EQ(expected, "115349 27625067122 9507265998 5184 319865\n");
+  for (const char* threads : {"1", "2", "7"}) {
+    const Outcome o =
+        run({"scan", "-q", "--summary", "-j", threads, std::to_string(a), std::to_string(b)});
+    EXPECT_EQ(o.out, expected) << threads << " threads";
+    EXPECT_EQ(o.status, 0);
+  }
+}
+
+std::string decimal(u128 v) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    v /= 10;
+  } while (v != 0);
+  return digits;
+}
+
+// Σφ(n) over the last 2^25 numbers below 2^40, by a segmented sieve of φ alone.
+u128 phi_sum_by_sieve(u64 a, u64 b) {
+  constexpr u64 kPrimesBelow = u64{1} << 20;  // √(2^40)
+  std::vector<std::uint8_t> composite(kPrimesBelow, 0);
+  std::vector<u64> primes;
+  for (u64 p = 2; p < kPrimesBelow; ++p) {
+    if (composite[p]) continue;
+    primes.push_back(p);
+    for (u64 k = p * p; k < kPrimesBelow; k += p) composite[k] = 1;
+  }
+  constexpr u64 kSegment = u64{1} << 20;
+  std::vector<u64> rest(kSegment), phi(kSegment);
+  u128 sum = 0;
+  for (u64 lo = a; lo <= b; lo += kSegment) {
+    const u64 count = std::min(kSegment, b - lo + 1);
+    for (u64 i = 0; i < count; ++i) rest[i] = phi[i] = lo + i;
+    for (u64 p : primes) {
+      for (u64 i = (p - lo % p) % p; i < count; i += p) {
+        phi[i] = phi[i] / p * (p - 1);
+        do rest[i] /= p;
+        while (rest[i] % p == 0);
+      }
+    }
+    for (u64 i = 0; i < count; ++i) {
+      if (rest[i] > 1) phi[i] = phi[i] / rest[i] * (rest[i] - 1);
+      sum += phi[i];
+    }
+  }
+  return sum;
+}
+
+// Σφ passes 2^64 over these 2^25 numbers: the sums are held in 128 bits.
+TEST(Scan, SummarySumsPassTwoToTheSixtyFourth) {
+  const u64 a = 1099478073344, b = 1099511627775;  // 2^40 − 2^25 … 2^40 − 1
+  const std::string phi_sum = decimal(phi_sum_by_sieve(a, b));
+  EXPECT_EQ(phi_sum, "22428208738557948264");
+  const Outcome o = run({"scan", "-q", "--summary", std::to_string(a), std::to_string(b)});
+  ASSERT_EQ(o.status, 0);
+  std::istringstream fields(o.out);
+  std::string count, sum;
+  fields >> count >> sum;
+  EXPECT_EQ(sum, phi_sum) << o.out;
 }
 
 TEST(Scan, SameBytesForOneTwoAndSevenThreads) {
