@@ -113,14 +113,4 @@ std::string pretty(u64 value);
 int run(int argc, const char* const* argv, console::Writer& out, console::Writer& err,
         std::istream& in, const std::function<void(CLI::App&, Session&)>& add_commands);
 
-// The commands. Each file registers one; main.cpp calls them all.
-void add_factor_command(CLI::App& app, Session& session);
-void add_order_command(CLI::App& app, Session& session);
-void add_structure_command(CLI::App& app, Session& session);
-void add_orders_command(CLI::App& app, Session& session);
-void add_primroot_command(CLI::App& app, Session& session);
-void add_dlog_command(CLI::App& app, Session& session);
-void add_scan_command(CLI::App& app, Session& session);
-void add_stats_command(CLI::App& app, Session& session);
-
 }  // namespace explorer
