@@ -18,49 +18,6 @@
 
 namespace explorer {
 
-// Whether h ∈ ⟨g⟩ in U(pk), where g has order m there. U(p^k) is cyclic for odd p and for
-// pk <= 4: h^m ≡ 1 says it. U(2^k) = {±1} × ⟨5⟩ with ⟨5⟩ = {x ≡ 1 mod 4} cyclic: for g ≡ 1 mod 4,
-// ⟨g⟩ is the subgroup of ⟨5⟩ of order m; for g ≡ 3 mod 4, h or h·g^-1 lies in ⟨g²⟩, of order m/2.
-bool in_subgroup(u64 g, u64 h, u64 pk, u64 m) {
-  if ((pk & 1) != 0 || pk <= 4) return plain_pow(h, m, pk) == 1;
-  if (g % 4 == 1) return h % 4 == 1 && plain_pow(h, m, pk) == 1;
-  const u64 u = h % 4 == 1 ? h : arith64::mul_mod(h, plain_pow(g, m - 1, pk), pk);
-  return plain_pow(u, m / 2, pk) == 1;
-}
-
-// Why no x exists, proved apart from the search: H ∉ ⟨G⟩ in one prime-power factor p^k of N,
-// or the logarithms in the factors, each checked by its power, cannot be combined (x ≡ x_i mod
-// m_i and x ≡ x_j mod m_j disagree modulo gcd(m_i, m_j)).
-bool check_none(u64 g, u64 h, u64 n, u64 m, const Factorization& fn, u64 seed) {
-  if (plain_pow(h, m, n) != 1) return true;  // the order of h does not divide that of g
-  // In a cyclic U(n), h^m ≡ 1 means h ∈ ⟨g⟩.
-  const bool cyclic = (fn.size() == 1 && (fn[0].p != 2 || n <= 4)) ||
-                      (fn.size() == 2 && fn[0].p == 2 && fn[0].e == 1);
-  if (cyclic) return false;
-  std::vector<std::pair<u64, u64>> logs;  // (x_i, m_i)
-  for (const arith64::PrimePower& pp : fn) {
-    u64 pk = 1;
-    for (unsigned i = 0; i < pp.e; ++i) pk *= pp.p;
-    if (pk == 2) continue;  // U(2) = {1}
-    const Factorization fpk = {pp};
-    const u64 gi = g % pk, hi = h % pk;
-    const u64 mi = arith64::order(gi, pk, fpk);
-    if (!check_order(gi, pk, mi, divisor_factorization(mi, arith64::factor(mi))).ok) return false;
-    if (!in_subgroup(gi, hi, pk, mi)) return true;
-    arith64::DlogOptions options;
-    options.seed = seed;
-    const auto xi = arith64::dlog(gi, hi, pk, fpk, options);
-    if (!xi || plain_pow(gi, *xi, pk) != hi || *xi >= mi) return false;
-    logs.emplace_back(*xi, mi);
-  }
-  for (std::size_t i = 0; i < logs.size(); ++i)
-    for (std::size_t j = i + 1; j < logs.size(); ++j) {
-      const u64 d = std::gcd(logs[i].second, logs[j].second);
-      if (logs[i].first % d != logs[j].first % d) return true;
-    }
-  return false;
-}
-
 namespace {
 
 struct Options {

@@ -2,102 +2,16 @@
 // (--all), each checked by plain powers.
 #include "arith64/primroot.hpp"
 
-#include <cstdint>
 #include <memory>
-#include <numeric>
 #include <string>
 #include <vector>
 
 #include "arith64/group.hpp"
-#include "arith64/prime.hpp"
 #include "explorer.hpp"
 #include "roots_checks.hpp"
 #include "text.hpp"
 
 namespace explorer {
-
-// g generates U(n) when g^(φ/q) ≢ 1 for every prime q | φ; plain powers, one per prime.
-GeneratorCheck check_generator(u64 g, u64 n, u64 phi, const Factorization& fphi) {
-  GeneratorCheck c;
-  c.ok = g < n && std::gcd(g, n) == 1;
-  for (const arith64::PrimePower& pp : fphi) {
-    const u64 v = plain_pow(g, phi / pp.p, n);
-    c.powers.emplace_back(pp.p, v);
-    if (v == 1) c.ok = false;
-  }
-  return c;
-}
-
-// Every a in 2 .. g-1 fails, each shown by its own plain power; false when one does not.
-bool check_minimal(u64 g, u64 n, u64 phi, const Factorization& fphi,
-                   std::vector<Failure>* failures) {
-  for (u64 a = 2; a < g; ++a) {
-    if (std::gcd(a, n) != 1) {
-      if (failures) failures->push_back({a, 0});
-      continue;
-    }
-    u64 found = 0;
-    for (const arith64::PrimePower& pp : fphi) {
-      if (plain_pow(a, phi / pp.p, n) == 1) {
-        found = pp.p;
-        break;
-      }
-    }
-    if (found == 0) return false;
-    if (failures) failures->push_back({a, found});
-  }
-  return true;
-}
-
-// The roots written are exactly the units that are no q-th power for any prime q | φ (in a
-// cyclic group, those are the generators), and there are φ(φ) of them: the q-th powers are
-// marked by raising every unit to q, another path than the powers of one root.
-bool check_all(u64 n, u64 phi, const Factorization& fphi, const std::vector<u64>& roots) {
-  if (arith64::product(fphi) != phi || roots.size() != phi_formula(fphi) || n > 10'000'000)
-    return false;
-  // The units, by a sieve over n's primes (trial division: n <= 10^7).
-  std::vector<bool> unit(n, true);
-  unit[0] = n == 1;
-  u64 m = n;
-  for (u64 d = 2; d <= m; ++d) {
-    if (d * d > m) d = m;
-    if (m % d != 0) continue;
-    while (m % d == 0) m /= d;
-    for (u64 k = 0; k < n; k += d) unit[k] = false;
-  }
-  // Products below 2^48 are exact in a double, so the quotient is off by one at most.
-  const double inverse = 1.0 / static_cast<double>(n);
-  auto mul = [n, inverse](u64 a, u64 b) {
-    const u64 product = a * b;
-    const u64 quotient = static_cast<u64>(static_cast<double>(product) * inverse);
-    std::int64_t r = static_cast<std::int64_t>(product - quotient * n);
-    if (r < 0) r += static_cast<std::int64_t>(n);
-    if (r >= static_cast<std::int64_t>(n)) r -= static_cast<std::int64_t>(n);
-    return static_cast<u64>(r);
-  };
-  std::vector<bool> power(n, false);
-  for (const arith64::PrimePower& pp : fphi) {
-    // (n - y)^q ≡ ±y^q: half of the units suffice.
-    for (u64 y = 1; y <= n / 2; ++y) {
-      if (!unit[y]) continue;
-      u64 r = 1, b = y;
-      for (u64 e = pp.p;;) {
-        if (e & 1) r = mul(r, b);
-        e >>= 1;
-        if (e == 0) break;
-        b = mul(b, b);
-      }
-      power[r] = true;
-      power[pp.p % 2 == 0 ? r : (n - r) % n] = true;
-    }
-  }
-  u64 previous = 0;
-  for (u64 g : roots) {
-    if (g <= previous || g >= n || !unit[g] || power[g]) return false;
-    previous = g;
-  }
-  return true;
-}
 
 namespace {
 

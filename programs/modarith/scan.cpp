@@ -266,12 +266,6 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
 
 }  // namespace
 
-// Nothing shared with the sieve.
-bool check_phi_lambda(u64 n, u64 phi, u64 lambda) {
-  const Factorization f = arith64::factor(n);
-  return check_factorization(n, f) && phi_formula(f) == phi && lambda_formula(f) == lambda;
-}
-
 void add_scan_command(CLI::App& app, Session& session) {
   add_scan_command(app, session, {});
 }

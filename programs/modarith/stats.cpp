@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "arith64/prime.hpp"
 #include "arith64/ranges.hpp"
 #include "progress.hpp"
 #include "range_commands.hpp"
@@ -233,25 +232,6 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
 }
 
 }  // namespace
-
-// Nothing shared with the sieve.
-bool check_smallest_root(u64 p, u64 g, unsigned char artin) {
-  if (!arith64::is_prime(p)) return false;
-  const Factorization f = arith64::factor(p - 1);
-  if (!check_factorization(p - 1, f)) return false;
-  auto generates = [&](u64 h) {
-    if (h % p == 0) return false;
-    for (const auto& pp : f)
-      if (plain_pow(h, (p - 1) / pp.p, p) == 1) return false;
-    return true;
-  };
-  if (g < 2 || g >= p || !generates(g)) return false;
-  for (u64 h = 2; h < g; ++h)
-    if (generates(h)) return false;
-  for (std::size_t a = 0; a < PrimitiveRootSieve::kArtinCount; ++a)
-    if (((artin >> a) & 1) != (generates(PrimitiveRootSieve::kArtinBases[a]) ? 1 : 0)) return false;
-  return true;
-}
 
 void add_stats_command(CLI::App& app, Session& session) {
   add_stats_command(app, session, {});
