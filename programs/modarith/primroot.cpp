@@ -44,19 +44,40 @@ void write_header(console::Writer& out, u64 n, const Factorization& fn, const Ph
   out << '\n';
 }
 
-// The text of the non-cyclic answer, with U(N)'s invariant factors; true when they check.
-bool write_not_cyclic(Session& s, u64 n, const Factorization& fn) {
-  const arith64::Structure st = arith64::structure(n, fn);
-  const StructureCheck check = check_structure(n, fn, st, arith64::factor(st.lambda));
+// What the three queries share: N, its factorisation proved, and φ when U(N) is cyclic.
+struct Query {
+  u64 n;
+  Factorization fn;
+  bool n_ok;  // fn proved
+  Phi phi;
+};
+
+// No root, U(N) not being cyclic, in either form: U(N)'s invariant factors checked, and none,
+// whether the query's own routine found none too.
+void answer_not_cyclic(Session& s, const Query& q, bool none) {
+  const u64 n = q.n;
+  const arith64::Structure st = arith64::structure(n, q.fn);
+  const StructureCheck check = check_structure(n, q.fn, st, arith64::factor(st.lambda));
   const bool ok = check.ok && st.invariants.size() >= 2;
-  if (s.quiet) return ok;
-  s.out << "U(" << n << ") n'est pas cyclique : N n'est ni 2, ni 4, ni p^k, ni 2p^k (p premier "
-        << "impair).\nU(" << n << ") ≅ ";
-  for (std::size_t i = 0; i < st.invariants.size(); ++i)
-    s.out << (i == 0 ? "C(" : " × C(") << st.invariants[i] << ')';
-  s.out << " : λ = " << st.lambda << " < φ = " << st.phi
-        << ", aucun élément n'est d'ordre φ.\n\nracine primitive modulo " << n << " : aucune";
-  return ok;
+  if (s.quiet) {
+    s.out << "aucune";
+  } else {
+    s.out << "U(" << n << ") n'est pas cyclique : N n'est ni 2, ni 4, ni p^k, ni 2p^k (p premier "
+          << "impair).\nU(" << n << ") ≅ ";
+    for (std::size_t i = 0; i < st.invariants.size(); ++i)
+      s.out << (i == 0 ? "C(" : " × C(") << st.invariants[i] << ')';
+    s.out << " : λ = " << st.lambda << " < φ = " << st.phi
+          << ", aucun élément n'est d'ordre φ.\n\nracine primitive modulo " << n << " : aucune";
+  }
+  s.verdict(ok && q.n_ok && none);
+  s.out << '\n';
+}
+
+// The quiet form of one root g: checked a generator by plain powers.
+void write_root(Session& s, const Query& q, u64 g) {
+  s.out << g;
+  s.verdict(q.n_ok && q.phi.ok && check_generator(g, q.n, q.phi.value, q.phi.f).ok);
+  s.out << '\n';
 }
 
 void write_generator_check(console::Writer& out, u64 g, u64 phi, const GeneratorCheck& c) {
@@ -133,24 +154,20 @@ class ConstructionText : public arith64::ConstructionSteps {
   u64 last_t_ = 1;
 };
 
-void smallest_query(Session& s, u64 n, const Factorization& fn) {
+bool smallest_none(u64 n, const Factorization& fn) {
+  return arith64::smallest_primitive_root(n, fn) == 0;
+}
+
+void smallest_quiet(Session& s, const Query& q) {
+  write_root(s, q, arith64::smallest_primitive_root(q.n, q.fn, q.phi.f));
+}
+
+void smallest_explain(Session& s, const Query& q) {
   console::Writer& out = s.out;
-  const bool n_ok = check_factorization(n, fn);
-  if (!arith64::is_cyclic(n, fn)) {
-    const bool ok = write_not_cyclic(s, n, fn);
-    if (s.quiet) out << "aucune";
-    s.verdict(ok && n_ok && arith64::smallest_primitive_root(n, fn) == 0);
-    out << '\n';
-    return;
-  }
-  const Phi phi = phi_of(fn);
-  if (s.quiet) {
-    const u64 g = arith64::smallest_primitive_root(n, fn, phi.f);
-    out << g;
-    s.verdict(n_ok && phi.ok && check_generator(g, n, phi.value, phi.f).ok);
-    out << '\n';
-    return;
-  }
+  const u64 n = q.n;
+  const Factorization& fn = q.fn;
+  const Phi& phi = q.phi;
+  const bool n_ok = q.n_ok;
   out << "Plus petite racine primitive modulo " << n << "\n\n";
   write_header(out, n, fn, phi);
   out << "U(" << n
@@ -190,24 +207,20 @@ void smallest_query(Session& s, u64 n, const Factorization& fn) {
   out << '\n';
 }
 
-void construct_query(Session& s, u64 n, const Factorization& fn) {
+bool construct_none(u64 n, const Factorization& fn) {
+  return arith64::construct_primitive_root(n, fn) == 0;
+}
+
+void construct_quiet(Session& s, const Query& q) {
+  write_root(s, q, arith64::construct_primitive_root(q.n, q.fn, q.phi.f));
+}
+
+void construct_explain(Session& s, const Query& q) {
   console::Writer& out = s.out;
-  const bool n_ok = check_factorization(n, fn);
-  if (!arith64::is_cyclic(n, fn)) {
-    const bool ok = write_not_cyclic(s, n, fn);
-    if (s.quiet) out << "aucune";
-    s.verdict(ok && n_ok && arith64::construct_primitive_root(n, fn) == 0);
-    out << '\n';
-    return;
-  }
-  const Phi phi = phi_of(fn);
-  if (s.quiet) {
-    const u64 g = arith64::construct_primitive_root(n, fn, phi.f);
-    out << g;
-    s.verdict(n_ok && phi.ok && check_generator(g, n, phi.value, phi.f).ok);
-    out << '\n';
-    return;
-  }
+  const u64 n = q.n;
+  const Factorization& fn = q.fn;
+  const Phi& phi = q.phi;
+  const bool n_ok = q.n_ok;
   out << "Construction d'une racine primitive modulo " << n << "\n\n";
   write_header(out, n, fn, phi);
   out << "Pour chaque q^e ‖ φ, on cherche un élément d'ordre exactement q^e : on essaie les "
@@ -229,25 +242,37 @@ void construct_query(Session& s, u64 n, const Factorization& fn) {
   out << '\n';
 }
 
-void all_query(Session& s, u64 n, const Factorization& fn) {
+bool all_none(u64 n, const Factorization& fn) {
+  return arith64::all_primitive_roots(n, fn).empty();
+}
+
+// Every root, in increasing order, checked all there.
+struct AllRoots {
+  std::vector<u64> roots;
+  bool ok;
+};
+
+AllRoots all_roots(const Query& q) {
+  AllRoots r{arith64::all_primitive_roots(q.n, q.fn, q.phi.f), false};
+  r.ok = q.n_ok && q.phi.ok && check_all(q.n, q.phi.value, q.phi.f, r.roots);
+  return r;
+}
+
+void all_quiet(Session& s, const Query& q) {
+  const AllRoots r = all_roots(q);
+  for (std::size_t i = 0; i < r.roots.size(); ++i) s.out << (i == 0 ? "" : " ") << r.roots[i];
+  s.verdict(r.ok);
+  s.out << '\n';
+}
+
+void all_explain(Session& s, const Query& q) {
   console::Writer& out = s.out;
-  const bool n_ok = check_factorization(n, fn);
-  if (!arith64::is_cyclic(n, fn)) {
-    const bool ok = write_not_cyclic(s, n, fn);
-    if (s.quiet) out << "aucune";
-    s.verdict(ok && n_ok && arith64::all_primitive_roots(n, fn).empty());
-    out << '\n';
-    return;
-  }
-  const Phi phi = phi_of(fn);
-  const std::vector<u64> roots = arith64::all_primitive_roots(n, fn, phi.f);
-  const bool ok = n_ok && phi.ok && check_all(n, phi.value, phi.f, roots);
-  if (s.quiet) {
-    for (std::size_t i = 0; i < roots.size(); ++i) out << (i == 0 ? "" : " ") << roots[i];
-    s.verdict(ok);
-    out << '\n';
-    return;
-  }
+  const u64 n = q.n;
+  const Factorization& fn = q.fn;
+  const Phi& phi = q.phi;
+  const AllRoots found = all_roots(q);
+  const std::vector<u64>& roots = found.roots;
+  const bool ok = found.ok;
   out << "Racines primitives modulo " << n << "\n\n";
   write_header(out, n, fn, phi);
   const u64 g = roots.empty() ? 0 : roots.front();
@@ -275,6 +300,34 @@ void all_query(Session& s, u64 n, const Factorization& fn) {
   out << '\n';
 }
 
+// One of the three queries: whether its routine finds no root for a non-cyclic U(N), and its two
+// forms for a cyclic one.
+struct Variant {
+  bool (*none)(u64 n, const Factorization& fn);
+  void (*quiet)(Session& s, const Query& q);
+  void (*explain)(Session& s, const Query& q);
+};
+
+constexpr Variant smallest = {smallest_none, smallest_quiet, smallest_explain};
+constexpr Variant constructed = {construct_none, construct_quiet, construct_explain};
+constexpr Variant all = {all_none, all_quiet, all_explain};
+
+void primroot_query(Session& s, const Numbers& args, const Options& options) {
+  const u64 n = modulus(args[0], "N");
+  if (options.all && n > arith64::kAllRootsLimit)
+    throw InputError("N = " + std::to_string(n) +
+                     " : --all énumère les racines primitives pour N ≤ 10^7 seulement");
+  const Variant& variant = options.all ? all : options.construct ? constructed : smallest;
+  Query q{n, arith64::factor(n), false, {}};
+  q.n_ok = check_factorization(n, q.fn);
+  if (!arith64::is_cyclic(n, q.fn)) {
+    answer_not_cyclic(s, q, variant.none(n, q.fn));
+    return;
+  }
+  q.phi = phi_of(q.fn);
+  (s.quiet ? variant.quiet : variant.explain)(s, q);
+}
+
 }  // namespace
 
 void add_primroot_command(CLI::App& app, Session& session) {
@@ -285,19 +338,7 @@ void add_primroot_command(CLI::App& app, Session& session) {
        "La plus petite racine primitive modulo N (un générateur de U(N)), quand U(N) est "
        "cyclique.",
        {{"N", "le module, 2 ≤ N < 2^64"}},
-       [options](Session& s, const Numbers& args) {
-         const u64 n = modulus(args[0], "N");
-         if (options->all && n > arith64::kAllRootsLimit)
-           throw InputError("N = " + std::to_string(n) +
-                            " : --all énumère les racines primitives pour N ≤ 10^7 seulement");
-         const Factorization fn = arith64::factor(n);
-         if (options->all)
-           all_query(s, n, fn);
-         else if (options->construct)
-           construct_query(s, n, fn);
-         else
-           smallest_query(s, n, fn);
-       },
+       [options](Session& s, const Numbers& args) { primroot_query(s, args, *options); },
        true,
        "Forme courte (-q) : la plus petite racine primitive, ou « aucune » quand U(N) n'est pas "
        "cyclique ; avec --all, toutes les racines séparées par une espace."});
