@@ -169,6 +169,79 @@ bool orders_right(u64 n, const std::string& answer) {
   return total == g.phi && largest == g.lambda;
 }
 
+// n's prime powers by trial division up to 2^20 and the reference primality of the cofactor;
+// false when the cofactor is composite (all its primes above 2^20).
+bool prime_powers(u64 n, std::vector<std::pair<u64, unsigned>>& f) {
+  f.clear();
+  for (u64 p = 2; p <= (1u << 20) && p * p <= n; ++p) {
+    unsigned e = 0;
+    while (n % p == 0) n /= p, ++e;
+    if (e > 0) f.emplace_back(p, e);
+  }
+  if (n == 1) return true;
+  if (!arith64_testing::reference_prime(n)) return false;
+  f.emplace_back(n, 1);
+  return true;
+}
+
+bool primroot_right(u64 n, const std::string& answer) {
+  std::vector<std::pair<u64, unsigned>> f;
+  // A cofactor left composite: only the answer's shape.
+  if (!prime_powers(n, f)) return answer == "aucune" || read(answer) < n;
+  // U(n) is cyclic for n = 2, 4, p^k and 2p^k (p an odd prime).
+  const bool two = f[0].first == 2;
+  const std::size_t odd = f.size() - two;
+  const bool cyclic = n == 2 || n == 4 || (odd == 1 && (!two || f[0].second == 1));
+  if (!cyclic) return answer == "aucune";
+  u64 phi = 1;
+  for (auto [p, e] : f) {
+    phi *= p - 1;
+    for (unsigned i = 1; i < e; ++i) phi *= p;
+  }
+  const u64 g = read(answer);
+  std::vector<u64> primes;
+  if (!primes_of(phi, primes)) return g < n && std::gcd(g, n) == 1 && powmod(g, phi, n) == 1;
+  auto generates = [&](u64 a) {
+    if (std::gcd(a, n) != 1) return false;
+    for (u64 q : primes)
+      if (powmod(a, phi / q, n) == 1) return false;
+    return true;
+  };
+  if (g == 0 || g >= n || !generates(g)) return false;
+  for (u64 a = 2; a < g; ++a)
+    if (generates(a)) return false;
+  return true;
+}
+
+// The order of the unit a modulo n from λ = lambda, whose primes trial division finds.
+u64 order_of(u64 a, u64 n, u64 lambda) {
+  std::vector<u64> primes;
+  primes_of(lambda, primes);
+  u64 k = lambda;
+  for (u64 q : primes)
+    while (k % q == 0 && powmod(a, k / q, n) == 1) k /= q;
+  return k;
+}
+
+bool dlog_right(u64 g, u64 h, u64 n, const std::string& answer) {
+  g %= n;
+  h %= n;
+  // The order of g, for n < 2^40 only: then a found x must lie below it.
+  const bool known = n < (u64{1} << 40);
+  const u64 m = known ? order_of(g, n, group_of(n).lambda) : 0;
+  if (answer == "aucune") {
+    if (!known || powmod(h, m, n) != 1) return true;
+    // Every power of g, when there are few.
+    if (m > (1u << 16)) return true;
+    u64 y = 1 % n;
+    for (u64 x = 0; x < m; ++x, y = arith64::mul_mod(y, g, n))
+      if (y == h) return false;
+    return true;
+  }
+  const u64 x = read(answer);
+  return powmod(g, x, n) == h && (!known || x < m);
+}
+
 // check(), with a malformed answer (a number that does not read) wrong.
 template <class Check>
 bool guarded(Check check) {
@@ -196,6 +269,15 @@ bool check_structure_answer(const Numbers& numbers, const std::string& answer) {
 
 bool check_orders_answer(const Numbers& numbers, const std::string& answer) {
   return guarded([&] { return orders_right(value(numbers[0]), answer); });
+}
+
+bool check_primroot_answer(const Numbers& numbers, const std::string& answer) {
+  return guarded([&] { return primroot_right(value(numbers[0]), answer); });
+}
+
+bool check_dlog_answer(const Numbers& numbers, const std::string& answer) {
+  return guarded(
+      [&] { return dlog_right(value(numbers[0]), value(numbers[1]), value(numbers[2]), answer); });
 }
 
 }  // namespace explorer

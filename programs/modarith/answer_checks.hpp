@@ -20,5 +20,12 @@ bool check_order_answer(const Numbers& numbers, const std::string& answer);
 bool check_structure_answer(const Numbers& numbers, const std::string& answer);
 // By trial division: for N well below 2^40 only.
 bool check_orders_answer(const Numbers& numbers, const std::string& answer);
+// The smallest primitive root by plain powers over φ's primes, every smaller unit failing, or
+// « aucune » exactly when U(N) is not cyclic; when trial division leaves a composite cofactor of
+// N, only the answer's shape.
+bool check_primroot_answer(const Numbers& numbers, const std::string& answer);
+// G^x ≡ H by a plain power and, for N < 2^40, x below the order of G found by trial division;
+// « aucune » disproved by H^m ≡ 1 and every power of G when the order m is at most 2^16.
+bool check_dlog_answer(const Numbers& numbers, const std::string& answer);
 
 }  // namespace explorer

@@ -16,14 +16,15 @@ void add_stats_command(CLI::App& app, Session& session);
 
 namespace {
 
-// orders walks every unit: its moduli stay small enough for many fuzzing runs a second.
+// orders walks every unit, and dlog's rho takes about √q steps for a prime q of the order: their
+// numbers stay small enough for many fuzzing runs a second.
 const CommandRow rows[] = {
     {"factor", add_factor_command, check_factor_answer},
     {"order", add_order_command, check_order_answer},
     {"structure", add_structure_command, check_structure_answer},
     {"orders", add_orders_command, check_orders_answer, 5000, "--cycles"},
-    {"primroot", add_primroot_command},
-    {"dlog", add_dlog_command},
+    {"primroot", add_primroot_command, check_primroot_answer},
+    {"dlog", add_dlog_command, check_dlog_answer, u64{1} << 40},
     {"scan", add_scan_command},
     {"stats", add_stats_command},
 };

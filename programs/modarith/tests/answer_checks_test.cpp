@@ -76,6 +76,27 @@ TEST(AnswerChecks, TakeRightAnswersAndRefuseWrongOnes) {
       {"orders", {"100"}, "1:1 2:3 4:4 5:4 10:28", false},        // none of order λ = 20
       {"orders", {"100"}, "1:1 2:3 3:4 5:4 10:12 20:16", false},  // 3 ∤ λ
       {"orders", {"100"}, "0:40", false},
+      // 2 is the smallest root modulo 11 and 3 modulo 7 (2^3 ≡ 1); U(8) and U(15) are not
+      // cyclic; 1 generates U(2).
+      {"primroot", {"11"}, "2", true},
+      {"primroot", {"7"}, "3", true},
+      {"primroot", {"2"}, "1", true},
+      {"primroot", {"8"}, "aucune", true},
+      {"primroot", {"15"}, "aucune", true},
+      {"primroot", {"7"}, "5", false},  // a root, not the smallest
+      {"primroot", {"7"}, "2", false},  // order 3
+      {"primroot", {"8"}, "3", false},
+      {"primroot", {"11"}, "aucune", false},
+      {"primroot", {"11"}, "", false},
+      // 3^11 ≡ 7 (mod 17), and 3 has order 16; 2 has order 3 modulo 7, whose powers are 1, 2, 4.
+      {"dlog", {"3", "7", "17"}, "11", true},
+      {"dlog", {"3", "7", "34"}, "11", true},
+      {"dlog", {"2", "3", "7"}, "aucune", true},
+      {"dlog", {"2", "4", "7"}, "2", true},
+      {"dlog", {"3", "7", "17"}, "27", false},  // 11 + 16: not the least
+      {"dlog", {"3", "7", "17"}, "10", false},
+      {"dlog", {"3", "7", "17"}, "aucune", false},
+      {"dlog", {"2", "4", "7"}, "aucune", false},
   };
   for (const Answer& c : cases) {
     const explorer::AnswerCheck check = row(c.command).check;
@@ -92,8 +113,16 @@ TEST(AnswerChecks, PassTheExplorersQuietAnswers) {
       {{"3", "100"}, {"2", "10^9+7"}, {"7", "2^64-1"}, {"7", "2^63"}, {"1", "2"}, {"10", "11"}},
       {{"2"}, {"8"}, {"720"}, {"2^63"}, {"2^64-1"}, {"1000000007"}, {"3*5*7*11*13*17"}},
       {{"2"}, {"12"}, {"121"}, {"1000"}, {"4096"}},
+      {{"2"}, {"4"}, {"40487^2"}, {"2*3^30"}, {"2^61-1"}, {"2^64-59"}, {"100"}, {"2^63"}},
+      {{"3", "7", "17"},
+       {"2", "5", "9"},
+       {"2", "3", "91"},
+       {"5", "3", "8"},
+       {"2", "3", "35"},
+       {"3", "13", "2^31-1"},
+       {"12345", "678", "2^40+15"}},
   };
-  const char* const names[] = {"factor", "order", "structure", "orders"};
+  const char* const names[] = {"factor", "order", "structure", "orders", "primroot", "dlog"};
   for (std::size_t i = 0; i < std::size(names); ++i) {
     const explorer::CommandRow& r = row(names[i]);
     for (const Numbers& numbers : queries[i]) {
