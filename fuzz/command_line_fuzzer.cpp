@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "answer_checks.hpp"
 #include "commands.hpp"
 #include "explorer.hpp"
 
@@ -22,21 +23,6 @@ using explorer::u64;
 [[noreturn]] void fail(const std::string& what, const std::string& detail) {
   std::fprintf(stderr, "MISMATCH %s\n%s\n", what.c_str(), detail.c_str());
   std::abort();
-}
-
-// Words separated by the blanks the explorer's --batch separates by.
-std::vector<std::string> words(const std::string& line) {
-  std::vector<std::string> w;
-  std::string x;
-  for (char c : line + ' ') {
-    if (c == ' ' || c == '\t' || c == '\r') {
-      if (!x.empty()) w.push_back(x);
-      x.clear();
-    } else {
-      x += c;
-    }
-  }
-  return w;
 }
 
 // The commands the fuzzer runs: those with a check.
@@ -148,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string line, answer;
   bool any_error = false;
   while (std::getline(queries, line)) {
-    std::vector<std::string> numbers = words(line);
+    std::vector<std::string> numbers = explorer::blank_separated(line);
     if (numbers.empty()) continue;
     if (!std::getline(answers, answer)) fail("a query without an answer", line);
     if (answer.rfind("erreur: ligne ", 0) == 0) {

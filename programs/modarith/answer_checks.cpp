@@ -84,21 +84,6 @@ Group group_of(u64 n) {
   return g;
 }
 
-// Words separated by the blanks the explorer's --batch separates by.
-std::vector<std::string> words(const std::string& line) {
-  std::vector<std::string> w;
-  std::string x;
-  for (char c : line + ' ') {
-    if (c == ' ' || c == '\t' || c == '\r') {
-      if (!x.empty()) w.push_back(x);
-      x.clear();
-    } else {
-      x += c;
-    }
-  }
-  return w;
-}
-
 u64 value(const std::string& text) {
   return static_cast<u64>(parse_number(text).value);
 }
@@ -114,7 +99,7 @@ bool factor_right(u64 n, const std::string& answer) {
   if (n == 1) return answer == "1";
   u128 product = 1;
   u64 previous = 0;
-  for (const std::string& w : words(answer)) {
+  for (const std::string& w : blank_separated(answer)) {
     std::size_t hat = w.find('^');
     u64 p = read(w.substr(0, hat));
     u64 e = hat == std::string::npos ? 1 : read(w.substr(hat + 1));
@@ -137,7 +122,7 @@ bool order_right(u64 a, u64 n, const std::string& answer) {
 
 bool structure_right(u64 n, const std::string& answer) {
   std::vector<u64> v;
-  for (const std::string& x : words(answer)) v.push_back(read(x));
+  for (const std::string& x : blank_separated(answer)) v.push_back(read(x));
   if (v.size() < 2) return false;
   u128 product = 1;
   for (std::size_t i = 2; i < v.size(); ++i) {
@@ -158,7 +143,7 @@ bool structure_right(u64 n, const std::string& answer) {
 bool orders_right(u64 n, const std::string& answer) {
   Group g = group_of(n);
   u64 total = 0, largest = 0;
-  for (const std::string& w : words(answer)) {
+  for (const std::string& w : blank_separated(answer)) {
     std::size_t colon = w.find(':');
     if (colon == std::string::npos) return false;
     u64 k = read(w.substr(0, colon)), c = read(w.substr(colon + 1));
@@ -253,6 +238,20 @@ bool guarded(Check check) {
 }
 
 }  // namespace
+
+std::vector<std::string> blank_separated(const std::string& line) {
+  std::vector<std::string> w;
+  std::string x;
+  for (char c : line + ' ') {
+    if (c == ' ' || c == '\t' || c == '\r') {
+      if (!x.empty()) w.push_back(x);
+      x.clear();
+    } else {
+      x += c;
+    }
+  }
+  return w;
+}
 
 bool check_factor_answer(const Numbers& numbers, const std::string& answer) {
   return guarded([&] { return factor_right(value(numbers[0]), answer); });

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "explorer.hpp"
 
 namespace explorer {
+
+// The words of a line, separated by the blanks --batch separates them by.
+std::vector<std::string> blank_separated(const std::string& line);
 
 // Each takes the numbers of one query the command accepted (well-formed, in range) and its quiet
 // answer without the newline, and says whether the answer is right. A malformed answer is wrong.

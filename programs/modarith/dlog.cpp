@@ -255,8 +255,7 @@ void write_quiet(Session& s, const Result& r) {
     s.out << *r.solution.x;
   else
     s.out << "aucune";
-  s.verdict(r.ok);
-  s.out << '\n';
+  s.end_result(r.ok);
 }
 
 void explain(Session& s, const Query& q, const Options& options) {
@@ -290,8 +289,7 @@ void explain(Session& s, const Query& q, const Options& options) {
     out << (r.ok ? "" : " (non prouvé)") << " : aucun x ne convient.\n\nlogarithme de " << q.h_given
         << " en base " << q.g_given << " modulo " << n << " : aucun";
   }
-  s.verdict(r.ok);
-  out << '\n';
+  s.end_result(r.ok);
 }
 
 void dlog_query(Session& s, const Numbers& args, const Options& options) {

@@ -15,8 +15,7 @@
 //   Result solve(const Query& q, arith64::OrderSteps* steps);   // steps: null, or the text
 //   void write_quiet(Session& s, const Result& r) {
 //     s.out << r.k;                   // one line
-//     s.verdict(r.check.ok);          // " *** FAUX ***" and status 3 if not
-//     s.out << '\n';
+//     s.end_result(r.check.ok);       // " *** FAUX ***" and status 3 if not, then '\n'
 //   }
 //   void explain(Session& s, const Query& q);   // the steps as solve() reports them
 //
@@ -89,6 +88,11 @@ struct Session {
     if (ok) return;
     out << faux;
     raise(exit_check_failed);
+  }
+  // Ends a result's line: verdict(ok), then the newline.
+  void end_result(bool ok) {
+    verdict(ok);
+    out << '\n';
   }
   void raise(int s) { status = s > status ? s : status; }
 };

@@ -93,8 +93,7 @@ Result solve(u64 n, arith64::FactorSteps* steps) {
 
 void write_quiet(Session& s, const Result& r) {
   write_factorization(s.out, r.f, " ");
-  s.verdict(r.ok);
-  s.out << '\n';
+  s.end_result(r.ok);
 }
 
 void explain(Session& s, u64 n) {
@@ -102,8 +101,7 @@ void explain(Session& s, u64 n) {
   out << "Factorisation de N = " << n << "\n\n";
   if (n == 1) {
     out << "1 n'a aucun facteur premier : sa factorisation est le produit vide.\n\n1 = 1";
-    s.verdict(check_factorization(n, {}));
-    out << '\n';
+    s.end_result(check_factorization(n, {}));
     return;
   }
   FactorText steps(out);
@@ -131,8 +129,7 @@ void explain(Session& s, u64 n) {
     out << n << " = ";
     write_factorization(out, f);
   }
-  s.verdict(r.ok);
-  out << '\n';
+  s.end_result(r.ok);
 }
 
 void factor_query(Session& s, const Numbers& args) {

@@ -92,8 +92,7 @@ Result solve(const Query& q, arith64::OrderSteps* steps) {
 
 void write_quiet(Session& s, const Result& r) {
   s.out << r.k;
-  s.verdict(r.check.ok);
-  s.out << '\n';
+  s.end_result(r.check.ok);
 }
 
 void explain(Session& s, const Query& q) {
@@ -121,8 +120,7 @@ void explain(Session& s, const Query& q) {
   else if (check.ok)
     out << "  donc l'ordre est exactement " << k << ".\n";
   out << "\nordre de " << q.a_given << " modulo " << n << " : " << k;
-  s.verdict(check.ok && check_factorization(n, q.fn));
-  out << '\n';
+  s.end_result(check.ok && check_factorization(n, q.fn));
 }
 
 void order_query(Session& s, const Numbers& args) {

@@ -90,8 +90,7 @@ void write_quiet(Session& s, const Result& r) {
     s.out << (first ? "" : " ") << k << ':' << c;
     first = false;
   }
-  s.verdict(r.ok);
-  s.out << '\n';
+  s.end_result(r.ok);
 }
 
 void explain(Session& s, const Result& r, bool cycles) {
@@ -172,8 +171,7 @@ void explain(Session& s, const Result& r, bool cycles) {
          "a^k ≡ 1 et a^(k/q) ≢ 1 pour tout premier q | k"
       << (cycles ? ",\net k est la longueur de son cycle" : "") << " : "
       << (ok ? "tous justes" : "erreur");
-  s.verdict(ok);
-  out << '\n';
+  s.end_result(ok);
 }
 
 void orders_query(Session& s, const Numbers& args, const Options& options) {

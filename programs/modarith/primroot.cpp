@@ -69,15 +69,13 @@ void answer_not_cyclic(Session& s, const Query& q, bool none) {
     s.out << " : λ = " << st.lambda << " < φ = " << st.phi
           << ", aucun élément n'est d'ordre φ.\n\nracine primitive modulo " << n << " : aucune";
   }
-  s.verdict(ok && q.n_ok && none);
-  s.out << '\n';
+  s.end_result(ok && q.n_ok && none);
 }
 
 // The quiet form of one root g: checked a generator by plain powers.
 void write_root(Session& s, const Query& q, u64 g) {
   s.out << g;
-  s.verdict(q.n_ok && q.phi.ok && check_generator(g, q.n, q.phi.value, q.phi.f).ok);
-  s.out << '\n';
+  s.end_result(q.n_ok && q.phi.ok && check_generator(g, q.n, q.phi.value, q.phi.f).ok);
 }
 
 void write_generator_check(console::Writer& out, u64 g, u64 phi, const GeneratorCheck& c) {
@@ -203,8 +201,7 @@ void smallest_explain(Session& s, const Query& q) {
   }
   if (c.ok && minimal) out << "  donc " << g << " est la plus petite racine primitive.\n";
   out << "\nplus petite racine primitive modulo " << n << " : " << g;
-  s.verdict(n_ok && phi.ok && c.ok && minimal);
-  out << '\n';
+  s.end_result(n_ok && phi.ok && c.ok && minimal);
 }
 
 bool construct_none(u64 n, const Factorization& fn) {
@@ -238,8 +235,7 @@ void construct_explain(Session& s, const Query& q) {
   else if (c.ok)
     out << "  donc " << g << " engendre U(" << n << ").\n";
   out << "\nracine primitive construite modulo " << n << " : " << g;
-  s.verdict(n_ok && phi.ok && c.ok);
-  out << '\n';
+  s.end_result(n_ok && phi.ok && c.ok);
 }
 
 bool all_none(u64 n, const Factorization& fn) {
@@ -261,8 +257,7 @@ AllRoots all_roots(const Query& q) {
 void all_quiet(Session& s, const Query& q) {
   const AllRoots r = all_roots(q);
   for (std::size_t i = 0; i < r.roots.size(); ++i) s.out << (i == 0 ? "" : " ") << r.roots[i];
-  s.verdict(r.ok);
-  s.out << '\n';
+  s.end_result(r.ok);
 }
 
 void all_explain(Session& s, const Query& q) {
@@ -296,8 +291,7 @@ void all_explain(Session& s, const Query& q) {
     out << ") d'une unité";
   }
   out << ".\n\nnombre de racines primitives modulo " << n << " : " << roots.size();
-  s.verdict(ok);
-  out << '\n';
+  s.end_result(ok);
 }
 
 // One of the three queries: whether its routine finds no root for a non-cyclic U(N), and its two

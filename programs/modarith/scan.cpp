@@ -260,8 +260,7 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
       write_quiet_summary(out, summary);
     else
       write_summary(out, a, b, summary);
-    s.verdict(ok);
-    out << '\n';
+    s.end_result(ok);
     return;
   }
   if (form == Form::lines) {

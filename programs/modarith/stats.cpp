@@ -166,12 +166,12 @@ void write_csv(Session& s, const Result& r) {
     out.fixed(static_cast<double>(c) / n, 0, 6);
     out << '\n';
   }
-  if (!r.ok) s.verdict(false), out << '\n';
+  if (!r.ok) s.end_result(false);
 }
 
 void write_quiet(Session& s, const Result& r) {
   for (const auto& [g, c] : r.table) s.out << g << ' ' << c << '\n';
-  if (!r.ok) s.verdict(false), s.out << '\n';
+  if (!r.ok) s.end_result(false);
 }
 
 void explain(Session& s, u64 x, const Result& result) {
@@ -182,8 +182,7 @@ void explain(Session& s, u64 x, const Result& result) {
   const double n = static_cast<double>(total.primes);
   out << "Plus petites racines primitives des nombres premiers impairs p < " << x << "\n\n";
   out << "Nombres premiers comptés : " << total.primes;
-  s.verdict(ok);
-  out << '\n';
+  s.end_result(ok);
   if (total.primes == 0) return;
   out << '\n';
   const unsigned root_width = std::max(6u, digits(table.back().first));

@@ -89,8 +89,7 @@ Result solve(u64 n) {
 void write_quiet(Session& s, const Result& r) {
   s.out << r.st.phi << ' ' << r.st.lambda;
   for (u64 d : r.st.invariants) s.out << ' ' << d;
-  s.verdict(r.ok);
-  s.out << '\n';
+  s.end_result(r.ok);
 }
 
 void explain(Session& s, const Result& r) {
@@ -196,8 +195,7 @@ void explain(Session& s, const Result& r) {
     out << "≅ ";
     write_cyclic_product(out, st.invariants);
   }
-  s.verdict(r.ok);
-  out << '\n';
+  s.end_result(r.ok);
 }
 
 void structure_query(Session& s, const Numbers& args) {
