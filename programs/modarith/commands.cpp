@@ -17,7 +17,8 @@ void add_stats_command(CLI::App& app, Session& session);
 namespace {
 
 // orders walks every unit, and dlog's rho takes about √q steps for a prime q of the order: their
-// numbers stay small enough for many fuzzing runs a second.
+// numbers stay small enough for many fuzzing runs a second. scan and stats sieve whole ranges
+// and are not fuzzed.
 const CommandRow rows[] = {
     {"factor", add_factor_command, check_factor_answer},
     {"order", add_order_command, check_order_answer},

@@ -1,10 +1,10 @@
 // The explorer's command line: what every command file needs.
 //
-// Adding a command takes its own file, one row in the table of commands.cpp, its test, and its
-// entries in README.md and doc/modarith.1. The row names the command, its registration function
-// (declared above the table) and the check of its quiet answer by arithmetic of its own
-// (answer_checks.hpp), which the tests and the command-line fuzzer run. The program, the tests'
-// in-memory runner and the fuzzer all read the table.
+// Adding a command takes its own file (listed in CMakeLists.txt), one row in the table of
+// commands.cpp, its test, and its entries in README.md and doc/modarith.1. The row names the
+// command, its registration function (declared above the table) and the check of its quiet
+// answer by arithmetic of its own (answer_checks.hpp), which the tests and the command-line
+// fuzzer run. The program, the tests' in-memory runner and the fuzzer all read the table.
 //
 // The file registers the command: it describes it and hands over one query routine, used both
 // for the arguments of the command line and for each line of --batch. The query reads its
