@@ -45,7 +45,6 @@ std::optional<u64> bsgs_log(const Ring& ring, u64 gm, u64 dm, u64 q, DlogSteps* 
     v = ring.mul(v, gm);
   }
   const u64 w = ring.pow(gm, (q - b % q) % q);  // gamma^-b
-  if (steps && !steps->wants_tables()) steps = nullptr;
   if (steps) {
     std::vector<std::pair<u64, u64>> sorted;
     sorted.reserve(b);

@@ -26,12 +26,17 @@ u64 component(u64 gamma, u64 q, const Factorization& fn) {
 
 std::optional<u64> dlog(u64 g, u64 h, u64 n, const Factorization& fn, const DlogOptions& options,
                         DlogSteps* steps) {
-  if (n < 2) return std::nullopt;
+  return solve_dlog(g, h, n, fn, options, steps).x;
+}
+
+DlogSolution solve_dlog(u64 g, u64 h, u64 n, const Factorization& fn, const DlogOptions& options,
+                        DlogSteps* steps) {
+  if (n < 2) return {};
   g %= n;
   h %= n;
   // Units: divisible by none of n's primes.
   for (const PrimePower& pp : fn) {
-    if (g % pp.p == 0 || h % pp.p == 0) return std::nullopt;
+    if (g % pp.p == 0 || h % pp.p == 0) return {};
   }
   const detail::Ring ring(n);
   const u64 one = ring.one();
@@ -80,7 +85,7 @@ std::optional<u64> dlog(u64 g, u64 h, u64 n, const Factorization& fn, const Dlog
   if (steps) steps->on_order(m, fm);
   if (h_outside) {
     if (steps) steps->on_h_outside(ring.from(ring.pow(H, m)));
-    return std::nullopt;
+    return {std::nullopt, m, fm};
   }
 
   u64 x = 0, modulus = 1;  // x mod modulus, the prime powers combined so far
@@ -142,7 +147,7 @@ std::optional<u64> dlog(u64 g, u64 h, u64 n, const Factorization& fn, const Dlog
       }
       if (!d) {
         if (steps) steps->on_digit_none(q, j);
-        return std::nullopt;
+        return {std::nullopt, m, fm};
       }
       if (steps) steps->on_digit(q, j, *d, method);
       xq += *d * qj;
@@ -155,7 +160,7 @@ std::optional<u64> dlog(u64 g, u64 h, u64 n, const Factorization& fn, const Dlog
     modulus *= qe;
   }
   if (steps) steps->on_combined(x, m);
-  return x;
+  return {x, m, fm};
 }
 
 }  // namespace arith64

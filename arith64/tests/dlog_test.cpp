@@ -307,4 +307,31 @@ TEST(Dlog, AgreesWithGp) {
   EXPECT_GT(static_cast<int>(cases.size()) - outside, 1000);
 }
 
+// The order of g comes with the answer, found or not; none before g and h are known units.
+TEST(Dlog, SolutionCarriesTheOrderOfG) {
+  struct Solved {
+    u64 g, h, n;
+    std::optional<u64> x;
+    u64 order;
+    arith64::Factorization order_factors;
+  };
+  // 3 generates U(17); 2 has order 3 modulo 7 and 3 is no power of it; 16 ≡ −1 has order 2
+  // modulo 17, and 3 has order 16, so it is outside; modulo 35, 2 has order 12 = 2^2·3.
+  const Solved cases[] = {
+      {3, 7, 17, 11, 16, {{2, 4}}},
+      {2, 3, 7, std::nullopt, 3, {{3, 1}}},
+      {16, 3, 17, std::nullopt, 2, {{2, 1}}},
+      {2, 8, 35, 3, 12, {{2, 2}, {3, 1}}},
+      {1, 1, 17, 0, 1, {}},
+      {3, 1, 9, std::nullopt, 0, {}},
+      {2, 3, 1, std::nullopt, 0, {}},
+  };
+  for (const Solved& c : cases) {
+    const arith64::DlogSolution s = arith64::solve_dlog(c.g, c.h, c.n, factor(c.n));
+    EXPECT_EQ(s.x, c.x) << c.g << ' ' << c.h << ' ' << c.n;
+    EXPECT_EQ(s.order, c.order) << c.g << ' ' << c.h << ' ' << c.n;
+    EXPECT_EQ(s.order_factors, c.order_factors) << c.g << ' ' << c.h << ' ' << c.n;
+  }
+}
+
 }  // namespace

@@ -18,49 +18,6 @@
 
 namespace explorer {
 
-// Whether h ∈ ⟨g⟩ in U(pk), where g has order m there. U(p^k) is cyclic for odd p and for
-// pk <= 4: h^m ≡ 1 says it. U(2^k) = {±1} × ⟨5⟩ with ⟨5⟩ = {x ≡ 1 mod 4} cyclic: for g ≡ 1 mod 4,
-// ⟨g⟩ is the subgroup of ⟨5⟩ of order m; for g ≡ 3 mod 4, h or h·g^-1 lies in ⟨g²⟩, of order m/2.
-bool in_subgroup(u64 g, u64 h, u64 pk, u64 m) {
-  if ((pk & 1) != 0 || pk <= 4) return plain_pow(h, m, pk) == 1;
-  if (g % 4 == 1) return h % 4 == 1 && plain_pow(h, m, pk) == 1;
-  const u64 u = h % 4 == 1 ? h : arith64::mul_mod(h, plain_pow(g, m - 1, pk), pk);
-  return plain_pow(u, m / 2, pk) == 1;
-}
-
-// Why no x exists, proved apart from the search: H ∉ ⟨G⟩ in one prime-power factor p^k of N,
-// or the logarithms in the factors, each checked by its power, cannot be combined (x ≡ x_i mod
-// m_i and x ≡ x_j mod m_j disagree modulo gcd(m_i, m_j)).
-bool check_none(u64 g, u64 h, u64 n, u64 m, const Factorization& fn, u64 seed) {
-  if (plain_pow(h, m, n) != 1) return true;  // the order of h does not divide that of g
-  // In a cyclic U(n), h^m ≡ 1 means h ∈ ⟨g⟩.
-  const bool cyclic = (fn.size() == 1 && (fn[0].p != 2 || n <= 4)) ||
-                      (fn.size() == 2 && fn[0].p == 2 && fn[0].e == 1);
-  if (cyclic) return false;
-  std::vector<std::pair<u64, u64>> logs;  // (x_i, m_i)
-  for (const arith64::PrimePower& pp : fn) {
-    u64 pk = 1;
-    for (unsigned i = 0; i < pp.e; ++i) pk *= pp.p;
-    if (pk == 2) continue;  // U(2) = {1}
-    const Factorization fpk = {pp};
-    const u64 gi = g % pk, hi = h % pk;
-    const u64 mi = arith64::order(gi, pk, fpk);
-    if (!check_order(gi, pk, mi, divisor_factorization(mi, arith64::factor(mi))).ok) return false;
-    if (!in_subgroup(gi, hi, pk, mi)) return true;
-    arith64::DlogOptions options;
-    options.seed = seed;
-    const auto xi = arith64::dlog(gi, hi, pk, fpk, options);
-    if (!xi || plain_pow(gi, *xi, pk) != hi || *xi >= mi) return false;
-    logs.emplace_back(*xi, mi);
-  }
-  for (std::size_t i = 0; i < logs.size(); ++i)
-    for (std::size_t j = i + 1; j < logs.size(); ++j) {
-      const u64 d = std::gcd(logs[i].second, logs[j].second);
-      if (logs[i].first % d != logs[j].first % d) return true;
-    }
-  return false;
-}
-
 namespace {
 
 struct Options {
@@ -69,17 +26,6 @@ struct Options {
 
 // Entries of a table or steps written out in full up to this many; beyond, the first ones.
 constexpr std::size_t kShown = 24;
-
-// Catches the order of g, for the checks of the quiet path.
-struct OrderCatcher : arith64::DlogSteps {
-  u64 m = 0;
-  Factorization fm;
-  bool wants_tables() const override { return false; }
-  void on_order(u64 order, const Factorization& f) override {
-    m = order;
-    fm = f;
-  }
-};
 
 // "1,3·10^9"-like figures for step counts and times.
 std::string approx(double x) {
@@ -111,9 +57,10 @@ std::string duration(double seconds) {
   return s;
 }
 
-class DlogText : public OrderCatcher {
+class DlogText : public arith64::DlogSteps {
  public:
-  DlogText(Session& s, u64 n) : s_(s), out_(s.out), n_(n), ic_(index_calculus_text(s.out)) {}
+  DlogText(Session& s, u64 n, u64 seed)
+      : s_(s), out_(s.out), n_(n), seed_(seed), ic_(index_calculus_text(s.out)) {}
 
   void on_lambda(u64 lambda, const Factorization& fl) override {
     out_ << "λ(" << n_ << ") = ";
@@ -122,7 +69,7 @@ class DlogText : public OrderCatcher {
             "puissance q jusqu'à valoir 1.\n";
   }
   void on_order(u64 order, const Factorization& f) override {
-    OrderCatcher::on_order(order, f);
+    m_ = order;
     out_ << "Ordre de G : m = ";
     write_factored(out_, order, f);
     out_ << '\n';
@@ -134,7 +81,7 @@ class DlogText : public OrderCatcher {
   void on_prime_power(u64 q, unsigned e, u64 c, u64 g_q, u64 h_q) override {
     if (first_) {
       first_ = false;
-      out_ << "H^" << m << " ≡ 1 : l'ordre de H divise m, H peut être une puissance de G.\n\n"
+      out_ << "H^" << m_ << " ≡ 1 : l'ordre de H divise m, H peut être une puissance de G.\n\n"
            << "Pohlig–Hellman : x mod q^e pour chaque q^e ‖ m, chiffre par chiffre en base q, "
               "puis le théorème chinois ; G^c et H^c avec c = λ/q^e' (q^e' ‖ λ, c premier à q) "
               "gardent x mod q^e.\n"
@@ -236,15 +183,14 @@ class DlogText : public OrderCatcher {
     out_ << "\nThéorème chinois : x ≡ " << x << " (mod " << order << ")\n";
   }
   arith64::IndexCalculusSteps* index_calculus_steps() override { return ic_.get(); }
-  bool wants_tables() const override { return true; }
-
-  u64 seed_ = 1;
 
  private:
   Session& s_;
   console::Writer& out_;
   u64 n_;
+  u64 seed_;
   std::unique_ptr<arith64::IndexCalculusSteps> ic_;
+  u64 m_ = 0;  // the order of G, once reported
   bool first_ = true;
   bool progress_ = false;
   u64 q_ = 0;
@@ -252,79 +198,106 @@ class DlogText : public OrderCatcher {
   std::size_t giants_ = 0;
 };
 
-void dlog_query(Session& s, const Numbers& args, const Options& options) {
-  const u64 n = modulus(args[2], "N");
-  const u64 g_given = number(args[0], "G", 0, max_u64);
-  const u64 h_given = number(args[1], "H", 0, max_u64);
-  const u64 g = g_given % n, h = h_given % n;
-  for (auto [value, name] : {std::pair{g_given, "G"}, std::pair{h_given, "H"}}) {
-    const u64 d = std::gcd(value % n, n);
+// One query, read and checked.
+struct Query {
+  u64 n, g_given, h_given, g, h;
+  Factorization fn;
+};
+
+Query read_query(const Numbers& args) {
+  Query q;
+  q.n = modulus(args[2], "N");
+  q.g_given = number(args[0], "G", 0, max_u64);
+  q.h_given = number(args[1], "H", 0, max_u64);
+  q.g = q.g_given % q.n;
+  q.h = q.h_given % q.n;
+  for (auto [value, name] : {std::pair{q.g_given, "G"}, std::pair{q.h_given, "H"}}) {
+    const u64 d = std::gcd(value % q.n, q.n);
     if (d != 1)
       throw InputError(std::string(name) + " = " + std::to_string(value) +
-                       " n'est pas une unité modulo N = " + std::to_string(n) + " (pgcd(" +
-                       std::to_string(value) + ", " + std::to_string(n) +
+                       " n'est pas une unité modulo N = " + std::to_string(q.n) + " (pgcd(" +
+                       std::to_string(value) + ", " + std::to_string(q.n) +
                        ") = " + std::to_string(d) + ") : le logarithme discret se prend dans U(N)");
   }
-  console::Writer& out = s.out;
-  const Factorization fn = arith64::factor(n);
+  q.fn = arith64::factor(q.n);
+  return q;
+}
+
+struct Result {
+  arith64::DlogSolution solution;
+  OrderCheck order;  // the order m of G, proved by its own powers: x < m makes x the least
+  u64 power = 0;     // G^x with an x, else H^m
+  bool ok = false;
+};
+
+Result solve(const Query& q, const Options& options, arith64::DlogSteps* steps) {
+  Result r;
   arith64::DlogOptions dlog_options;
   dlog_options.seed = options.seed;
-
-  std::unique_ptr<OrderCatcher> steps;
-  if (s.quiet) {
-    steps = std::make_unique<OrderCatcher>();
-  } else {
-    auto text = std::make_unique<DlogText>(s, n);
-    text->seed_ = options.seed;
-    out << "Logarithme discret de H = " << h_given << " en base G = " << g_given
-        << " modulo N = " << n << " : le plus petit x ≥ 0 tel que G^x ≡ H (mod N)\n\n";
-    if (g != g_given) out << "G = " << g_given << " ≡ " << g << " (mod " << n << ")\n";
-    if (h != h_given) out << "H = " << h_given << " ≡ " << h << " (mod " << n << ")\n";
-    write_modulus_factorization(out, n, fn);
-    steps = std::move(text);
-  }
-  const auto x = arith64::dlog(g, h, n, fn, dlog_options, steps.get());
-
-  // The order of G, proved by its own powers: then x < m makes x the least solution.
-  const OrderCheck order = check_order(g, n, steps->m, divisor_factorization(steps->m, steps->fm));
+  r.solution = arith64::solve_dlog(q.g, q.h, q.n, q.fn, dlog_options, steps);
+  const u64 m = r.solution.order;
+  r.order = check_order(q.g, q.n, m, divisor_factorization(m, r.solution.order_factors));
   // A found x needs no factorisation of N: G^x ≡ H and x < ord(G), the order proved by its
   // powers. "None" is proved in N's factors, so they are checked then.
-  bool ok;
-  if (x) {
-    const u64 power = plain_pow(g, *x, n);
-    ok = order.ok && power == h && *x < steps->m;
-    if (!s.quiet) {
-      out << "\nVérification, par des puissances calculées à part :\n  " << g << '^' << *x << " ≡ "
-          << power << (power == h ? " ≡ H" : " ≢ H") << " (mod " << n << ")\n  ordre de G : " << g
-          << '^' << steps->m << " ≡ " << order.power;
-      for (const OrderCheck::Power& p : order.reduced)
-        out << ", " << g << "^(" << steps->m << '/' << p.q << ") ≡ " << p.value
-            << (p.value == 1 ? "" : " ≢ 1");
-      out << (order.ok ? " : m = " : " : pas l'ordre, m = ") << steps->m << ", et x < m : x est "
-          << "le plus petit.\n\nlogarithme de " << h_given << " en base " << g_given << " modulo "
-          << n << " : ";
-    }
-    out << *x;
+  if (const auto& x = r.solution.x) {
+    r.power = plain_pow(q.g, *x, q.n);
+    r.ok = r.order.ok && r.power == q.h && *x < m;
   } else {
-    ok = order.ok && check_factorization(n, fn) && check_none(g, h, n, steps->m, fn, options.seed);
-    if (!s.quiet) {
-      const u64 power = plain_pow(h, steps->m, n);
-      out << "\nVérification, par des puissances calculées à part :\n  ";
-      if (power != 1)
-        out << h << '^' << steps->m << " ≡ " << power << " ≢ 1 (mod " << n
-            << ") : l'ordre de H ne divise pas m = " << steps->m
-            << ", l'ordre de toute puissance de G";
-      else
-        out << "recalculé dans chaque facteur p^k de N, H est hors du sous-groupe de G modulo "
-               "l'un d'eux, ou ses logarithmes ne se combinent pas";
-      out << (ok ? "" : " (non prouvé)") << " : aucun x ne convient.\n\nlogarithme de " << h_given
-          << " en base " << g_given << " modulo " << n << " : aucun";
-    } else {
-      out << "aucune";
-    }
+    r.power = plain_pow(q.h, m, q.n);
+    r.ok = r.order.ok && check_factorization(q.n, q.fn) &&
+           check_none(q.g, q.h, q.n, m, q.fn, options.seed);
   }
-  s.verdict(ok);
-  out << '\n';
+  return r;
+}
+
+void write_quiet(Session& s, const Result& r) {
+  if (r.solution.x)
+    s.out << *r.solution.x;
+  else
+    s.out << "aucune";
+  s.end_result(r.ok);
+}
+
+void explain(Session& s, const Query& q, const Options& options) {
+  console::Writer& out = s.out;
+  const u64 n = q.n, g = q.g, h = q.h;
+  out << "Logarithme discret de H = " << q.h_given << " en base G = " << q.g_given
+      << " modulo N = " << n << " : le plus petit x ≥ 0 tel que G^x ≡ H (mod N)\n\n";
+  if (g != q.g_given) out << "G = " << q.g_given << " ≡ " << g << " (mod " << n << ")\n";
+  if (h != q.h_given) out << "H = " << q.h_given << " ≡ " << h << " (mod " << n << ")\n";
+  write_modulus_factorization(out, n, q.fn);
+  DlogText steps(s, n, options.seed);
+  const Result r = solve(q, options, &steps);
+  const u64 m = r.solution.order;
+  out << "\nVérification, par des puissances calculées à part :\n  ";
+  if (const auto& x = r.solution.x) {
+    out << g << '^' << *x << " ≡ " << r.power << (r.power == h ? " ≡ H" : " ≢ H") << " (mod " << n
+        << ")\n  ordre de G : " << g << '^' << m << " ≡ " << r.order.power;
+    for (const OrderCheck::Power& p : r.order.reduced)
+      out << ", " << g << "^(" << m << '/' << p.q << ") ≡ " << p.value
+          << (p.value == 1 ? "" : " ≢ 1");
+    out << (r.order.ok ? " : m = " : " : pas l'ordre, m = ") << m << ", et x < m : x est "
+        << "le plus petit.\n\nlogarithme de " << q.h_given << " en base " << q.g_given << " modulo "
+        << n << " : " << *x;
+  } else {
+    if (r.power != 1)
+      out << h << '^' << m << " ≡ " << r.power << " ≢ 1 (mod " << n
+          << ") : l'ordre de H ne divise pas m = " << m << ", l'ordre de toute puissance de G";
+    else
+      out << "recalculé dans chaque facteur p^k de N, H est hors du sous-groupe de G modulo "
+             "l'un d'eux, ou ses logarithmes ne se combinent pas";
+    out << (r.ok ? "" : " (non prouvé)") << " : aucun x ne convient.\n\nlogarithme de " << q.h_given
+        << " en base " << q.g_given << " modulo " << n << " : aucun";
+  }
+  s.end_result(r.ok);
+}
+
+void dlog_query(Session& s, const Numbers& args, const Options& options) {
+  const Query q = read_query(args);
+  if (s.quiet)
+    write_quiet(s, solve(q, options, nullptr));
+  else
+    explain(s, q, options);
 }
 
 }  // namespace

@@ -1,20 +1,34 @@
 // The explorer's command line: what every command file needs.
 //
-// A command is one registration function, declared at the end of this header and called from
-// main.cpp. It describes the command and hands over one query routine, used both for the
-// arguments of the command line and for each line of --batch:
+// Adding a command takes its own file (listed in CMakeLists.txt), one row in the table of
+// commands.cpp, its test, and its entries in README.md and doc/modarith.1. The row names the
+// command, its registration function (declared above the table) and the check of its quiet
+// answer by arithmetic of its own (answer_checks.hpp), which the tests and the command-line
+// fuzzer run. The program, the tests' in-memory runner and the fuzzer all read the table.
+//
+// The file registers the command: it describes it and hands over one query routine, used both
+// for the arguments of the command line and for each line of --batch. The query reads its
+// numbers, computes one result (with the checks, checks.hpp), then writes it either explained or
+// in the quiet form:
+//
+//   struct Result { u64 k; OrderCheck check; };
+//   Result solve(const Query& q, arith64::OrderSteps* steps);   // steps: null, or the text
+//   void write_quiet(Session& s, const Result& r) {
+//     s.out << r.k;                   // one line
+//     s.end_result(r.check.ok);       // " *** FAUX ***" and status 3 if not, then '\n'
+//   }
+//   void explain(Session& s, const Query& q);   // the steps as solve() reports them
 //
 //   void add_order_command(CLI::App& app, Session& session) {
 //     add_command(app, session,
 //                 {"order", "L'ordre multiplicatif de A modulo N.",
 //                  {{"A", "un entier premier avec N"}, {"N", "le module, 2 ≤ N < 2^64"}},
 //                  [](Session& s, const Numbers& args) {
-//                    u64 n = modulus(args[1], "N");      // throws InputError when malformed
-//                    u64 a = number(args[0], "A", 0, max_u64);
-//                    ...                                  // compute, then check
-//                    s.out << k;                          // quiet form: one line
-//                    s.verdict(checked);                  // " *** FAUX ***" and status 3 if not
-//                    s.out << '\n';
+//                    const Query q = read_query(args);   // throws InputError when malformed
+//                    if (s.quiet)
+//                      write_quiet(s, solve(q, nullptr));
+//                    else
+//                      explain(s, q);
 //                  }});
 //   }
 //
@@ -75,6 +89,11 @@ struct Session {
     out << faux;
     raise(exit_check_failed);
   }
+  // Ends a result's line: verdict(ok), then the newline.
+  void end_result(bool ok) {
+    verdict(ok);
+    out << '\n';
+  }
   void raise(int s) { status = s > status ? s : status; }
 };
 
@@ -112,15 +131,5 @@ std::string pretty(u64 value);
 // then calls console::finish()). Help and version go to out, errors to err.
 int run(int argc, const char* const* argv, console::Writer& out, console::Writer& err,
         std::istream& in, const std::function<void(CLI::App&, Session&)>& add_commands);
-
-// The commands. Each file registers one; main.cpp calls them all.
-void add_factor_command(CLI::App& app, Session& session);
-void add_order_command(CLI::App& app, Session& session);
-void add_structure_command(CLI::App& app, Session& session);
-void add_orders_command(CLI::App& app, Session& session);
-void add_primroot_command(CLI::App& app, Session& session);
-void add_dlog_command(CLI::App& app, Session& session);
-void add_scan_command(CLI::App& app, Session& session);
-void add_stats_command(CLI::App& app, Session& session);
 
 }  // namespace explorer

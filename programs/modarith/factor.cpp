@@ -79,26 +79,34 @@ class FactorText : public arith64::FactorSteps {
   std::vector<u64> said_;
 };
 
-void factor_query(Session& s, const Numbers& args) {
-  const u64 n = number(args[0], "N", 1, max_u64);
+struct Result {
+  Factorization f;
+  bool ok = false;  // f proved
+};
+
+Result solve(u64 n, arith64::FactorSteps* steps) {
+  Result r;
+  r.f = arith64::factor(n, steps);
+  r.ok = check_factorization(n, r.f);
+  return r;
+}
+
+void write_quiet(Session& s, const Result& r) {
+  write_factorization(s.out, r.f, " ");
+  s.end_result(r.ok);
+}
+
+void explain(Session& s, u64 n) {
   console::Writer& out = s.out;
-  if (s.quiet) {
-    Factorization f = arith64::factor(n);
-    write_factorization(out, f, " ");
-    s.verdict(check_factorization(n, f));
-    out << '\n';
-    return;
-  }
   out << "Factorisation de N = " << n << "\n\n";
   if (n == 1) {
     out << "1 n'a aucun facteur premier : sa factorisation est le produit vide.\n\n1 = 1";
-    s.verdict(check_factorization(n, {}));
-    out << '\n';
+    s.end_result(check_factorization(n, {}));
     return;
   }
   FactorText steps(out);
-  Factorization f = arith64::factor(n, &steps);
-  const bool ok = check_factorization(n, f);
+  const Result r = solve(n, &steps);
+  const Factorization& f = r.f;
 
   out << "\nVérification, indépendante du calcul :\n  ";
   const bool prime = f.size() == 1 && f[0].e == 1;
@@ -121,8 +129,15 @@ void factor_query(Session& s, const Numbers& args) {
     out << n << " = ";
     write_factorization(out, f);
   }
-  s.verdict(ok);
-  out << '\n';
+  s.end_result(r.ok);
+}
+
+void factor_query(Session& s, const Numbers& args) {
+  const u64 n = number(args[0], "N", 1, max_u64);
+  if (s.quiet)
+    write_quiet(s, solve(n, nullptr));
+  else
+    explain(s, n);
 }
 
 }  // namespace

@@ -9,18 +9,11 @@
 namespace explorer {
 namespace {
 
-// Catches λ(N)'s factorisation, for the check of the quiet path.
-struct LambdaOnly : arith64::OrderSteps {
-  Factorization fl;
-  void on_lambda(u64, const Factorization& f) override { fl = f; }
-};
-
 // Each prime removed from or kept in k.
-class OrderText : public LambdaOnly {
+class OrderText : public arith64::OrderSteps {
  public:
   OrderText(console::Writer& out, u64 a) : out_(out), a_(a) {}
   void on_lambda(u64 lambda, const Factorization& f) override {
-    LambdaOnly::on_lambda(lambda, f);
     if (f.empty()) {
       out_ << "λ = 1 : k = 1 d'emblée.\n";
       return;
@@ -61,40 +54,61 @@ void write_lambda(console::Writer& out, u64 n, const Factorization& fn, u64 lamb
   write_factored(out, lambda, fl);
 }
 
-void order_query(Session& s, const Numbers& args) {
-  const u64 n = modulus(args[1], "N");
-  const u64 a_given = number(args[0], "A", 0, max_u64);
-  const u64 a = a_given % n;
-  const u64 g = std::gcd(a, n);
-  if (g != 1)
-    throw InputError(
-        "A = " + std::to_string(a_given) + " n'est pas une unité modulo N = " + std::to_string(n) +
-        " (pgcd(" + std::to_string(a_given) + ", " + std::to_string(n) +
-        ") = " + std::to_string(g) + ") : seules les unités ont un ordre multiplicatif");
-  console::Writer& out = s.out;
-  const Factorization fn = arith64::factor(n);
-  if (s.quiet) {
-    LambdaOnly catcher;
-    const u64 k = arith64::order(a, n, fn, &catcher);
-    out << k;
-    // The proof of an order needs no factorisation of n, only the primes of k.
-    s.verdict(check_order(a, n, k, divisor_factorization(k, catcher.fl)).ok);
-    out << '\n';
-    return;
-  }
+// One query, read and checked.
+struct Query {
+  u64 n, a_given, a;
+  Factorization fn;
+  Factorization fl;  // λ(N)'s
+};
 
-  out << "Ordre de " << a_given << " modulo " << n << "\n\n";
-  if (a != a_given) out << a_given << " ≡ " << a << " (mod " << n << ")\n";
-  write_modulus_factorization(out, n, fn);
-  const u64 lambda = arith64::carmichael_lambda(fn);
-  const Factorization fl = arith64::factor_carmichael_lambda(fn);
-  write_lambda(out, n, fn, lambda, fl);
+Query read_query(const Numbers& args) {
+  Query q;
+  q.n = modulus(args[1], "N");
+  q.a_given = number(args[0], "A", 0, max_u64);
+  q.a = q.a_given % q.n;
+  const u64 g = std::gcd(q.a, q.n);
+  if (g != 1)
+    throw InputError("A = " + std::to_string(q.a_given) + " n'est pas une unité modulo N = " +
+                     std::to_string(q.n) + " (pgcd(" + std::to_string(q.a_given) + ", " +
+                     std::to_string(q.n) + ") = " + std::to_string(g) +
+                     ") : seules les unités ont un ordre multiplicatif");
+  q.fn = arith64::factor(q.n);
+  q.fl = arith64::factor_carmichael_lambda(q.fn);
+  return q;
+}
+
+struct Result {
+  u64 k = 0;
+  OrderCheck check;
+};
+
+Result solve(const Query& q, arith64::OrderSteps* steps) {
+  Result r;
+  r.k = arith64::order(q.a, q.n, q.fn, steps);
+  // The proof of an order needs no factorisation of n, only the primes of k.
+  r.check = check_order(q.a, q.n, r.k, divisor_factorization(r.k, q.fl));
+  return r;
+}
+
+void write_quiet(Session& s, const Result& r) {
+  s.out << r.k;
+  s.end_result(r.check.ok);
+}
+
+void explain(Session& s, const Query& q) {
+  console::Writer& out = s.out;
+  const u64 n = q.n, a = q.a;
+  out << "Ordre de " << q.a_given << " modulo " << n << "\n\n";
+  if (a != q.a_given) out << q.a_given << " ≡ " << a << " (mod " << n << ")\n";
+  write_modulus_factorization(out, n, q.fn);
+  const u64 lambda = arith64::carmichael_lambda(q.fn);
+  write_lambda(out, n, q.fn, lambda, q.fl);
   out << "\n  λ(" << n << ") est l'exposant de U(" << n << ") : x^" << lambda
       << " ≡ 1 pour toute unité x, donc l'ordre de " << a << " divise " << lambda << ".\n";
   OrderText steps(out, a);
-  const u64 k = arith64::order(a, n, fn, &steps);
-
-  const OrderCheck check = check_order(a, n, k, divisor_factorization(k, steps.fl));
+  const Result r = solve(q, &steps);
+  const u64 k = r.k;
+  const OrderCheck& check = r.check;
   out << "\nVérification, par des puissances calculées à part :\n";
   out << "  " << a << '^' << k << " ≡ " << check.power << (check.power == 1 ? "" : " ≢ 1")
       << " (mod " << n << ")\n";
@@ -105,9 +119,16 @@ void order_query(Session& s, const Numbers& args) {
     out << "  k = 1 n'a aucun facteur premier : l'ordre est 1.\n";
   else if (check.ok)
     out << "  donc l'ordre est exactement " << k << ".\n";
-  out << "\nordre de " << a_given << " modulo " << n << " : " << k;
-  s.verdict(check.ok && check_factorization(n, fn));
-  out << '\n';
+  out << "\nordre de " << q.a_given << " modulo " << n << " : " << k;
+  s.end_result(check.ok && check_factorization(n, q.fn));
+}
+
+void order_query(Session& s, const Numbers& args) {
+  const Query q = read_query(args);
+  if (s.quiet)
+    write_quiet(s, solve(q, nullptr));
+  else
+    explain(s, q);
 }
 
 }  // namespace

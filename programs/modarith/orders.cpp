@@ -47,53 +47,61 @@ struct Options {
   bool cycles = false;
 };
 
-void orders_query(Session& s, const Numbers& args, const Options& options) {
-  const u64 n = modulus(args[0], "N", orders_limit);
-  const bool cycles = options.cycles && !s.quiet;
-  if (cycles && n > cycles_limit)
-    throw InputError("N = " + std::to_string(n) +
-                     " : --cycles écrit toutes les puissances de "
-                     "chaque unité, pour N ≤ 10^4 seulement");
-  console::Writer& out = s.out;
-  const Factorization fn = arith64::factor(n);
-  const u64 phi = phi_formula(fn);
-  const u64 lambda = lambda_formula(fn);
-  const Factorization fl = arith64::factor(lambda);
-  const bool cyclic = lambda == phi;
-
-  // Every order, each proved by its powers.
+struct Result {
+  u64 n;
+  Factorization fn;
+  u64 phi, lambda;
   std::vector<std::pair<u64, u64>> units;  // (a, order)
-  units.reserve(phi);
-  std::map<u64, u64> counts;
+  std::map<u64, u64> counts;               // order → how many units have it
+  std::vector<u64> generators;
+  bool ok;
+};
+
+// Every order, each proved by its powers.
+Result solve(u64 n) {
+  Result r{n, arith64::factor(n), 0, 0, {}, {}, {}, false};
+  r.phi = phi_formula(r.fn);
+  r.lambda = lambda_formula(r.fn);
+  const Factorization fl = arith64::factor(r.lambda);
+  r.units.reserve(r.phi);
   std::map<u64, Factorization> order_factors;
-  bool ok = check_factorization(n, fn);
+  bool ok = check_factorization(n, r.fn);
   for (u64 a = 1; a < n; ++a) {
     if (std::gcd(a, n) != 1) continue;
-    const u64 k = arith64::order(a, n, fn);
+    const u64 k = arith64::order(a, n, r.fn);
     auto [at, fresh] = order_factors.try_emplace(k);
     if (fresh) at->second = divisor_factorization(k, fl);
     ok = ok && check_order(a, n, k, at->second).ok;
-    units.emplace_back(a, k);
-    ++counts[k];
+    r.units.emplace_back(a, k);
+    ++r.counts[k];
   }
-  std::vector<u64> generators;
-  for (const auto& [a, k] : units)
-    if (k == phi) generators.push_back(a);
+  for (const auto& [a, k] : r.units)
+    if (k == r.phi) r.generators.push_back(a);
   // The counts cover U(N), and a cyclic group has φ(φ(N)) generators (a non-cyclic one none).
-  ok = ok && units.size() == phi &&
-       generators.size() == (cyclic ? phi_formula(arith64::factor(phi)) : 0);
+  const bool cyclic = r.lambda == r.phi;
+  r.ok = ok && r.units.size() == r.phi &&
+         r.generators.size() == (cyclic ? phi_formula(arith64::factor(r.phi)) : 0);
+  return r;
+}
 
-  if (s.quiet) {
-    bool first = true;
-    for (const auto& [k, c] : counts) {
-      out << (first ? "" : " ") << k << ':' << c;
-      first = false;
-    }
-    s.verdict(ok);
-    out << '\n';
-    return;
+void write_quiet(Session& s, const Result& r) {
+  bool first = true;
+  for (const auto& [k, c] : r.counts) {
+    s.out << (first ? "" : " ") << k << ':' << c;
+    first = false;
   }
+  s.end_result(r.ok);
+}
 
+void explain(Session& s, const Result& r, bool cycles) {
+  console::Writer& out = s.out;
+  const u64 n = r.n, phi = r.phi, lambda = r.lambda;
+  const Factorization& fn = r.fn;
+  const auto& units = r.units;
+  const auto& counts = r.counts;
+  const auto& generators = r.generators;
+  const bool cyclic = lambda == phi;
+  bool ok = r.ok;
   out << "Ordres des éléments de U(" << n << ")\n\n";
   if (fn.size() == 1 && fn[0].e == 1) {
     out << n << " est premier";
@@ -163,8 +171,21 @@ void orders_query(Session& s, const Numbers& args, const Options& options) {
          "a^k ≡ 1 et a^(k/q) ≢ 1 pour tout premier q | k"
       << (cycles ? ",\net k est la longueur de son cycle" : "") << " : "
       << (ok ? "tous justes" : "erreur");
-  s.verdict(ok);
-  out << '\n';
+  s.end_result(ok);
+}
+
+void orders_query(Session& s, const Numbers& args, const Options& options) {
+  const u64 n = modulus(args[0], "N", orders_limit);
+  // The quiet form has no cycles to write.
+  if (options.cycles && !s.quiet && n > cycles_limit)
+    throw InputError("N = " + std::to_string(n) +
+                     " : --cycles écrit toutes les puissances de "
+                     "chaque unité, pour N ≤ 10^4 seulement");
+  const Result r = solve(n);
+  if (s.quiet)
+    write_quiet(s, r);
+  else
+    explain(s, r, options.cycles);
 }
 
 }  // namespace

@@ -2,102 +2,16 @@
 // (--all), each checked by plain powers.
 #include "arith64/primroot.hpp"
 
-#include <cstdint>
 #include <memory>
-#include <numeric>
 #include <string>
 #include <vector>
 
 #include "arith64/group.hpp"
-#include "arith64/prime.hpp"
 #include "explorer.hpp"
 #include "roots_checks.hpp"
 #include "text.hpp"
 
 namespace explorer {
-
-// g generates U(n) when g^(φ/q) ≢ 1 for every prime q | φ; plain powers, one per prime.
-GeneratorCheck check_generator(u64 g, u64 n, u64 phi, const Factorization& fphi) {
-  GeneratorCheck c;
-  c.ok = g < n && std::gcd(g, n) == 1;
-  for (const arith64::PrimePower& pp : fphi) {
-    const u64 v = plain_pow(g, phi / pp.p, n);
-    c.powers.emplace_back(pp.p, v);
-    if (v == 1) c.ok = false;
-  }
-  return c;
-}
-
-// Every a in 2 .. g-1 fails, each shown by its own plain power; false when one does not.
-bool check_minimal(u64 g, u64 n, u64 phi, const Factorization& fphi,
-                   std::vector<Failure>* failures) {
-  for (u64 a = 2; a < g; ++a) {
-    if (std::gcd(a, n) != 1) {
-      if (failures) failures->push_back({a, 0});
-      continue;
-    }
-    u64 found = 0;
-    for (const arith64::PrimePower& pp : fphi) {
-      if (plain_pow(a, phi / pp.p, n) == 1) {
-        found = pp.p;
-        break;
-      }
-    }
-    if (found == 0) return false;
-    if (failures) failures->push_back({a, found});
-  }
-  return true;
-}
-
-// The roots written are exactly the units that are no q-th power for any prime q | φ (in a
-// cyclic group, those are the generators), and there are φ(φ) of them: the q-th powers are
-// marked by raising every unit to q, another path than the powers of one root.
-bool check_all(u64 n, u64 phi, const Factorization& fphi, const std::vector<u64>& roots) {
-  if (arith64::product(fphi) != phi || roots.size() != phi_formula(fphi) || n > 10'000'000)
-    return false;
-  // The units, by a sieve over n's primes (trial division: n <= 10^7).
-  std::vector<bool> unit(n, true);
-  unit[0] = n == 1;
-  u64 m = n;
-  for (u64 d = 2; d <= m; ++d) {
-    if (d * d > m) d = m;
-    if (m % d != 0) continue;
-    while (m % d == 0) m /= d;
-    for (u64 k = 0; k < n; k += d) unit[k] = false;
-  }
-  // Products below 2^48 are exact in a double, so the quotient is off by one at most.
-  const double inverse = 1.0 / static_cast<double>(n);
-  auto mul = [n, inverse](u64 a, u64 b) {
-    const u64 product = a * b;
-    const u64 quotient = static_cast<u64>(static_cast<double>(product) * inverse);
-    std::int64_t r = static_cast<std::int64_t>(product - quotient * n);
-    if (r < 0) r += static_cast<std::int64_t>(n);
-    if (r >= static_cast<std::int64_t>(n)) r -= static_cast<std::int64_t>(n);
-    return static_cast<u64>(r);
-  };
-  std::vector<bool> power(n, false);
-  for (const arith64::PrimePower& pp : fphi) {
-    // (n - y)^q ≡ ±y^q: half of the units suffice.
-    for (u64 y = 1; y <= n / 2; ++y) {
-      if (!unit[y]) continue;
-      u64 r = 1, b = y;
-      for (u64 e = pp.p;;) {
-        if (e & 1) r = mul(r, b);
-        e >>= 1;
-        if (e == 0) break;
-        b = mul(b, b);
-      }
-      power[r] = true;
-      power[pp.p % 2 == 0 ? r : (n - r) % n] = true;
-    }
-  }
-  u64 previous = 0;
-  for (u64 g : roots) {
-    if (g <= previous || g >= n || !unit[g] || power[g]) return false;
-    previous = g;
-  }
-  return true;
-}
 
 namespace {
 
@@ -130,19 +44,38 @@ void write_header(console::Writer& out, u64 n, const Factorization& fn, const Ph
   out << '\n';
 }
 
-// The text of the non-cyclic answer, with U(N)'s invariant factors; true when they check.
-bool write_not_cyclic(Session& s, u64 n, const Factorization& fn) {
-  const arith64::Structure st = arith64::structure(n, fn);
-  const StructureCheck check = check_structure(n, fn, st, arith64::factor(st.lambda));
+// What the three queries share: N, its factorisation proved, and φ when U(N) is cyclic.
+struct Query {
+  u64 n;
+  Factorization fn;
+  bool n_ok;  // fn proved
+  Phi phi;
+};
+
+// No root, U(N) not being cyclic, in either form: U(N)'s invariant factors checked, and none,
+// whether the query's own routine found none too.
+void answer_not_cyclic(Session& s, const Query& q, bool none) {
+  const u64 n = q.n;
+  const arith64::Structure st = arith64::structure(n, q.fn);
+  const StructureCheck check = check_structure(n, q.fn, st, arith64::factor(st.lambda));
   const bool ok = check.ok && st.invariants.size() >= 2;
-  if (s.quiet) return ok;
-  s.out << "U(" << n << ") n'est pas cyclique : N n'est ni 2, ni 4, ni p^k, ni 2p^k (p premier "
-        << "impair).\nU(" << n << ") ≅ ";
-  for (std::size_t i = 0; i < st.invariants.size(); ++i)
-    s.out << (i == 0 ? "C(" : " × C(") << st.invariants[i] << ')';
-  s.out << " : λ = " << st.lambda << " < φ = " << st.phi
-        << ", aucun élément n'est d'ordre φ.\n\nracine primitive modulo " << n << " : aucune";
-  return ok;
+  if (s.quiet) {
+    s.out << "aucune";
+  } else {
+    s.out << "U(" << n << ") n'est pas cyclique : N n'est ni 2, ni 4, ni p^k, ni 2p^k (p premier "
+          << "impair).\nU(" << n << ") ≅ ";
+    for (std::size_t i = 0; i < st.invariants.size(); ++i)
+      s.out << (i == 0 ? "C(" : " × C(") << st.invariants[i] << ')';
+    s.out << " : λ = " << st.lambda << " < φ = " << st.phi
+          << ", aucun élément n'est d'ordre φ.\n\nracine primitive modulo " << n << " : aucune";
+  }
+  s.end_result(ok && q.n_ok && none);
+}
+
+// The quiet form of one root g: checked a generator by plain powers.
+void write_root(Session& s, const Query& q, u64 g) {
+  s.out << g;
+  s.end_result(q.n_ok && q.phi.ok && check_generator(g, q.n, q.phi.value, q.phi.f).ok);
 }
 
 void write_generator_check(console::Writer& out, u64 g, u64 phi, const GeneratorCheck& c) {
@@ -219,24 +152,20 @@ class ConstructionText : public arith64::ConstructionSteps {
   u64 last_t_ = 1;
 };
 
-void smallest_query(Session& s, u64 n, const Factorization& fn) {
+bool smallest_none(u64 n, const Factorization& fn) {
+  return arith64::smallest_primitive_root(n, fn) == 0;
+}
+
+void smallest_quiet(Session& s, const Query& q) {
+  write_root(s, q, arith64::smallest_primitive_root(q.n, q.fn, q.phi.f));
+}
+
+void smallest_explain(Session& s, const Query& q) {
   console::Writer& out = s.out;
-  const bool n_ok = check_factorization(n, fn);
-  if (!arith64::is_cyclic(n, fn)) {
-    const bool ok = write_not_cyclic(s, n, fn);
-    if (s.quiet) out << "aucune";
-    s.verdict(ok && n_ok && arith64::smallest_primitive_root(n, fn) == 0);
-    out << '\n';
-    return;
-  }
-  const Phi phi = phi_of(fn);
-  if (s.quiet) {
-    const u64 g = arith64::smallest_primitive_root(n, fn, phi.f);
-    out << g;
-    s.verdict(n_ok && phi.ok && check_generator(g, n, phi.value, phi.f).ok);
-    out << '\n';
-    return;
-  }
+  const u64 n = q.n;
+  const Factorization& fn = q.fn;
+  const Phi& phi = q.phi;
+  const bool n_ok = q.n_ok;
   out << "Plus petite racine primitive modulo " << n << "\n\n";
   write_header(out, n, fn, phi);
   out << "U(" << n
@@ -272,28 +201,23 @@ void smallest_query(Session& s, u64 n, const Factorization& fn) {
   }
   if (c.ok && minimal) out << "  donc " << g << " est la plus petite racine primitive.\n";
   out << "\nplus petite racine primitive modulo " << n << " : " << g;
-  s.verdict(n_ok && phi.ok && c.ok && minimal);
-  out << '\n';
+  s.end_result(n_ok && phi.ok && c.ok && minimal);
 }
 
-void construct_query(Session& s, u64 n, const Factorization& fn) {
+bool construct_none(u64 n, const Factorization& fn) {
+  return arith64::construct_primitive_root(n, fn) == 0;
+}
+
+void construct_quiet(Session& s, const Query& q) {
+  write_root(s, q, arith64::construct_primitive_root(q.n, q.fn, q.phi.f));
+}
+
+void construct_explain(Session& s, const Query& q) {
   console::Writer& out = s.out;
-  const bool n_ok = check_factorization(n, fn);
-  if (!arith64::is_cyclic(n, fn)) {
-    const bool ok = write_not_cyclic(s, n, fn);
-    if (s.quiet) out << "aucune";
-    s.verdict(ok && n_ok && arith64::construct_primitive_root(n, fn) == 0);
-    out << '\n';
-    return;
-  }
-  const Phi phi = phi_of(fn);
-  if (s.quiet) {
-    const u64 g = arith64::construct_primitive_root(n, fn, phi.f);
-    out << g;
-    s.verdict(n_ok && phi.ok && check_generator(g, n, phi.value, phi.f).ok);
-    out << '\n';
-    return;
-  }
+  const u64 n = q.n;
+  const Factorization& fn = q.fn;
+  const Phi& phi = q.phi;
+  const bool n_ok = q.n_ok;
   out << "Construction d'une racine primitive modulo " << n << "\n\n";
   write_header(out, n, fn, phi);
   out << "Pour chaque q^e ‖ φ, on cherche un élément d'ordre exactement q^e : on essaie les "
@@ -311,29 +235,39 @@ void construct_query(Session& s, u64 n, const Factorization& fn) {
   else if (c.ok)
     out << "  donc " << g << " engendre U(" << n << ").\n";
   out << "\nracine primitive construite modulo " << n << " : " << g;
-  s.verdict(n_ok && phi.ok && c.ok);
-  out << '\n';
+  s.end_result(n_ok && phi.ok && c.ok);
 }
 
-void all_query(Session& s, u64 n, const Factorization& fn) {
+bool all_none(u64 n, const Factorization& fn) {
+  return arith64::all_primitive_roots(n, fn).empty();
+}
+
+// Every root, in increasing order, checked all there.
+struct AllRoots {
+  std::vector<u64> roots;
+  bool ok;
+};
+
+AllRoots all_roots(const Query& q) {
+  AllRoots r{arith64::all_primitive_roots(q.n, q.fn, q.phi.f), false};
+  r.ok = q.n_ok && q.phi.ok && check_all(q.n, q.phi.value, q.phi.f, r.roots);
+  return r;
+}
+
+void all_quiet(Session& s, const Query& q) {
+  const AllRoots r = all_roots(q);
+  for (std::size_t i = 0; i < r.roots.size(); ++i) s.out << (i == 0 ? "" : " ") << r.roots[i];
+  s.end_result(r.ok);
+}
+
+void all_explain(Session& s, const Query& q) {
   console::Writer& out = s.out;
-  const bool n_ok = check_factorization(n, fn);
-  if (!arith64::is_cyclic(n, fn)) {
-    const bool ok = write_not_cyclic(s, n, fn);
-    if (s.quiet) out << "aucune";
-    s.verdict(ok && n_ok && arith64::all_primitive_roots(n, fn).empty());
-    out << '\n';
-    return;
-  }
-  const Phi phi = phi_of(fn);
-  const std::vector<u64> roots = arith64::all_primitive_roots(n, fn, phi.f);
-  const bool ok = n_ok && phi.ok && check_all(n, phi.value, phi.f, roots);
-  if (s.quiet) {
-    for (std::size_t i = 0; i < roots.size(); ++i) out << (i == 0 ? "" : " ") << roots[i];
-    s.verdict(ok);
-    out << '\n';
-    return;
-  }
+  const u64 n = q.n;
+  const Factorization& fn = q.fn;
+  const Phi& phi = q.phi;
+  const AllRoots found = all_roots(q);
+  const std::vector<u64>& roots = found.roots;
+  const bool ok = found.ok;
   out << "Racines primitives modulo " << n << "\n\n";
   write_header(out, n, fn, phi);
   const u64 g = roots.empty() ? 0 : roots.front();
@@ -357,8 +291,35 @@ void all_query(Session& s, u64 n, const Factorization& fn) {
     out << ") d'une unité";
   }
   out << ".\n\nnombre de racines primitives modulo " << n << " : " << roots.size();
-  s.verdict(ok);
-  out << '\n';
+  s.end_result(ok);
+}
+
+// One of the three queries: whether its routine finds no root for a non-cyclic U(N), and its two
+// forms for a cyclic one.
+struct Variant {
+  bool (*none)(u64 n, const Factorization& fn);
+  void (*quiet)(Session& s, const Query& q);
+  void (*explain)(Session& s, const Query& q);
+};
+
+constexpr Variant smallest = {smallest_none, smallest_quiet, smallest_explain};
+constexpr Variant constructed = {construct_none, construct_quiet, construct_explain};
+constexpr Variant all = {all_none, all_quiet, all_explain};
+
+void primroot_query(Session& s, const Numbers& args, const Options& options) {
+  const u64 n = modulus(args[0], "N");
+  if (options.all && n > arith64::kAllRootsLimit)
+    throw InputError("N = " + std::to_string(n) +
+                     " : --all énumère les racines primitives pour N ≤ 10^7 seulement");
+  const Variant& variant = options.all ? all : options.construct ? constructed : smallest;
+  Query q{n, arith64::factor(n), false, {}};
+  q.n_ok = check_factorization(n, q.fn);
+  if (!arith64::is_cyclic(n, q.fn)) {
+    answer_not_cyclic(s, q, variant.none(n, q.fn));
+    return;
+  }
+  q.phi = phi_of(q.fn);
+  (s.quiet ? variant.quiet : variant.explain)(s, q);
 }
 
 }  // namespace
@@ -371,19 +332,7 @@ void add_primroot_command(CLI::App& app, Session& session) {
        "La plus petite racine primitive modulo N (un générateur de U(N)), quand U(N) est "
        "cyclique.",
        {{"N", "le module, 2 ≤ N < 2^64"}},
-       [options](Session& s, const Numbers& args) {
-         const u64 n = modulus(args[0], "N");
-         if (options->all && n > arith64::kAllRootsLimit)
-           throw InputError("N = " + std::to_string(n) +
-                            " : --all énumère les racines primitives pour N ≤ 10^7 seulement");
-         const Factorization fn = arith64::factor(n);
-         if (options->all)
-           all_query(s, n, fn);
-         else if (options->construct)
-           construct_query(s, n, fn);
-         else
-           smallest_query(s, n, fn);
-       },
+       [options](Session& s, const Numbers& args) { primroot_query(s, args, *options); },
        true,
        "Forme courte (-q) : la plus petite racine primitive, ou « aucune » quand U(N) n'est pas "
        "cyclique ; avec --all, toutes les racines séparées par une espace."});

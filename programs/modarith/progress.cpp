@@ -3,10 +3,9 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
-
-#include "range_commands.hpp"
 
 namespace explorer {
 

@@ -13,7 +13,15 @@
 
 #include "console.hpp"
 
+namespace CLI {
+class App;
+}
+
 namespace explorer {
+
+// -j,--threads on a command: the number of computing threads, 1 to 256 (0, the default: every
+// core allowed).
+void add_threads_option(CLI::App& command, unsigned& threads);
 
 // The number of processors this process may run on (its affinity mask), at least 1.
 unsigned available_threads();

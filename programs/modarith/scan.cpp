@@ -73,6 +73,26 @@ void write_line(console::Writer& out, Form form, u64 n, u64 phi, u64 lambda) {
   }
 }
 
+// "nombre_non_cycliques Σφ Σλ q_max n": slices of a range add up.
+void write_quiet_summary(console::Writer& out, const ScanSummary& summary) {
+  out << summary.noncyclic << ' ';
+  out.u128(summary.phi_sum) << ' ';
+  out.u128(summary.lambda_sum) << ' ' << summary.q_max << ' ' << summary.q_max_n;
+}
+
+void write_summary(console::Writer& out, u64 a, u64 b, const ScanSummary& summary) {
+  const u64 total = b - a + 1;
+  out << "U(n) pour " << a << " ≤ n ≤ " << b << " (" << total
+      << (total == 1 ? " nombre)\n" : " nombres)\n");
+  out << "  groupes non cycliques : " << summary.noncyclic << '\n';
+  out << "  Σ φ(n) = ";
+  out.u128(summary.phi_sum) << '\n';
+  out << "  Σ λ(n) = ";
+  out.u128(summary.lambda_sum) << '\n';
+  out << "  plus grand q = φ(n)/λ(n) : " << summary.q_max
+      << ", atteint d'abord en n = " << summary.q_max_n;
+}
+
 void scan_query(Session& s, const Numbers& args, const Options& o) {
   const u64 top = arith64::kRangeLimit - 1;
   const u64 a = number(args[0], "A", 1, top);
@@ -88,6 +108,8 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
                     : o.csv     ? Form::csv
                     : s.quiet   ? Form::quiet_lines
                                 : Form::lines;
+  // --records writes its lines in the quiet form or the explained one.
+  const Form record_line = s.quiet ? Form::quiet_lines : Form::lines;
   const u64 total = b - a + 1;
   const bool every_line = form == Form::lines || form == Form::quiet_lines || form == Form::csv;
   if (every_line && total > line_limit && !o.force)
@@ -191,10 +213,7 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
         if (!checked && !marked(c)) out << faux;
         written = c.end;
       } else if (form == Form::records) {
-        if (s.quiet)
-          write_line(out, Form::quiet_lines, c.n, c.phi, c.lambda);
-        else
-          write_line(out, Form::lines, c.n, c.phi, c.lambda);
+        write_line(out, record_line, c.n, c.phi, c.lambda);
         if (!checked) out << faux;
         out << '\n';
       } else if (!checked && every_line && !marked(c)) {
@@ -237,23 +256,11 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
       ok = ok && check_factorization(summary.q_max_n, f) &&
            phi_formula(f) / lambda_formula(f) == summary.q_max;
     }
-    if (s.quiet) {
-      out << summary.noncyclic << ' ';
-      out.u128(summary.phi_sum) << ' ';
-      out.u128(summary.lambda_sum) << ' ' << summary.q_max << ' ' << summary.q_max_n;
-    } else {
-      out << "U(n) pour " << a << " ≤ n ≤ " << b << " (" << total
-          << (total == 1 ? " nombre)\n" : " nombres)\n");
-      out << "  groupes non cycliques : " << summary.noncyclic << '\n';
-      out << "  Σ φ(n) = ";
-      out.u128(summary.phi_sum) << '\n';
-      out << "  Σ λ(n) = ";
-      out.u128(summary.lambda_sum) << '\n';
-      out << "  plus grand q = φ(n)/λ(n) : " << summary.q_max
-          << ", atteint d'abord en n = " << summary.q_max_n;
-    }
-    s.verdict(ok);
-    out << '\n';
+    if (s.quiet)
+      write_quiet_summary(out, summary);
+    else
+      write_summary(out, a, b, summary);
+    s.end_result(ok);
     return;
   }
   if (form == Form::lines) {
@@ -265,12 +272,6 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
 }
 
 }  // namespace
-
-// Nothing shared with the sieve.
-bool check_phi_lambda(u64 n, u64 phi, u64 lambda) {
-  const Factorization f = arith64::factor(n);
-  return check_factorization(n, f) && phi_formula(f) == phi && lambda_formula(f) == lambda;
-}
 
 void add_scan_command(CLI::App& app, Session& session) {
   add_scan_command(app, session, {});

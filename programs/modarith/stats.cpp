@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "arith64/prime.hpp"
 #include "arith64/ranges.hpp"
 #include "progress.hpp"
 #include "range_commands.hpp"
@@ -74,8 +74,16 @@ void write_signed(console::Writer& out, double v, int decimals) {
   out.fixed(v < 0 ? -v : v, 0, decimals);
 }
 
-void stats_query(Session& s, const Numbers& args, const Options& o) {
-  const u64 x = number(args[0], "X", 3, arith64::kRangeLimit - 1);
+// The roots that occur, in increasing order, with their counts.
+struct Result {
+  Tally total;
+  std::vector<std::pair<u64, u64>> table;  // (root, count)
+  bool ok = false;
+};
+
+// The tally of the primes below x, on every thread; nothing when Ctrl-C ended the run (which
+// then says so on standard error).
+std::optional<Result> solve(Session& s, u64 x, const Options& o) {
   const u64 last = x - 1;  // the primes p < X
   const std::size_t blocks = static_cast<std::size_t>((last - 1) / block_size + 1);
   const unsigned threads = o.threads != 0 ? o.threads : std::min(available_threads(), 256u);
@@ -136,38 +144,45 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
     s.err << "modarith: interrompu avant la fin ; rien n'est écrit\n";
     s.err.flush();
     s.raise(130);
-    return;
+    return std::nullopt;
   }
-  // The roots that occur, in increasing order; the table covers every prime counted.
-  std::vector<std::pair<u64, u64>> table;
+  // The table covers every prime counted.
+  Result r;
+  r.total = total;
   for (std::size_t g = 0; g < total.roots.size(); ++g)
-    if (total.roots[g] != 0) table.emplace_back(g, total.roots[g]);
+    if (total.roots[g] != 0) r.table.emplace_back(g, total.roots[g]);
   u64 sum = 0;
-  for (const auto& [g, c] : table) sum += c;
-  const bool ok = total.ok && sum == total.primes;
+  for (const auto& [g, c] : r.table) sum += c;
+  r.ok = total.ok && sum == total.primes;
+  return r;
+}
 
+void write_csv(Session& s, const Result& r) {
   console::Writer& out = s.out;
-  const double n = static_cast<double>(total.primes);
-  if (o.csv) {
-    out << "root,count,proportion\n";
-    for (const auto& [g, c] : table) {
-      out << g << ',' << c << ',';
-      out.fixed(static_cast<double>(c) / n, 0, 6);
-      out << '\n';
-    }
-    if (!ok) s.verdict(false), out << '\n';
-    return;
+  const double n = static_cast<double>(r.total.primes);
+  out << "root,count,proportion\n";
+  for (const auto& [g, c] : r.table) {
+    out << g << ',' << c << ',';
+    out.fixed(static_cast<double>(c) / n, 0, 6);
+    out << '\n';
   }
-  if (s.quiet) {
-    for (const auto& [g, c] : table) out << g << ' ' << c << '\n';
-    if (!ok) s.verdict(false), out << '\n';
-    return;
-  }
+  if (!r.ok) s.end_result(false);
+}
 
+void write_quiet(Session& s, const Result& r) {
+  for (const auto& [g, c] : r.table) s.out << g << ' ' << c << '\n';
+  if (!r.ok) s.end_result(false);
+}
+
+void explain(Session& s, u64 x, const Result& result) {
+  console::Writer& out = s.out;
+  const Tally& total = result.total;
+  const std::vector<std::pair<u64, u64>>& table = result.table;
+  const bool ok = result.ok;
+  const double n = static_cast<double>(total.primes);
   out << "Plus petites racines primitives des nombres premiers impairs p < " << x << "\n\n";
   out << "Nombres premiers comptés : " << total.primes;
-  s.verdict(ok);
-  out << '\n';
+  s.end_result(ok);
   if (total.primes == 0) return;
   out << '\n';
   const unsigned root_width = std::max(6u, digits(table.back().first));
@@ -232,26 +247,19 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
          "carré est ≡ 1 (mod 4) : A · (1 + 1/19) = 0.393638…)\n";
 }
 
-}  // namespace
-
-// Nothing shared with the sieve.
-bool check_smallest_root(u64 p, u64 g, unsigned char artin) {
-  if (!arith64::is_prime(p)) return false;
-  const Factorization f = arith64::factor(p - 1);
-  if (!check_factorization(p - 1, f)) return false;
-  auto generates = [&](u64 h) {
-    if (h % p == 0) return false;
-    for (const auto& pp : f)
-      if (plain_pow(h, (p - 1) / pp.p, p) == 1) return false;
-    return true;
-  };
-  if (g < 2 || g >= p || !generates(g)) return false;
-  for (u64 h = 2; h < g; ++h)
-    if (generates(h)) return false;
-  for (std::size_t a = 0; a < PrimitiveRootSieve::kArtinCount; ++a)
-    if (((artin >> a) & 1) != (generates(PrimitiveRootSieve::kArtinBases[a]) ? 1 : 0)) return false;
-  return true;
+void stats_query(Session& s, const Numbers& args, const Options& o) {
+  const u64 x = number(args[0], "X", 3, arith64::kRangeLimit - 1);
+  const std::optional<Result> r = solve(s, x, o);
+  if (!r) return;
+  if (o.csv)
+    write_csv(s, *r);
+  else if (s.quiet)
+    write_quiet(s, *r);
+  else
+    explain(s, x, *r);
 }
+
+}  // namespace
 
 void add_stats_command(CLI::App& app, Session& session) {
   add_stats_command(app, session, {});

@@ -70,22 +70,34 @@ void write_regrouping(console::Writer& out, const std::vector<u64>& components) 
   }
 }
 
-void structure_query(Session& s, const Numbers& args) {
-  const u64 n = modulus(args[0], "N");
-  console::Writer& out = s.out;
-  const Factorization fn = arith64::factor(n);
-  const arith64::Structure st = arith64::structure(n, fn);
-  const Factorization fl = arith64::factor(st.lambda);
-  const StructureCheck check = check_structure(n, fn, st, fl);
-  const bool ok = check.ok && check_factorization(n, fn);
-  if (s.quiet) {
-    out << st.phi << ' ' << st.lambda;
-    for (u64 d : st.invariants) out << ' ' << d;
-    s.verdict(ok);
-    out << '\n';
-    return;
-  }
+struct Result {
+  u64 n;
+  Factorization fn;
+  arith64::Structure st;
+  StructureCheck check;
+  bool ok;
+};
 
+Result solve(u64 n) {
+  Result r{n, arith64::factor(n), {}, {}, false};
+  r.st = arith64::structure(n, r.fn);
+  r.check = check_structure(n, r.fn, r.st, arith64::factor(r.st.lambda));
+  r.ok = r.check.ok && check_factorization(n, r.fn);
+  return r;
+}
+
+void write_quiet(Session& s, const Result& r) {
+  s.out << r.st.phi << ' ' << r.st.lambda;
+  for (u64 d : r.st.invariants) s.out << ' ' << d;
+  s.end_result(r.ok);
+}
+
+void explain(Session& s, const Result& r) {
+  console::Writer& out = s.out;
+  const u64 n = r.n;
+  const Factorization& fn = r.fn;
+  const arith64::Structure& st = r.st;
+  const StructureCheck& check = r.check;
   out << "Structure de U(" << n << ")\n\n";
   write_modulus_factorization(out, n, fn);
   out << "φ(" << n << ") = ";
@@ -183,8 +195,15 @@ void structure_query(Session& s, const Numbers& args) {
     out << "≅ ";
     write_cyclic_product(out, st.invariants);
   }
-  s.verdict(ok);
-  out << '\n';
+  s.end_result(r.ok);
+}
+
+void structure_query(Session& s, const Numbers& args) {
+  const Result r = solve(modulus(args[0], "N"));
+  if (s.quiet)
+    write_quiet(s, r);
+  else
+    explain(s, r);
 }
 
 }  // namespace

@@ -64,9 +64,6 @@ struct DlogSteps {
   virtual void on_combined(u64 /*x*/, u64 /*m*/) {}
   // The observer index calculus reports to, when it runs.
   virtual IndexCalculusSteps* index_calculus_steps() { return nullptr; }
-  // False for an observer that only wants the order and the results: baby-step giant-step then
-  // neither sorts its table for on_bsgs_table nor reports each giant step.
-  virtual bool wants_tables() const { return true; }
 };
 
 struct DlogOptions {
@@ -83,12 +80,22 @@ struct DlogOptions {
 std::optional<u64> dlog(u64 g, u64 h, u64 n, const Factorization& fn,
                         const DlogOptions& options = {}, DlogSteps* steps = nullptr);
 
+// dlog()'s answer with the order of g found on the way, which a proof of the answer needs.
+struct DlogSolution {
+  std::optional<u64> x;         // as dlog() returns it
+  u64 order = 0;                // m = ord(g); 0 when n < 2 or g or h is not a unit
+  Factorization order_factors;  // m's factorisation
+};
+DlogSolution solve_dlog(u64 g, u64 h, u64 n, const Factorization& fn,
+                        const DlogOptions& options = {}, DlogSteps* steps = nullptr);
+
 // The primes q below which a subproblem is solved by baby-step giant-step, from which by rho.
 inline constexpr u64 kRhoThreshold = u64{1} << 24;
 
 // The d in 0 .. q-1 with gamma^d ≡ delta (mod modulus), for 1 <= modulus < 2^64, gamma of prime
 // order q and q <= 2^48 (the table has ⌈√q⌉ entries); residues reduced first. nullopt when delta
-// is not a power of gamma. Baby-step giant-step.
+// is not a power of gamma. Baby-step giant-step; the table is sorted for on_bsgs_table only when
+// there is an observer.
 std::optional<u64> bsgs_log(u64 gamma, u64 delta, u64 q, u64 modulus, DlogSteps* steps = nullptr);
 
 // The same for an odd prime or odd prime power modulus (U(modulus) cyclic) and an odd prime q,

@@ -1,5 +1,5 @@
-// Runs the explorer's command line in memory, with the commands a test registers (factor,
-// order, structure and orders unless it says otherwise).
+// Runs the explorer's command line in memory, with the program's commands unless a test
+// registers others.
 #pragma once
 
 #include <functional>
@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands.hpp"
 #include "explorer.hpp"
 
 namespace explorer_test {
@@ -16,13 +17,6 @@ struct Outcome {
   std::string out, err;
   int status = -1;
 };
-
-inline void add_own_commands(CLI::App& app, explorer::Session& session) {
-  explorer::add_factor_command(app, session);
-  explorer::add_order_command(app, session);
-  explorer::add_structure_command(app, session);
-  explorer::add_orders_command(app, session);
-}
 
 using AddCommands = std::function<void(CLI::App&, explorer::Session&)>;
 
@@ -42,7 +36,7 @@ inline Outcome run_with(const AddCommands& add_commands, std::vector<std::string
 }
 
 inline Outcome run(std::vector<std::string> args, const std::string& input = "") {
-  return run_with(add_own_commands, std::move(args), input);
+  return run_with(explorer::add_commands, std::move(args), input);
 }
 
 // The lines of a text.

@@ -27,14 +27,7 @@ using arith64::u128;
 using explorer_test::Outcome;
 using explorer_test::run_with;
 
-void add_range_commands(CLI::App& app, explorer::Session& session) {
-  explorer::add_scan_command(app, session);
-  explorer::add_stats_command(app, session);
-}
-
-Outcome run(std::vector<std::string> args) {
-  return run_with(add_range_commands, std::move(args));
-}
+using explorer_test::run;
 
 #ifdef MODARITH_SANITIZED
 constexpr u64 kSweep = 3000;

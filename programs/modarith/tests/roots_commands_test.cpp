@@ -19,14 +19,7 @@ using explorer::u64;
 using explorer_test::has_line;
 using explorer_test::Outcome;
 
-void add_commands(CLI::App& app, explorer::Session& session) {
-  explorer::add_primroot_command(app, session);
-  explorer::add_dlog_command(app, session);
-}
-
-Outcome run(std::vector<std::string> args, const std::string& input = "") {
-  return explorer_test::run_with(add_commands, std::move(args), input);
-}
+using explorer_test::run;
 
 struct Quiet {
   std::vector<std::string> args;

@@ -1,0 +1,43 @@
+#include "commands.hpp"
+
+#include "answer_checks.hpp"
+
+namespace explorer {
+
+// Each defined in the command's own file.
+void add_factor_command(CLI::App& app, Session& session);
+void add_order_command(CLI::App& app, Session& session);
+void add_structure_command(CLI::App& app, Session& session);
+void add_orders_command(CLI::App& app, Session& session);
+void add_primroot_command(CLI::App& app, Session& session);
+void add_dlog_command(CLI::App& app, Session& session);
+void add_scan_command(CLI::App& app, Session& session);
+void add_stats_command(CLI::App& app, Session& session);
+
+namespace {
+
+// orders walks every unit, and dlog's rho takes about √q steps for a prime q of the order: their
+// numbers stay small enough for many fuzzing runs a second. scan and stats sieve whole ranges
+// and are not fuzzed.
+const CommandRow rows[] = {
+    {"factor", add_factor_command, check_factor_answer},
+    {"order", add_order_command, check_order_answer},
+    {"structure", add_structure_command, check_structure_answer},
+    {"orders", add_orders_command, check_orders_answer, 5000, "--cycles"},
+    {"primroot", add_primroot_command, check_primroot_answer},
+    {"dlog", add_dlog_command, check_dlog_answer, u64{1} << 40},
+    {"scan", add_scan_command},
+    {"stats", add_stats_command},
+};
+
+}  // namespace
+
+std::span<const CommandRow> commands() {
+  return rows;
+}
+
+void add_commands(CLI::App& app, Session& session) {
+  for (const CommandRow& row : rows) row.add(app, session);
+}
+
+}  // namespace explorer
