@@ -228,6 +228,40 @@ bool dlog_right(u64 g, u64 h, u64 n, const std::string& answer) {
 }
 
 // check(), with a malformed answer (a number that does not read) wrong.
+// (a/n) by n's primes from trial division up to 2^20, each odd p by Euler's criterion on a plain
+// power and 2 by a mod 8; with a composite cofactor above 2^40 left, only that the answer is a
+// symbol, 0 exactly when a and n share a factor that shows.
+bool jacobi_right(SignedValue a, u64 n, const std::string& answer) {
+  if (answer != "-1" && answer != "0" && answer != "1") return false;
+  const int given = std::stoi(answer);
+  auto residue = [&](u64 m) {
+    const u64 r = a.magnitude % m;
+    return a.negative && r != 0 ? m - r : r;
+  };
+  // (a/p) for a prime p.
+  auto legendre = [&](u64 p) {
+    if (p == 2) {
+      const u64 r = residue(8);
+      return r % 2 == 0 ? 0 : r == 1 || r == 7 ? 1 : -1;
+    }
+    const u64 e = powmod(residue(p), (p - 1) / 2, p);
+    return e == 0 ? 0 : e == 1 ? 1 : -1;
+  };
+  int symbol = 1;
+  u64 m = n;
+  for (u64 p = 2; p <= (1u << 20) && p * p <= m; ++p)
+    while (m % p == 0) {
+      m /= p;
+      symbol *= legendre(p);
+    }
+  if (m > 1) {
+    if (!arith64_testing::reference_prime(m) && m > (u64{1} << 40))
+      return std::gcd(a.magnitude, n) == 1 ? given != 0 : given == 0;
+    symbol *= legendre(m);
+  }
+  return given == symbol;
+}
+
 template <class Check>
 bool guarded(Check check) {
   try {
@@ -277,6 +311,11 @@ bool check_primroot_answer(const Numbers& numbers, const std::string& answer) {
 bool check_dlog_answer(const Numbers& numbers, const std::string& answer) {
   return guarded(
       [&] { return dlog_right(value(numbers[0]), value(numbers[1]), value(numbers[2]), answer); });
+}
+
+bool check_jacobi_answer(const Numbers& numbers, const std::string& answer) {
+  return guarded(
+      [&] { return jacobi_right(signed_number(numbers[0], "A"), value(numbers[1]), answer); });
 }
 
 }  // namespace explorer

@@ -31,5 +31,9 @@ bool check_primroot_answer(const Numbers& numbers, const std::string& answer);
 // G^x ≡ H by a plain power and, for N < 2^40, x below the order of G found by trial division;
 // « aucune » disproved by H^m ≡ 1 and every power of G when the order m is at most 2^16.
 bool check_dlog_answer(const Numbers& numbers, const std::string& answer);
+// (A/N) from N's primes by trial division up to 2^20 (a prime cofactor by the tests'
+// Miller–Rabin), Euler's criterion on plain powers and A mod 8 for 2; with a composite cofactor
+// above 2^40, only that the answer is 0 exactly when gcd(A, N) > 1.
+bool check_jacobi_answer(const Numbers& numbers, const std::string& answer);
 
 }  // namespace explorer

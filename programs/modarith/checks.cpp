@@ -145,4 +145,32 @@ StructureCheck check_structure(u64 n, const Factorization& fn, const arith64::St
   return c;
 }
 
+SymbolCheck check_symbol(SignedValue a, u64 n, const Factorization& fn, int symbol) {
+  SymbolCheck c;
+  if (n == 0 || !check_factorization(n, fn)) return c;
+  // A mod m in 0 … m − 1, whatever the sign of A.
+  auto residue = [&](u64 m) {
+    const u64 r = a.magnitude % m;
+    return a.negative && r != 0 ? m - r : r;
+  };
+  int value = 1;
+  for (const arith64::PrimePower& pp : fn) {
+    SymbolCheck::Prime prime{pp, 0, 0, 0};
+    if (pp.p == 2) {
+      prime.residue = residue(8);
+      prime.symbol = prime.residue % 2 == 0 ? 0 : prime.residue == 1 || prime.residue == 7 ? 1 : -1;
+    } else {
+      prime.residue = residue(pp.p);
+      prime.power = plain_pow(prime.residue, (pp.p - 1) / 2, pp.p);
+      prime.symbol = prime.power == 1 ? 1 : prime.power == pp.p - 1 ? -1 : 0;
+      if (prime.power > 1 && prime.power < pp.p - 1) return c;  // no prime would give this
+    }
+    for (unsigned i = 0; i < pp.e; ++i) value *= prime.symbol;
+    c.primes.push_back(prime);
+  }
+  c.value = value;
+  c.ok = value == symbol;
+  return c;
+}
+
 }  // namespace explorer

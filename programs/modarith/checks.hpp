@@ -7,6 +7,7 @@
 
 #include "arith64/factor.hpp"
 #include "arith64/group.hpp"
+#include "number.hpp"
 
 namespace explorer {
 
@@ -59,5 +60,24 @@ struct StructureCheck {
 // (a hint for the factorisations of the di).
 StructureCheck check_structure(u64 n, const Factorization& fn, const arith64::Structure& s,
                                const Factorization& fl);
+
+struct SymbolCheck {
+  // (A/p) for each p^e ‖ N: p = 2 from A mod 8; an odd p by Euler's criterion,
+  // power = (A mod p)^((p−1)/2) mod p, which is 1, p − 1 or 0 for a prime p.
+  struct Prime {
+    arith64::PrimePower pp;
+    u64 residue = 0;  // A mod 8 for p = 2, else A mod p, in 0 … modulus − 1
+    u64 power = 0;    // odd p: residue^((p−1)/2) mod p
+    int symbol = 0;   // (A/p)
+  };
+  bool ok = false;
+  int value = 0;  // the product of the (A/p)^e: (A/N)
+  std::vector<Prime> primes;
+};
+
+// Whether symbol is the Kronecker symbol (a/n), n >= 1, from n's factorisation fn (checked here:
+// product and primality) and, for each prime p of n, (a/p) by Euler's criterion on a plain power
+// (p odd) or by a mod 8 (p = 2). Not ok for n = 0.
+SymbolCheck check_symbol(SignedValue a, u64 n, const Factorization& fn, int symbol);
 
 }  // namespace explorer

@@ -11,6 +11,7 @@ void add_structure_command(CLI::App& app, Session& session);
 void add_orders_command(CLI::App& app, Session& session);
 void add_primroot_command(CLI::App& app, Session& session);
 void add_dlog_command(CLI::App& app, Session& session);
+void add_jacobi_command(CLI::App& app, Session& session);
 void add_scan_command(CLI::App& app, Session& session);
 void add_stats_command(CLI::App& app, Session& session);
 
@@ -26,6 +27,7 @@ const CommandRow rows[] = {
     {"orders", add_orders_command, check_orders_answer, 5000, "--cycles"},
     {"primroot", add_primroot_command, check_primroot_answer},
     {"dlog", add_dlog_command, check_dlog_answer, u64{1} << 40},
+    {"jacobi", add_jacobi_command, check_jacobi_answer},
     {"scan", add_scan_command},
     {"stats", add_stats_command},
 };

@@ -152,6 +152,11 @@ std::string translate(const CLI::App& app, const CLI::ParseError& e) {
     std::string first = words.empty() ? "?" : words[0];
     if (!first.empty() && first[0] == '-' && first.size() > 1 &&
         !(first[1] >= '0' && first[1] <= '9')) {
+      // A negative expression in parentheses reads as an option; after "--" it does not.
+      if (first[1] == '(' && !chosen.empty())
+        return "« " + safe_text(first) + " » se lit comme une option ; placez « -- » avant les " +
+               "nombres : « " + app.get_name() + " " + chosen[0]->get_name() + " -- " +
+               safe_text(first) + " … »";
       // The command's own option, written before the command: the program's level has none.
       if (!chosen.empty() && chosen[0]->get_option_no_throw(first) != nullptr)
         return "« " + safe_text(first) + " » se place après la commande : « " + app.get_name() +
@@ -281,6 +286,32 @@ u64 number(std::string_view text, std::string_view name, u64 lo, u64 hi) {
 
 u64 modulus(std::string_view text, std::string_view name, u64 hi) {
   return number(text, name, 2, hi);
+}
+
+SignedValue signed_number(std::string_view text, std::string_view name) {
+  std::size_t start = 0;
+  while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
+  if (start == text.size() || text[start] != '-') return {false, number(text, name, 0, max_u64)};
+  const std::string_view rest = text.substr(start + 1);
+  // The minus becomes a blank, so that the parser's positions stay those of the text.
+  std::string unsigned_text(text);
+  unsigned_text[start] = ' ';
+  int depth = 0;
+  for (char c : rest) {
+    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    if (depth == 0 && (c == '+' || c == '-'))
+      throw InputError(std::string(name) + " = « " + safe_text(text) +
+                       " » : après un signe − en tête, + et − se placent entre parenthèses, "
+                       "comme dans -(3+5)");
+  }
+  ParsedNumber parsed = parse_number(unsigned_text);
+  if (!parsed.ok)
+    throw InputError(std::string(name) + " = « " + safe_text(text) + " » : " + parsed.error);
+  if (parsed.value > max_u64)
+    throw InputError(std::string(name) + " = « " + safe_text(text) + " » = −" +
+                     decimal(parsed.value) + " : hors de l'intervalle permis, −(2^64 − 1) ≤ " +
+                     std::string(name) + " ≤ 2^64 − 1");
+  return {parsed.value != 0, static_cast<u64>(parsed.value)};
 }
 
 std::string pretty(u64 value) {

@@ -123,6 +123,12 @@ u64 number(std::string_view text, std::string_view name, u64 lo, u64 hi);
 // A modulus: 2 ≤ n ≤ hi.
 u64 modulus(std::string_view text, std::string_view name, u64 hi = max_u64);
 
+// An integer of either sign, |value| < 2^64: a number as above, or '-' and one, whose minus then
+// applies to all that follows. So that "-3+5" cannot be read as −8 when 2 was meant, a text after
+// the minus with + or − outside parentheses is refused (write -(3+5)). Sets negative only for a
+// value that is not 0.
+SignedValue signed_number(std::string_view text, std::string_view name);
+
 // value in the shortest exact form a reader recognises: 2^64 − 1, 10^6, 2^40, or decimal.
 std::string pretty(u64 value);
 

@@ -25,6 +25,12 @@ struct ParsedNumber {
 // names the first fault and its position.
 ParsedNumber parse_number(std::string_view text);
 
+// An integer of either sign below 2^64 in absolute value: −magnitude when negative.
+struct SignedValue {
+  bool negative = false;  // never set for 0
+  u64 magnitude = 0;
+};
+
 // Decimal digits of value.
 std::string decimal(u128 value);
 

@@ -97,6 +97,18 @@ TEST(AnswerChecks, TakeRightAnswersAndRefuseWrongOnes) {
       {"dlog", {"3", "7", "17"}, "10", false},
       {"dlog", {"3", "7", "17"}, "aucune", false},
       {"dlog", {"2", "4", "7"}, "aucune", false},
+      // 3^2 ≡ 2 (mod 7); 2 is no square modulo 5 (1, 4); (7/15) = (7/3)(7/5) = 1 · (−1); 3 | 6
+      // and 9.
+      {"jacobi", {"2", "7"}, "1", true},
+      {"jacobi", {"2", "5"}, "-1", true},
+      {"jacobi", {"7", "15"}, "-1", true},
+      {"jacobi", {"-1", "7"}, "-1", true},
+      {"jacobi", {"6", "9"}, "0", true},
+      {"jacobi", {"2", "7"}, "-1", false},
+      {"jacobi", {"7", "15"}, "1", false},
+      {"jacobi", {"6", "9"}, "1", false},
+      {"jacobi", {"2", "7"}, "2", false},
+      {"jacobi", {"2", "7"}, "", false},
   };
   for (const Answer& c : cases) {
     const explorer::AnswerCheck check = row(c.command).check;
@@ -121,8 +133,17 @@ TEST(AnswerChecks, PassTheExplorersQuietAnswers) {
        {"2", "3", "35"},
        {"3", "13", "2^31-1"},
        {"12345", "678", "2^40+15"}},
+      {{"1001", "9907"},
+       {"-5", "12"},
+       {"2^64-1", "2^64-59"},
+       {"-2^63", "2^61-1"},
+       {"6", "9"},
+       {"0", "1"},
+       {"7", "2^64-1"},
+       {"5", "4294967291*4294967279"}},
   };
-  const char* const names[] = {"factor", "order", "structure", "orders", "primroot", "dlog"};
+  const char* const names[] = {"factor",   "order", "structure", "orders",
+                               "primroot", "dlog",  "jacobi"};
   for (std::size_t i = 0; i < std::size(names); ++i) {
     const explorer::CommandRow& r = row(names[i]);
     for (const Numbers& numbers : queries[i]) {
