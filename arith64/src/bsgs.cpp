@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "arith64/dlog.hpp"
-#include "range_support.hpp"
+#include "arith64/integer.hpp"
 #include "ring.hpp"
 
 namespace arith64 {

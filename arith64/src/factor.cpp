@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "arith64/integer.hpp"
 #include "arith64/prime.hpp"
 #include "ring.hpp"
 #include "small_primes.hpp"
@@ -50,7 +51,7 @@ u64 perfect_power_root(u64 m, unsigned& k) {
     again = false;
     for (unsigned e : {2u, 3u, 5u}) {
       u64 r = detail::iroot(m, e);
-      if (r > 1 && detail::int_pow(r, e) == m) {  // iroot keeps r^e <= m
+      if (r > 1 && int_pow(r, e) == m) {  // iroot keeps r^e <= m
         m = r;
         k *= e;
         again = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "arith64/integer.hpp"
 #include "ring.hpp"
 
 namespace arith64 {
@@ -46,8 +47,8 @@ class Powers {
 // first unit x that gives one; a generator x, below p^e, always does.
 u64 element_of_prime_power_order(u64 pe, u64 m, u64 r, unsigned a) {
   const Powers pw(pe);
-  u64 cofactor = m / detail::int_pow(r, a);
-  u64 below = detail::int_pow(r, a - 1);
+  u64 cofactor = m / int_pow(r, a);
+  u64 below = int_pow(r, a - 1);
   for (u64 x = 2;; ++x) {
     if (std::gcd(x, pe) != 1) continue;
     u64 y = pw.pow(x, cofactor);
@@ -59,7 +60,7 @@ u64 element_of_prime_power_order(u64 pe, u64 m, u64 r, unsigned a) {
 
 u64 phi(const Factorization& fn) {
   u64 result = 1;
-  for (const PrimePower& pp : fn) result *= detail::int_pow(pp.p, pp.e - 1) * (pp.p - 1);
+  for (const PrimePower& pp : fn) result *= int_pow(pp.p, pp.e - 1) * (pp.p - 1);
   return result;
 }
 
@@ -68,9 +69,9 @@ u64 carmichael_lambda(const Factorization& fn) {
   for (const PrimePower& pp : fn) {
     u64 l;
     if (pp.p == 2) {
-      l = pp.e <= 2 ? detail::int_pow(2, pp.e - 1) : detail::int_pow(2, pp.e - 2);
+      l = pp.e <= 2 ? int_pow(2, pp.e - 1) : int_pow(2, pp.e - 2);
     } else {
-      l = detail::int_pow(pp.p, pp.e - 1) * (pp.p - 1);
+      l = int_pow(pp.p, pp.e - 1) * (pp.p - 1);
     }
     // The lcm divides φ(n) < 2^64, so dividing first never overflows.
     result = result / std::gcd(result, l) * l;
@@ -158,14 +159,12 @@ Structure structure(u64 n, const Factorization& fn) {
   };
 
   for (const PrimePower& pp : fn) {
-    const u64 pe = detail::int_pow(pp.p, pp.e);
+    const u64 pe = int_pow(pp.p, pp.e);
     const u64 rest = n / pe;
     // x modulo n with x ≡ y (mod p^e) and x ≡ 1 modulo the other prime powers.
-    const u64 rest_inverse = pe == n ? 0 : detail::inverse_mod(rest % pe, pe);
     auto lift = [&](u64 y) {
-      if (pe == n) return y;
-      u64 t = mul_mod((y + pe - 1) % pe, rest_inverse, pe);
-      return 1 + rest * t;  // at most 1 + rest·(p^e - 1) < n
+      const Congruence both[] = {{y, pe}, {1, rest}};
+      return crt(both).x;
     };
     if (pp.p == 2) {
       if (pp.e == 2) add_part(2, 1, lift(3));
@@ -179,7 +178,7 @@ Structure structure(u64 n, const Factorization& fn) {
       continue;
     }
     // U(p^e) is cyclic of order p^(e-1)(p - 1).
-    const u64 m = detail::int_pow(pp.p, pp.e - 1) * (pp.p - 1);
+    const u64 m = int_pow(pp.p, pp.e - 1) * (pp.p - 1);
     Factorization fm = factor(pp.p - 1);
     if (pp.e > 1) detail::lcm_into(fm, pp.p, pp.e - 1);
     for (const PrimePower& r : fm) {
@@ -200,7 +199,7 @@ Structure structure(u64 n, const Factorization& fn) {
   for (const PrimeParts& pp : by_prime) {
     for (std::size_t j = 0; j < pp.parts.size(); ++j) {
       std::size_t index = k - 1 - j;
-      s.invariants[index] *= detail::int_pow(pp.r, pp.parts[j].a);
+      s.invariants[index] *= int_pow(pp.r, pp.parts[j].a);
       s.elements[index] = mul_mod(s.elements[index], pp.parts[j].element, n);
     }
   }

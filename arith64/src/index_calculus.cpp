@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "range_support.hpp"
+#include "arith64/integer.hpp"
 #include "ring.hpp"
 
 namespace arith64 {

@@ -1,5 +1,6 @@
 #include "arith64/prime.hpp"
 
+#include "arith64/integer.hpp"
 #include "bpsw.hpp"
 #include "branchless_montgomery.hpp"
 #include "small_primes.hpp"

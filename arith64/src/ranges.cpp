@@ -5,7 +5,7 @@
 #include <numeric>
 #include <utility>
 
-#include "range_support.hpp"
+#include "arith64/integer.hpp"
 
 namespace arith64 {
 

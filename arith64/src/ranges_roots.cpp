@@ -9,8 +9,8 @@
 #include <immintrin.h>
 #endif
 
+#include "arith64/integer.hpp"
 #include "arith64/ranges.hpp"
-#include "range_support.hpp"
 
 namespace arith64 {
 

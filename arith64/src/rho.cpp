@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "arith64/dlog.hpp"
+#include "arith64/integer.hpp"
 #include "ring.hpp"
 
 namespace arith64 {
@@ -109,8 +110,7 @@ std::optional<u64> rho_log(u64 gamma, u64 delta, u64 q, u64 modulus, u64 seed, D
           if (steps) steps->on_rho_collision(round * kWalks, table.size(), useful);
           if (steps && useful) steps->on_rho_exponents(a1, b1, a2, b2);
           if (useful) {
-            const u64 x =
-                mul_mod(sub_mod(a1, a2, q), detail::inverse_mod(sub_mod(b2, b1, q), q), q);
+            const u64 x = mul_mod(sub_mod(a1, a2, q), inverse_mod(sub_mod(b2, b1, q), q), q);
             if (mt.pow(G, x) == D) return x;
           }
         }

@@ -48,32 +48,6 @@ class Ring {
 // bsgs_log on values already in ring's form, for a caller that works in the same ring.
 std::optional<u64> bsgs_log(const Ring& ring, u64 gamma, u64 delta, u64 q, DlogSteps* steps);
 
-// a^e as an integer, for a product known to fit in 64 bits.
-inline u64 int_pow(u64 a, unsigned e) {
-  u64 r = 1;
-  while (e-- != 0) r *= a;
-  return r;
-}
-
-// a^-1 mod m for m >= 1 (extended Euclid, the coefficients in 128 bits); 0 when a is not
-// invertible, and for m = 1.
-inline u64 inverse_mod(u64 a, u64 m) {
-  __extension__ typedef __int128 i128;
-  i128 t = 0, new_t = 1;
-  u64 r = m, new_r = a % m;
-  while (new_r != 0) {
-    u64 quotient = r / new_r;
-    i128 tt = t - static_cast<i128>(quotient) * new_t;
-    t = new_t;
-    new_t = tt;
-    u64 rr = r - quotient * new_r;
-    r = new_r;
-    new_r = rr;
-  }
-  if (r != 1) return 0;
-  return static_cast<u64>(t < 0 ? t + m : t);
-}
-
 // Multiplies f by p^e, keeping the primes in increasing order.
 void multiply_into(Factorization& f, u64 p, unsigned e);
 // f becomes lcm(f, p^e): p's exponent is raised to e where it is lower.

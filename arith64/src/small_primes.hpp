@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "arith64/integer.hpp"
 #include "arith64/montgomery.hpp"
-#include "range_support.hpp"
 
 namespace arith64::detail {
 

@@ -2,6 +2,7 @@
 
 #include <numeric>
 
+#include "arith64/integer.hpp"
 #include "arith64/prime.hpp"
 #include "branchless_montgomery.hpp"
 #include "ring.hpp"
