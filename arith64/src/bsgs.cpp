@@ -1,9 +1,10 @@
+#include "bsgs.hpp"
+
 #include <algorithm>
 #include <vector>
 
 #include "arith64/dlog.hpp"
 #include "arith64/integer.hpp"
-#include "ring.hpp"
 
 namespace arith64 {
 

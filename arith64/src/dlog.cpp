@@ -5,6 +5,7 @@
 #include "arith64/group.hpp"
 #include "arith64/integer.hpp"
 #include "arith64/prime.hpp"
+#include "bsgs.hpp"
 #include "ring.hpp"
 
 namespace arith64 {

@@ -4,9 +4,9 @@
 
 #include "arith64/integer.hpp"
 #include "arith64/prime.hpp"
-#include "ring.hpp"
 #include "small_primes.hpp"
 #include "split.hpp"
+#include "unit_factors.hpp"
 
 namespace arith64 {
 namespace {

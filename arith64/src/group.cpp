@@ -5,54 +5,21 @@
 
 #include "arith64/integer.hpp"
 #include "ring.hpp"
+#include "unit_factors.hpp"
 
 namespace arith64 {
 namespace {
 
-// Powers modulo any n >= 1. n = 2^e·m with m odd is handled as the pair (mod 2^e, mod m):
-// modulo 2^e a product is a masked 64-bit product, modulo m a Montgomery product, and the two
-// are joined by the Chinese remainder theorem, so no power pays for 128-bit divisions.
-class Powers {
- public:
-  explicit Powers(u64 n)
-      : twos_(n == 0 ? 0 : __builtin_ctzll(n)),
-        odd_(n >> twos_),
-        mask_((u64{1} << twos_) - 1),
-        m_(odd_),
-        odd_inverse_(inverse_mod_2_64(odd_)) {}
-
-  // a^e mod n for any a.
-  u64 pow(u64 a, u64 e) const {
-    const u64 r_odd = odd_ == 1 ? 0 : m_.from(m_.pow(m_.to(a), e));
-    if (twos_ == 0) return r_odd;
-    u64 r_two = 1, base = a;
-    for (; e != 0; e >>= 1) {
-      if (e & 1) r_two *= base;
-      base *= base;
-    }
-    r_two &= mask_;
-    // x ≡ r_two (mod 2^e), x ≡ r_odd (mod m): x = r_odd + m·((r_two - r_odd)·m^-1 mod 2^e).
-    return r_odd + odd_ * (((r_two - r_odd) * odd_inverse_) & mask_);
-  }
-
- private:
-  int twos_;
-  u64 odd_;
-  u64 mask_;
-  Montgomery m_;
-  u64 odd_inverse_;
-};
-
 // An element of U(p^e) of order exactly r^a, where r^a ‖ m = |U(p^e)| (cyclic): x^(m/r^a) for the
 // first unit x that gives one; a generator x, below p^e, always does.
 u64 element_of_prime_power_order(u64 pe, u64 m, u64 r, unsigned a) {
-  const Powers pw(pe);
+  const detail::Ring ring(pe);
   u64 cofactor = m / int_pow(r, a);
   u64 below = int_pow(r, a - 1);
   for (u64 x = 2;; ++x) {
     if (std::gcd(x, pe) != 1) continue;
-    u64 y = pw.pow(x, cofactor);
-    if (pw.pow(y, below) != 1) return y;
+    u64 y = ring.pow(ring.to(x), cofactor);
+    if (ring.pow(y, below) != ring.one()) return ring.from(y);
   }
 }
 
@@ -97,12 +64,13 @@ u64 order_from_exponent(u64 a, u64 n, u64 k, const Factorization& fk, OrderSteps
   if (n == 1) return 1;
   a %= n;
   if (std::gcd(a, n) != 1) return 0;
-  const Powers pw(n);
+  const detail::Ring ring(n);
+  const u64 x = ring.to(a);
   for (const PrimePower& q : fk) {
     for (unsigned i = 0; i < q.e; ++i) {
-      u64 value = pw.pow(a, k / q.p);
-      if (value != 1) {
-        if (steps) steps->on_kept(q.p, k, value);
+      u64 value = ring.pow(x, k / q.p);
+      if (value != ring.one()) {
+        if (steps) steps->on_kept(q.p, k, ring.from(value));
         break;
       }
       if (steps) steps->on_removed(q.p, k, k / q.p);

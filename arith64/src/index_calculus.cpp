@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "arith64/integer.hpp"
-#include "ring.hpp"
+#include "arith64/split_mix.hpp"
 
 namespace arith64 {
 
@@ -15,7 +15,7 @@ namespace {
 
 // A step of the walks: uniform enough in 1 .. n-1 for n >= 2, from split-mix, whose sequence is
 // the same on every platform.
-u64 nonzero_below(detail::SplitMix& random, u64 n) {
+u64 nonzero_below(SplitMix& random, u64 n) {
   return 1 + random.next() % (n - 1);
 }
 
@@ -172,7 +172,7 @@ std::optional<u64> index_calculus_log(u64 p, u64 q, u64 gamma, u64 delta,
   if (steps) steps->on_factor_base(static_cast<unsigned>(std::bit_width(p)), bound, size);
 
   const u64 root = isqrt(p);
-  detail::SplitMix random{options.seed};
+  SplitMix random{options.seed};
   const std::size_t first_target =
       size + static_cast<std::size_t>(std::ceil(options.extra * static_cast<double>(size))) + 8;
   // gamma^k for k = k0, k0 + s, k0 + 2s, ...: distinct as long as fewer than q are tried.

@@ -6,7 +6,7 @@
 
 #include "arith64/dlog.hpp"
 #include "arith64/integer.hpp"
-#include "ring.hpp"
+#include "arith64/split_mix.hpp"
 
 namespace arith64 {
 
@@ -33,7 +33,7 @@ std::optional<u64> rho_log(u64 gamma, u64 delta, u64 q, u64 modulus, u64 seed, D
   if (D == one) return 0;
   if (D == G) return 1;
 
-  detail::SplitMix rng{seed * kMix ^ q};
+  SplitMix rng{seed * kMix ^ q};
   std::array<u64, kMultipliers> mult{}, ma{}, mb{};
   for (unsigned r = 0; r < kMultipliers; ++r) {
     ma[r] = rng.below(q);

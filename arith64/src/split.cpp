@@ -5,7 +5,6 @@
 #include "arith64/integer.hpp"
 #include "arith64/prime.hpp"
 #include "branchless_montgomery.hpp"
-#include "ring.hpp"
 
 namespace arith64::detail {
 

@@ -1,7 +1,8 @@
+#include "unit_factors.hpp"
+
 #include <algorithm>
 
 #include "arith64/primroot.hpp"
-#include "ring.hpp"
 
 namespace arith64 {
 
