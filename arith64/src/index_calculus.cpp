@@ -37,9 +37,7 @@ struct FactorBase {
       if (composite[n]) continue;
       index_of[n] = static_cast<std::uint32_t>(prime.size());
       prime.push_back(n);
-      std::uint32_t x = n;  // n^-1 mod 2^32 by Newton's iteration (unused for 2)
-      for (int i = 0; i < 4; ++i) x *= 2 - n * x;
-      inverse.push_back(x);
+      inverse.push_back(inverse_mod_2k(n));  // unused for 2
       limit.push_back(~std::uint32_t{0} / n);
       for (u64 k = u64{n} * n; k <= bound; k += n) composite[k] = 1;
     }

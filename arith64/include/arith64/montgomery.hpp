@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 namespace arith64 {
 
@@ -30,11 +32,20 @@ constexpr u64 mul_mod(u64 a, u64 b, u64 n) {
 // mod n. n = 0 is outside the domain.
 u64 pow_mod(u64 a, u64 e, u64 n);
 
-// n^-1 mod 2^64 for odd n, by Newton's iteration: n·n ≡ 1 mod 8, and each step doubles the bits.
-constexpr u64 inverse_mod_2_64(u64 n) {
-  u64 x = n;
-  for (int i = 0; i < 5; ++i) x *= 2 - n * x;
+// n^-1 mod 2^w for odd n, w the width of the unsigned Word, by Newton's iteration: n·n ≡ 1
+// mod 8, and each step doubles the correct low bits. An even n has no inverse; the result is
+// then meaningless.
+template <typename Word>
+constexpr Word inverse_mod_2k(Word n) {
+  static_assert(std::is_unsigned_v<Word> && sizeof(Word) >= sizeof(unsigned));
+  Word x = n;
+  for (int bits = 3; bits < std::numeric_limits<Word>::digits; bits *= 2) x *= 2 - n * x;
   return x;
+}
+
+// n^-1 mod 2^64 for odd n.
+constexpr u64 inverse_mod_2_64(u64 n) {
+  return inverse_mod_2k(n);
 }
 
 // Montgomery multiplication for one odd modulus n (1 <= n < 2^64, n odd): residues are kept as
