@@ -1,3 +1,5 @@
+// Baby-step giant-step: ⌈√q⌉ powers of gamma in an open-addressing table, then giant steps by
+// gamma^-b until one lands in it, which finds every d < q; see arith64/dlog.hpp.
 #include "bsgs.hpp"
 
 #include <algorithm>

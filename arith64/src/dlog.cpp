@@ -1,3 +1,6 @@
+// Pohlig–Hellman: the q-parts of g and h by a tree of powers, each digit solved in one factor
+// of n and checked in U(n), the residues joined by the Chinese remainder theorem; see
+// arith64/dlog.hpp.
 #include "arith64/dlog.hpp"
 
 #include <vector>

@@ -1,3 +1,5 @@
+// Trial division by multiplication with inverses, then each cofactor proved prime, taken apart
+// as a perfect power, or split; see arith64/factor.hpp.
 #include "arith64/factor.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// φ, λ and orders from the factorisation; the structure from generators of the cyclic U(p^e)
+// lifted to U(n) by the Chinese remainder theorem; see arith64/group.hpp.
 #include "arith64/group.hpp"
 
 #include <algorithm>

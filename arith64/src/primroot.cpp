@@ -1,3 +1,5 @@
+// Primitive roots: candidates tried against each φ/q, a product's failures inferred from its
+// factors' (those failing for q form a subgroup); see arith64/primroot.hpp.
 #include "arith64/primroot.hpp"
 
 #include <array>

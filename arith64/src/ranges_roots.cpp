@@ -1,3 +1,6 @@
+// The primitive-root sieve: the block's primes and the odd primes of each p − 1 by sieving, then
+// each smallest root from powers of 2, 3, 5 and 7 shared by the candidates built from them; see
+// arith64/ranges.hpp.
 #include <algorithm>
 #include <bit>
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Pollard's rho for logarithms: parallel adding walks to distinguished points, a collision's
+// exponents found by walking both again; see arith64/dlog.hpp.
 #include <array>
 #include <chrono>
 #include <cmath>

@@ -1,3 +1,5 @@
+// The factorisation of φ(n) from those of each p − 1, merged in increasing order; see
+// unit_factors.hpp and arith64/primroot.hpp.
 #include "unit_factors.hpp"
 
 #include <algorithm>
