@@ -30,12 +30,7 @@ class Montgomery32 {
     return (s < x || s >= n_) ? s - n_ : s;
   }
   std::uint32_t mul(std::uint32_t x, std::uint32_t y) const {
-    const u64 t = static_cast<u64>(x) * y;
-    const std::uint32_t m = static_cast<std::uint32_t>(t) * inv_;
-    const std::uint32_t mn_high = static_cast<std::uint32_t>((static_cast<u64>(m) * n_) >> 32);
-    const std::uint32_t t_high = static_cast<std::uint32_t>(t >> 32);
-    // The low halves of t and m·n agree, so t - m·n = (t_high - mn_high)·2^32 exactly.
-    return t_high >= mn_high ? t_high - mn_high : t_high - mn_high + n_;
+    return montgomery_reduce(static_cast<u64>(x) * y, n_, inv_);
   }
   // The form of a^e from the form of a (left-to-right square-and-multiply).
   std::uint32_t pow(std::uint32_t x, u64 e) const {
