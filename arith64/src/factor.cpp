@@ -52,7 +52,7 @@ u64 perfect_power_root(u64 m, unsigned& k) {
   for (bool again = true; again;) {
     again = false;
     for (unsigned e : {2u, 3u, 5u}) {
-      u64 r = detail::iroot(m, e);
+      u64 r = iroot(m, e);
       if (r > 1 && int_pow(r, e) == m) {  // iroot keeps r^e <= m
         m = r;
         k *= e;

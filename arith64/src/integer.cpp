@@ -16,6 +16,25 @@ u64 isqrt(u64 n) {
   return r;
 }
 
+u64 iroot(u64 n, unsigned k) {
+  if (k == 0) return 0;
+  if (k == 1) return n;
+  if (k == 2) return isqrt(n);
+  u64 r = static_cast<u64>(std::pow(static_cast<double>(n), 1.0 / k));
+  // r^k <= n, computed without overflow.
+  auto fits = [n, k](u64 x) {
+    u128 p = 1;
+    for (unsigned i = 0; i < k; ++i) {
+      p *= x;
+      if (p > n) return false;
+    }
+    return true;
+  };
+  while (r > 0 && !fits(r)) --r;
+  while (fits(r + 1)) ++r;
+  return r;
+}
+
 int jacobi(u64 a, u64 n) {
   if ((n & 1) == 0) return 0;
   a %= n;

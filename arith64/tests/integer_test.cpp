@@ -63,6 +63,37 @@ TEST(Isqrt, SmallNumbersAndTheNeighbourhoodsOfSquaresUpTo2To64) {
   EXPECT_EQ(arith64::isqrt(u64{1} << 63), 3037000499u);
 }
 
+TEST(Iroot, SmallNumbersByCountingAndPerfectPowersNear2To64) {
+  for (unsigned k = 1; k <= 14; ++k)
+    for (u64 n = 0, r = 0; n < 5000; ++n) {
+      if (arith64::int_pow(r + 1, k) == n) ++r;
+      ASSERT_EQ(arith64::iroot(n, k), r) << n << ", " << k;
+    }
+  struct Case {
+    u64 n;
+    unsigned k;
+    u64 root;
+  };
+  const Case cases[] = {
+      {kMax, 1, kMax},
+      {kMax, 3, 2642245},
+      {kMax, 4, 65535},
+      {kMax, 5, 7131},
+      {kMax, 7, 565},
+      {kMax, 40, 3},
+      {kMax, 63, 2},
+      {kMax, 64, 1},
+      {kMax, 200, 1},
+      {u64{1} << 63, 3, 2097152},
+      {1000000000000000000, 3, 1000000},
+      {999999999999999999, 3, 999999},
+      {12157665459056928801u, 40, 3},
+      {12157665459056928800u, 40, 2},
+      {7, 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(arith64::iroot(c.n, c.k), c.root) << c.n << ", " << c.k;
+}
+
 TEST(Jacobi, EverySmallOddModulusAndEvenModuliGiveZero) {
   for (u64 n = 1; n < 400; n += 2)
     for (u64 a = 0; a < 2 * n + 3; ++a)

@@ -15,6 +15,9 @@ using i64 = std::int64_t;
 // ⌊√n⌋ for every n < 2^64.
 u64 isqrt(u64 n);
 
+// ⌊n^(1/k)⌋ for every n < 2^64 and k >= 1; 0 for k = 0 (outside the domain).
+u64 iroot(u64 n, unsigned k);
+
 // The Jacobi symbol (a/n) for any a and odd n >= 1: 1, −1, or 0 when gcd(a, n) > 1; (a/1) = 1.
 // 0 for even n, where the symbol is not defined.
 int jacobi(u64 a, u64 n);
