@@ -1,5 +1,6 @@
-// Extended Euclid for inverses and for each step of the Chinese remainder theorem; the binary
-// Jacobi algorithm by reciprocity. See arith64/integer.hpp.
+// Extended Euclid for inverses and for each step of the Chinese remainder theorem; k-th roots
+// corrected from a floating-point guess; the Kronecker symbol by the Jacobi symbol's factor 2.
+// See arith64/integer.hpp.
 #include "arith64/integer.hpp"
 
 #include <bit>
@@ -8,13 +9,6 @@
 #include <utility>
 
 namespace arith64 {
-
-u64 isqrt(u64 n) {
-  u64 r = static_cast<u64>(std::sqrt(static_cast<double>(n)));
-  while (r > 0 && (r > 0xFFFFFFFFu || r * r > n)) --r;
-  while (r < 0xFFFFFFFFu && (r + 1) * (r + 1) <= n) ++r;
-  return r;
-}
 
 u64 iroot(u64 n, unsigned k) {
   if (k == 0) return 0;
@@ -33,21 +27,6 @@ u64 iroot(u64 n, unsigned k) {
   while (r > 0 && !fits(r)) --r;
   while (fits(r + 1)) ++r;
   return r;
-}
-
-int jacobi(u64 a, u64 n) {
-  if ((n & 1) == 0) return 0;
-  a %= n;
-  int t = 1;
-  while (a != 0) {
-    const int v = std::countr_zero(a);
-    a >>= v;
-    if ((v & 1) && ((n & 7) == 3 || (n & 7) == 5)) t = -t;
-    if ((a & 3) == 3 && (n & 3) == 3) t = -t;
-    std::swap(a, n);
-    a %= n;
-  }
-  return n == 1 ? t : 0;
 }
 
 int kronecker(i64 a, u64 n) {

@@ -1,10 +1,13 @@
-// Integer helpers on 64-bit words: square root, Jacobi and Kronecker symbols, inverses modulo
-// m, the Chinese remainder theorem for any moduli, and exact powers.
+// Integer helpers on 64-bit words: square and k-th roots, Jacobi and Kronecker symbols, inverses
+// modulo m, the Chinese remainder theorem for any moduli, and exact powers.
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "arith64/montgomery.hpp"
 
@@ -12,15 +15,34 @@ namespace arith64 {
 
 using i64 = std::int64_t;
 
-// ⌊√n⌋ for every n < 2^64.
-u64 isqrt(u64 n);
+// ⌊√n⌋ for every n < 2^64. Inline, as the primality test's square check wants it.
+inline u64 isqrt(u64 n) {
+  u64 r = static_cast<u64>(std::sqrt(static_cast<double>(n)));
+  while (r > 0 && (r > 0xFFFFFFFFu || r * r > n)) --r;
+  while (r < 0xFFFFFFFFu && (r + 1) * (r + 1) <= n) ++r;
+  return r;
+}
 
 // ⌊n^(1/k)⌋ for every n < 2^64 and k >= 1; 0 for k = 0 (outside the domain).
 u64 iroot(u64 n, unsigned k);
 
 // The Jacobi symbol (a/n) for any a and odd n >= 1: 1, −1, or 0 when gcd(a, n) > 1; (a/1) = 1.
-// 0 for even n, where the symbol is not defined.
-int jacobi(u64 a, u64 n);
+// 0 for even n, where the symbol is not defined. Binary algorithm by reciprocity; inline for the
+// primality test's search for its Lucas parameter.
+inline int jacobi(u64 a, u64 n) {
+  if ((n & 1) == 0) return 0;
+  a %= n;
+  int t = 1;
+  while (a != 0) {
+    const int v = std::countr_zero(a);
+    a >>= v;
+    if ((v & 1) && ((n & 7) == 3 || (n & 7) == 5)) t = -t;
+    if ((a & 3) == 3 && (n & 3) == 3) t = -t;
+    std::swap(a, n);
+    a %= n;
+  }
+  return n == 1 ? t : 0;
+}
 
 // The Kronecker symbol (a/n) for any signed a and any n >= 1: the Jacobi symbol extended by
 // (a/2) = 0 for even a, 1 for a ≡ ±1 (mod 8) and −1 for a ≡ ±3 (mod 8). n = 0, outside the
@@ -48,7 +70,7 @@ struct Congruence {
 
 struct CrtResult {
   enum class Status {
-    solved,        // every x ≡ x (mod modulus) solves the system, and nothing else does
+    solved,        // the solutions are exactly the integers ≡ x (mod modulus)
     clash,         // congruences first and second disagree modulo gcd of their moduli
     too_large,     // the lcm of the moduli is 2^64 or more
     zero_modulus,  // congruence first has modulus 0
@@ -63,9 +85,10 @@ struct CrtResult {
 // The common solution of the congruences, whose moduli need not be coprime; residues need not
 // be reduced. Domain: every modulus >= 1 and their lcm below 2^64. A system that is not solvable
 // has two congruences that disagree: the first such pair (the least second, then the least
-// first) is reported as a clash, before any size is looked at. Otherwise too_large when the lcm
-// is 2^64 or more, and zero_modulus (the first such) when a modulus is 0; x and modulus are then
-// 0 and 1. No congruence gives x = 0 mod 1.
+// first) is reported as a clash, before any size is looked at (a modulus 0 counts there as
+// x = residue exactly). Otherwise zero_modulus (the first such) when a modulus is 0, then
+// too_large when the lcm is 2^64 or more; x and modulus are then 0 and 1. No congruence gives
+// x = 0 mod 1.
 CrtResult crt(std::span<const Congruence> system);
 
 }  // namespace arith64
