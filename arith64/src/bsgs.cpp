@@ -1,9 +1,12 @@
+// Baby-step giant-step: ⌈√q⌉ powers of gamma in an open-addressing table, then giant steps by
+// gamma^-b until one lands in it, which finds every d < q; see arith64/dlog.hpp.
+#include "bsgs.hpp"
+
 #include <algorithm>
 #include <vector>
 
 #include "arith64/dlog.hpp"
-#include "range_support.hpp"
-#include "ring.hpp"
+#include "arith64/integer.hpp"
 
 namespace arith64 {
 

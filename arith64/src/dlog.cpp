@@ -1,9 +1,14 @@
+// Pohlig–Hellman: the q-parts of g and h by a tree of powers, each digit solved in one factor
+// of n and checked in U(n), the residues joined by the Chinese remainder theorem; see
+// arith64/dlog.hpp.
 #include "arith64/dlog.hpp"
 
 #include <vector>
 
 #include "arith64/group.hpp"
+#include "arith64/integer.hpp"
 #include "arith64/prime.hpp"
+#include "bsgs.hpp"
 #include "ring.hpp"
 
 namespace arith64 {
@@ -15,7 +20,7 @@ namespace {
 // gamma keeps its order q there, and F_p is where index calculus works).
 u64 component(u64 gamma, u64 q, const Factorization& fn) {
   for (const PrimePower& pp : fn) {
-    const u64 pk = detail::int_pow(pp.p, pp.e);
+    const u64 pk = int_pow(pp.p, pp.e);
     if (gamma % pk == 1 % pk) continue;
     return q == pp.p ? pk : pp.p;
   }
@@ -56,8 +61,8 @@ DlogSolution solve_dlog(u64 g, u64 h, u64 n, const Factorization& fn, const Dlog
     }
     const std::size_t mid = (lo + hi) / 2;
     u64 left = 1, right = 1;
-    for (std::size_t i = lo; i < mid; ++i) left *= detail::int_pow(fl[i].p, fl[i].e);
-    for (std::size_t i = mid; i < hi; ++i) right *= detail::int_pow(fl[i].p, fl[i].e);
+    for (std::size_t i = lo; i < mid; ++i) left *= int_pow(fl[i].p, fl[i].e);
+    for (std::size_t i = mid; i < hi; ++i) right *= int_pow(fl[i].p, fl[i].e);
     u64 g_left = gv, h_left = hv;
     ring.pow2(g_left, h_left, right);
     ring.pow2(gv, hv, left);
@@ -80,7 +85,7 @@ DlogSolution solve_dlog(u64 g, u64 h, u64 n, const Factorization& fn, const Dlog
     if (f == 0) continue;
     fm.push_back({fl[i].p, f});
     kept.push_back(i);
-    m *= detail::int_pow(fl[i].p, f);
+    m *= int_pow(fl[i].p, f);
   }
   if (steps) steps->on_order(m, fm);
   if (h_outside) {
@@ -93,12 +98,11 @@ DlogSolution solve_dlog(u64 g, u64 h, u64 n, const Factorization& fn, const Dlog
     const PrimePower& pp = fm[k];
     const std::size_t i = kept[k];
     const u64 q = pp.p;
-    const u64 qe = detail::int_pow(q, pp.e);
+    const u64 qe = int_pow(q, pp.e);
     // Raising to c = λ/q^e (prime to q) keeps x mod q^f: (g^c)^x ≡ h^c.
     const u64 Gq = g_parts[i], Hq = h_parts[i];
     if (steps)
-      steps->on_prime_power(q, pp.e, lambda / detail::int_pow(q, fl[i].e), ring.from(Gq),
-                            ring.from(Hq));
+      steps->on_prime_power(q, pp.e, lambda / int_pow(q, fl[i].e), ring.from(Gq), ring.from(Hq));
     const u64 gamma = ring.pow(Gq, qe / q);
     // Needed only to move on to the next digit.
     const u64 Gq_inverse = pp.e > 1 ? ring.pow(Gq, qe - 1) : one;
@@ -154,10 +158,11 @@ DlogSolution solve_dlog(u64 g, u64 h, u64 n, const Factorization& fn, const Dlog
       if (*d != 0 && j + 1 < pp.e) current = ring.mul(current, ring.pow(Gq_inverse, *d * qj));
     }
     if (steps) steps->on_residue(q, pp.e, xq);
-    // x ≡ xq (mod qe) and x ≡ x (mod modulus), coprime moduli whose product divides m.
-    const u64 t = mul_mod(sub_mod(xq, x % qe, qe), detail::inverse_mod(modulus % qe, qe), qe);
-    x += static_cast<u64>(static_cast<u128>(modulus) * t);
-    modulus *= qe;
+    // Coprime moduli whose product divides m: always solved.
+    const Congruence both[] = {{x, modulus}, {xq, qe}};
+    const CrtResult joined = crt(both);
+    x = joined.x;
+    modulus = joined.modulus;
   }
   if (steps) steps->on_combined(x, m);
   return {x, m, fm};

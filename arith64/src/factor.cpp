@@ -1,11 +1,14 @@
+// Trial division by multiplication with inverses, then each cofactor proved prime, taken apart
+// as a perfect power, or split; see arith64/factor.hpp.
 #include "arith64/factor.hpp"
 
 #include <algorithm>
 
+#include "arith64/integer.hpp"
 #include "arith64/prime.hpp"
-#include "ring.hpp"
 #include "small_primes.hpp"
 #include "split.hpp"
+#include "unit_factors.hpp"
 
 namespace arith64 {
 namespace {
@@ -49,8 +52,8 @@ u64 perfect_power_root(u64 m, unsigned& k) {
   for (bool again = true; again;) {
     again = false;
     for (unsigned e : {2u, 3u, 5u}) {
-      u64 r = detail::iroot(m, e);
-      if (r > 1 && detail::int_pow(r, e) == m) {  // iroot keeps r^e <= m
+      u64 r = iroot(m, e);
+      if (r > 1 && int_pow(r, e) == m) {  // iroot keeps r^e <= m
         m = r;
         k *= e;
         again = true;

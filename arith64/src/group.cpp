@@ -1,57 +1,27 @@
+// φ, λ and orders from the factorisation; the structure from generators of the cyclic U(p^e)
+// lifted to U(n) by the Chinese remainder theorem; see arith64/group.hpp.
 #include "arith64/group.hpp"
 
 #include <algorithm>
 #include <numeric>
 
+#include "arith64/integer.hpp"
 #include "ring.hpp"
+#include "unit_factors.hpp"
 
 namespace arith64 {
 namespace {
 
-// Powers modulo any n >= 1. n = 2^e·m with m odd is handled as the pair (mod 2^e, mod m):
-// modulo 2^e a product is a masked 64-bit product, modulo m a Montgomery product, and the two
-// are joined by the Chinese remainder theorem, so no power pays for 128-bit divisions.
-class Powers {
- public:
-  explicit Powers(u64 n)
-      : twos_(n == 0 ? 0 : __builtin_ctzll(n)),
-        odd_(n >> twos_),
-        mask_((u64{1} << twos_) - 1),
-        m_(odd_),
-        odd_inverse_(inverse_mod_2_64(odd_)) {}
-
-  // a^e mod n for any a.
-  u64 pow(u64 a, u64 e) const {
-    const u64 r_odd = odd_ == 1 ? 0 : m_.from(m_.pow(m_.to(a), e));
-    if (twos_ == 0) return r_odd;
-    u64 r_two = 1, base = a;
-    for (; e != 0; e >>= 1) {
-      if (e & 1) r_two *= base;
-      base *= base;
-    }
-    r_two &= mask_;
-    // x ≡ r_two (mod 2^e), x ≡ r_odd (mod m): x = r_odd + m·((r_two - r_odd)·m^-1 mod 2^e).
-    return r_odd + odd_ * (((r_two - r_odd) * odd_inverse_) & mask_);
-  }
-
- private:
-  int twos_;
-  u64 odd_;
-  u64 mask_;
-  Montgomery m_;
-  u64 odd_inverse_;
-};
-
 // An element of U(p^e) of order exactly r^a, where r^a ‖ m = |U(p^e)| (cyclic): x^(m/r^a) for the
 // first unit x that gives one; a generator x, below p^e, always does.
 u64 element_of_prime_power_order(u64 pe, u64 m, u64 r, unsigned a) {
-  const Powers pw(pe);
-  u64 cofactor = m / detail::int_pow(r, a);
-  u64 below = detail::int_pow(r, a - 1);
+  const detail::Ring ring(pe);
+  u64 cofactor = m / int_pow(r, a);
+  u64 below = int_pow(r, a - 1);
   for (u64 x = 2;; ++x) {
     if (std::gcd(x, pe) != 1) continue;
-    u64 y = pw.pow(x, cofactor);
-    if (pw.pow(y, below) != 1) return y;
+    u64 y = ring.pow(ring.to(x), cofactor);
+    if (ring.pow(y, below) != ring.one()) return ring.from(y);
   }
 }
 
@@ -59,7 +29,7 @@ u64 element_of_prime_power_order(u64 pe, u64 m, u64 r, unsigned a) {
 
 u64 phi(const Factorization& fn) {
   u64 result = 1;
-  for (const PrimePower& pp : fn) result *= detail::int_pow(pp.p, pp.e - 1) * (pp.p - 1);
+  for (const PrimePower& pp : fn) result *= int_pow(pp.p, pp.e - 1) * (pp.p - 1);
   return result;
 }
 
@@ -68,9 +38,9 @@ u64 carmichael_lambda(const Factorization& fn) {
   for (const PrimePower& pp : fn) {
     u64 l;
     if (pp.p == 2) {
-      l = pp.e <= 2 ? detail::int_pow(2, pp.e - 1) : detail::int_pow(2, pp.e - 2);
+      l = pp.e <= 2 ? int_pow(2, pp.e - 1) : int_pow(2, pp.e - 2);
     } else {
-      l = detail::int_pow(pp.p, pp.e - 1) * (pp.p - 1);
+      l = int_pow(pp.p, pp.e - 1) * (pp.p - 1);
     }
     // The lcm divides φ(n) < 2^64, so dividing first never overflows.
     result = result / std::gcd(result, l) * l;
@@ -96,12 +66,13 @@ u64 order_from_exponent(u64 a, u64 n, u64 k, const Factorization& fk, OrderSteps
   if (n == 1) return 1;
   a %= n;
   if (std::gcd(a, n) != 1) return 0;
-  const Powers pw(n);
+  const detail::Ring ring(n);
+  const u64 x = ring.to(a);
   for (const PrimePower& q : fk) {
     for (unsigned i = 0; i < q.e; ++i) {
-      u64 value = pw.pow(a, k / q.p);
-      if (value != 1) {
-        if (steps) steps->on_kept(q.p, k, value);
+      u64 value = ring.pow(x, k / q.p);
+      if (value != ring.one()) {
+        if (steps) steps->on_kept(q.p, k, ring.from(value));
         break;
       }
       if (steps) steps->on_removed(q.p, k, k / q.p);
@@ -158,14 +129,12 @@ Structure structure(u64 n, const Factorization& fn) {
   };
 
   for (const PrimePower& pp : fn) {
-    const u64 pe = detail::int_pow(pp.p, pp.e);
+    const u64 pe = int_pow(pp.p, pp.e);
     const u64 rest = n / pe;
     // x modulo n with x ≡ y (mod p^e) and x ≡ 1 modulo the other prime powers.
-    const u64 rest_inverse = pe == n ? 0 : detail::inverse_mod(rest % pe, pe);
     auto lift = [&](u64 y) {
-      if (pe == n) return y;
-      u64 t = mul_mod((y + pe - 1) % pe, rest_inverse, pe);
-      return 1 + rest * t;  // at most 1 + rest·(p^e - 1) < n
+      const Congruence both[] = {{y, pe}, {1, rest}};
+      return crt(both).x;
     };
     if (pp.p == 2) {
       if (pp.e == 2) add_part(2, 1, lift(3));
@@ -179,7 +148,7 @@ Structure structure(u64 n, const Factorization& fn) {
       continue;
     }
     // U(p^e) is cyclic of order p^(e-1)(p - 1).
-    const u64 m = detail::int_pow(pp.p, pp.e - 1) * (pp.p - 1);
+    const u64 m = int_pow(pp.p, pp.e - 1) * (pp.p - 1);
     Factorization fm = factor(pp.p - 1);
     if (pp.e > 1) detail::lcm_into(fm, pp.p, pp.e - 1);
     for (const PrimePower& r : fm) {
@@ -200,7 +169,7 @@ Structure structure(u64 n, const Factorization& fn) {
   for (const PrimeParts& pp : by_prime) {
     for (std::size_t j = 0; j < pp.parts.size(); ++j) {
       std::size_t index = k - 1 - j;
-      s.invariants[index] *= detail::int_pow(pp.r, pp.parts[j].a);
+      s.invariants[index] *= int_pow(pp.r, pp.parts[j].a);
       s.elements[index] = mul_mod(s.elements[index], pp.parts[j].element, n);
     }
   }

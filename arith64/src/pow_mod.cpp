@@ -1,3 +1,5 @@
+// Square-and-multiply, in Montgomery form for odd n and by 128-bit products for even n; see
+// arith64/montgomery.hpp.
 #include "arith64/montgomery.hpp"
 
 namespace arith64 {

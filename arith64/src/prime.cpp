@@ -1,5 +1,8 @@
+// Trial division by the small primes, then BPSW in one loop (base-2 strong test and strong
+// Lucas test), which has no counterexample below 2^64; see arith64/prime.hpp.
 #include "arith64/prime.hpp"
 
+#include "arith64/integer.hpp"
 #include "bpsw.hpp"
 #include "branchless_montgomery.hpp"
 #include "small_primes.hpp"

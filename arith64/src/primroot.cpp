@@ -1,9 +1,12 @@
+// Primitive roots: candidates tried against each φ/q, a product's failures inferred from its
+// factors' (those failing for q form a subgroup); see arith64/primroot.hpp.
 #include "arith64/primroot.hpp"
 
 #include <array>
 #include <numeric>
 
 #include "arith64/group.hpp"
+#include "arith64/integer.hpp"
 #include "ring.hpp"
 
 namespace arith64 {
@@ -87,7 +90,7 @@ u64 construct_primitive_root(u64 n, const Factorization& fn, const Factorization
   const detail::Ring ring(n);
   u64 product = ring.one();
   for (const PrimePower& pp : fphi) {
-    const u64 power = detail::int_pow(pp.p, pp.e);
+    const u64 power = int_pow(pp.p, pp.e);
     for (u64 t = 2; t < n; ++t) {
       if (std::gcd(t, n) != 1) continue;
       const u64 element = ring.pow(ring.to(t), phi / power);

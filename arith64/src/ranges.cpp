@@ -1,3 +1,5 @@
+// Segmented sieves for φ and λ: each sieving prime's powers divided out of the block's numbers by
+// multiplication with inverses; see arith64/ranges.hpp.
 #include "arith64/ranges.hpp"
 
 #include <algorithm>
@@ -5,7 +7,7 @@
 #include <numeric>
 #include <utility>
 
-#include "range_support.hpp"
+#include "arith64/integer.hpp"
 
 namespace arith64 {
 

@@ -1,20 +1,21 @@
+// The primitive-root sieve: the block's primes and the odd primes of each p − 1 by sieving, then
+// each smallest root from powers of 2, 3, 5 and 7 shared by the candidates built from them; see
+// arith64/ranges.hpp.
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
-#include <type_traits>
 #include <utility>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
+#include "arith64/integer.hpp"
 #include "arith64/ranges.hpp"
-#include "range_support.hpp"
+#include "lanes.hpp"
 
 namespace arith64 {
 
 namespace {
+
+using detail::Montgomery32;
+using detail::power4;
 
 // p − 1 < 2^40 has at most ten odd primes (2·3·5·…·31 < 2^40 < 2·3·…·37), all found by the
 // sieve except at most one above √(p − 1).
@@ -51,160 +52,6 @@ struct SmoothTable {
 };
 constexpr SmoothTable kSmooth;
 
-// Montgomery multiplication for an odd modulus n < 2^32, residues x·2^32 mod n: the products fit
-// in 64 bits, so they cost one plain multiplication each instead of a 128-bit one.
-class Montgomery32 {
- public:
-  explicit Montgomery32(std::uint32_t n) : n_(n), inv_(inverse(n)), r1_((0 - n) % n) {}
-  // Again from the three words of an earlier one.
-  Montgomery32(std::uint32_t n, std::uint32_t inv, std::uint32_t one)
-      : n_(n), inv_(inv), r1_(one) {}
-  std::uint32_t modulus() const { return n_; }
-  std::uint32_t inverse() const { return inv_; }
-  std::uint32_t one() const { return r1_; }
-  std::uint32_t to(std::uint32_t a) const {
-    return static_cast<std::uint32_t>((static_cast<u64>(a % n_) << 32) % n_);
-  }
-  std::uint32_t add(std::uint32_t x, std::uint32_t y) const {
-    const std::uint32_t s = x + y;
-    return (s < x || s >= n_) ? s - n_ : s;
-  }
-  std::uint32_t mul(std::uint32_t x, std::uint32_t y) const {
-    const u64 t = static_cast<u64>(x) * y;
-    const std::uint32_t m = static_cast<std::uint32_t>(t) * inv_;
-    const std::uint32_t mn_high = static_cast<std::uint32_t>((static_cast<u64>(m) * n_) >> 32);
-    const std::uint32_t t_high = static_cast<std::uint32_t>(t >> 32);
-    return t_high >= mn_high ? t_high - mn_high : t_high - mn_high + n_;
-  }
-
- private:
-  static std::uint32_t inverse(std::uint32_t n) {
-    std::uint32_t x = n;
-    for (int i = 0; i < 4; ++i) x *= 2 - n * x;
-    return x;
-  }
-  std::uint32_t n_, inv_, r1_;
-};
-
-// x^e from the form of x, in either arithmetic.
-template <typename Arith, typename Word>
-Word power(const Arith& m, Word x, u64 e) {
-  Word y = m.one();
-  for (int bit = 63 - __builtin_clzll(e | 1); bit >= 0; --bit) {
-    y = m.mul(y, y);
-    if ((e >> bit) & 1) y = m.mul(y, x);
-  }
-  return y;
-}
-
-// The forms of 2, 3, 5 and 7 (modulus above 7) by additions from the form of 1.
-template <typename Arith, typename Word>
-void small_forms(const Arith& m, Word* x) {
-  x[0] = m.add(m.one(), m.one());
-  x[1] = m.add(x[0], m.one());
-  x[2] = m.add(x[1], x[0]);
-  x[3] = m.add(x[2], x[0]);
-}
-
-// 2^e, 3^e, 5^e and 7^e side by side: four independent chains of products keep the multiplier
-// busy where one chain would wait on each product.
-template <typename Arith, typename Word>
-void power4_scalar(const Arith& m, u64 e, Word* out) {
-  Word x[4];
-  small_forms(m, x);
-  const Word x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
-  Word y0 = x0, y1 = x1, y2 = x2, y3 = x3;
-  for (int bit = 62 - __builtin_clzll(e | 1); bit >= 0; --bit) {
-    y0 = m.mul(y0, y0);
-    y1 = m.mul(y1, y1);
-    y2 = m.mul(y2, y2);
-    y3 = m.mul(y3, y3);
-    if ((e >> bit) & 1) {
-      y0 = m.mul(y0, x0);
-      y1 = m.mul(y1, x1);
-      y2 = m.mul(y2, x2);
-      y3 = m.mul(y3, x3);
-    }
-  }
-  if (e == 0) y0 = y1 = y2 = y3 = m.one();
-  out[0] = y0;
-  out[1] = y1;
-  out[2] = y2;
-  out[3] = y3;
-}
-
-#if defined(__x86_64__)
-// power4 for moduli below 2^32 with the four chains in one 256-bit register each step: the
-// vector unit makes the four products of a step at once.
-// One Montgomery product in each 64-bit lane (residues below 2^32 in the low halves).
-__attribute__((target("avx2"))) inline __m256i mul_avx2(__m256i a, __m256i b, __m256i n,
-                                                        __m256i inv) {
-  const __m256i t = _mm256_mul_epu32(a, b);
-  const __m256i mn = _mm256_mul_epu32(_mm256_mul_epu32(t, inv), n);
-  const __m256i t_high = _mm256_srli_epi64(t, 32);
-  const __m256i mn_high = _mm256_srli_epi64(mn, 32);
-  const __m256i r = _mm256_sub_epi64(t_high, mn_high);
-  return _mm256_add_epi64(r, _mm256_and_si256(_mm256_cmpgt_epi64(mn_high, t_high), n));
-}
-
-__attribute__((target("avx2"))) void power4_avx2(const Montgomery32& m, u64 e, std::uint32_t* out) {
-  const __m256i n = _mm256_set1_epi64x(m.modulus());
-  const __m256i inv = _mm256_set1_epi64x(m.inverse());
-  std::uint32_t forms[4];
-  small_forms(m, forms);
-  const __m256i x = _mm256_set_epi64x(forms[3], forms[2], forms[1], forms[0]);
-  // Right to left: the squarings and the products into y form two chains that overlap.
-  __m256i y = _mm256_set1_epi64x(m.one());
-  for (__m256i b = x; e != 0; e >>= 1) {
-    if (e & 1) y = mul_avx2(y, b, n, inv);
-    if (e > 1) b = mul_avx2(b, b, n, inv);
-  }
-  alignas(32) std::uint64_t lanes[4];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), y);
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint32_t>(lanes[i]);
-}
-
-// Two power4_avx2 at once, for two moduli and exponents: the two chains of dependent products
-// overlap, where one alone would leave the vector multiplier waiting on each product.
-__attribute__((target("avx2"))) void power4x2_avx2(const Montgomery32& ma, u64 ea,
-                                                   std::uint32_t* outa, const Montgomery32& mb,
-                                                   u64 eb, std::uint32_t* outb) {
-  const __m256i na = _mm256_set1_epi64x(ma.modulus()), nb = _mm256_set1_epi64x(mb.modulus());
-  const __m256i ia = _mm256_set1_epi64x(ma.inverse()), ib = _mm256_set1_epi64x(mb.inverse());
-  std::uint32_t fa[4], fb[4];
-  small_forms(ma, fa);
-  small_forms(mb, fb);
-  __m256i ba = _mm256_set_epi64x(fa[3], fa[2], fa[1], fa[0]);
-  __m256i bb = _mm256_set_epi64x(fb[3], fb[2], fb[1], fb[0]);
-  __m256i ya = _mm256_set1_epi64x(ma.one()), yb = _mm256_set1_epi64x(mb.one());
-  for (; (ea | eb) != 0; ea >>= 1, eb >>= 1) {
-    if (ea & 1) ya = mul_avx2(ya, ba, na, ia);
-    if (eb & 1) yb = mul_avx2(yb, bb, nb, ib);
-    ba = mul_avx2(ba, ba, na, ia);
-    bb = mul_avx2(bb, bb, nb, ib);
-  }
-  alignas(32) std::uint64_t lanes[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), ya);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes + 4), yb);
-  for (int i = 0; i < 4; ++i) {
-    outa[i] = static_cast<std::uint32_t>(lanes[i]);
-    outb[i] = static_cast<std::uint32_t>(lanes[4 + i]);
-  }
-}
-
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
-#endif
-
-// power4 on the vector unit where it serves: moduli below 2^32, a processor with AVX2.
-template <typename Arith, typename Word>
-void power4(const Arith& m, u64 e, Word* out) {
-#if defined(__x86_64__)
-  if constexpr (std::is_same_v<Arith, Montgomery32>)
-    if (kHaveAvx2) return power4_avx2(m, e, out);
-#endif
-  power4_scalar(m, e, out);
-}
-
 // Whether g (2 <= g < 2^32) generates U(p), given (p − 1)/q for each odd prime q of p − 1: g
 // must be a quadratic non-residue (the test for q = 2, by the Jacobi symbol) and g^((p − 1)/q)
 // ≢ 1 for every odd q.
@@ -213,7 +60,7 @@ bool generates(const Arith& m, u64 g, const u64* exponents, unsigned count, u64 
   if (jacobi(g, p) != -1) return false;
   const auto x = m.to(static_cast<decltype(m.one())>(g % p));
   for (unsigned k = 0; k < count; ++k)
-    if (power(m, x, exponents[k]) == m.one()) return false;
+    if (m.pow(x, exponents[k]) == m.one()) return false;
   return true;
 }
 
@@ -290,17 +137,6 @@ u64 smallest_root_from(const Arith& m, u64 p, const u64* exponents, unsigned cou
       return g;
     }
   }
-}
-
-u64 plain_pow(u64 a, u64 e, u64 n) {
-  u64 result = 1 % n;
-  a %= n;
-  while (e != 0) {
-    if (e & 1) result = mul_mod(result, a, n);
-    a = mul_mod(a, a, n);
-    e >>= 1;
-  }
-  return result;
 }
 
 }  // namespace
@@ -400,7 +236,7 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
     artin_[k] = bits;
   }
 #if defined(__x86_64__)
-  if (kHaveAvx2 && hi < (u64{1} << 32)) {
+  if (detail::avx2_lanes() && hi < (u64{1} << 32)) {
     // Every power of the block first, two at a time, the exponents of a pair of about the
     // same length (in order of length); then each prime's search.
     const std::size_t first_job = first_exponent_[k], jobs = exponents_.size() - first_job;
@@ -429,12 +265,12 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
     std::size_t o = 0;
     for (; o + 1 < jobs; o += 2) {
       const std::size_t a = first_job + job_order_[o], b = first_job + job_order_[o + 1];
-      power4x2_avx2(arithmetic(job_owner_[a - first_job]), exponents_[a], &values_[4 * a],
-                    arithmetic(job_owner_[b - first_job]), exponents_[b], &values_[4 * b]);
+      detail::power4x2_avx2(arithmetic(job_owner_[a - first_job]), exponents_[a], &values_[4 * a],
+                            arithmetic(job_owner_[b - first_job]), exponents_[b], &values_[4 * b]);
     }
     if (o < jobs) {
       const std::size_t a = first_job + job_order_[o];
-      power4_avx2(arithmetic(job_owner_[a - first_job]), exponents_[a], &values_[4 * a]);
+      detail::power4_avx2(arithmetic(job_owner_[a - first_job]), exponents_[a], &values_[4 * a]);
     }
     for (; k < primes_.size(); ++k)
       roots_[k] = smallest_root_from(arithmetic(k), primes_[k], exponents_of(k), count_of(k),
@@ -460,64 +296,6 @@ std::vector<u64> PrimitiveRootSieve::factors_of_p_minus_1(std::size_t k) const {
     f.push_back(tables_->primes()[factors_[k * kMaxSmallFactors + j]].r);
   if (cofactor_[k] > 1) f.push_back(cofactor_[k]);
   return f;
-}
-
-u64 plain_smallest_primitive_root(u64 p, const std::vector<u64>& factors) {
-  if (p < 3) return 0;
-  u64 m = p - 1;
-  for (u64 q : factors) {
-    if (q < 2 || m % q != 0) return 0;
-    while (m % q == 0) m /= q;
-  }
-  if (m != 1) return 0;
-  // g^(p − 1) ≡ 1 with g^((p − 1)/q) ≢ 1 for every q gives g the order p − 1, which proves p
-  // prime as well.
-  for (u64 g = 2; g < p; ++g) {
-    bool passes = plain_pow(g, p - 1, p) == 1;
-    for (u64 q : factors)
-      if (plain_pow(g, (p - 1) / q, p) == 1) {
-        passes = false;
-        break;
-      }
-    if (passes) return g;
-  }
-  return 0;
-}
-
-double artin_density(u64 a) {
-  if (a < 2 || a >= (u64{1} << 32)) return 0;
-  // a = b^k with k >= 2 is outside the domain.
-  for (unsigned k = 2; k < 33; ++k) {
-    const u64 b = static_cast<u64>(std::llround(std::pow(static_cast<double>(a), 1.0 / k)));
-    for (u64 c = b > 1 ? b - 1 : 1; c <= b + 1; ++c) {
-      if (c < 2) continue;
-      u64 power = 1;
-      unsigned j = 0;
-      while (j < k && power <= a / c) power *= c, ++j;
-      if (j == k && power == a) return 0;
-    }
-  }
-  // The squarefree part h of a, and the product over the primes of h.
-  u64 h = 1, rest = a;
-  double product = 1;
-  int mu = 1;
-  for (u64 s = 2; s * s <= rest; ++s) {
-    unsigned e = 0;
-    while (rest % s == 0) rest /= s, ++e;
-    if (e & 1) {
-      h *= s;
-      mu = -mu;
-      product /= static_cast<double>(s * s - s - 1);
-    }
-  }
-  if (rest > 1) {
-    h *= rest;
-    mu = -mu;
-    product /=
-        static_cast<double>(rest) * static_cast<double>(rest) - static_cast<double>(rest) - 1;
-  }
-  if (h % 4 != 1) return kArtinConstant;
-  return kArtinConstant * (1 - mu * product);
 }
 
 }  // namespace arith64

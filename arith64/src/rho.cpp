@@ -1,3 +1,5 @@
+// Pollard's rho for logarithms: parallel adding walks to distinguished points, a collision's
+// exponents found by walking both again; see arith64/dlog.hpp.
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -5,7 +7,8 @@
 #include <unordered_map>
 
 #include "arith64/dlog.hpp"
-#include "ring.hpp"
+#include "arith64/integer.hpp"
+#include "arith64/split_mix.hpp"
 
 namespace arith64 {
 
@@ -32,7 +35,7 @@ std::optional<u64> rho_log(u64 gamma, u64 delta, u64 q, u64 modulus, u64 seed, D
   if (D == one) return 0;
   if (D == G) return 1;
 
-  detail::SplitMix rng{seed * kMix ^ q};
+  SplitMix rng{seed * kMix ^ q};
   std::array<u64, kMultipliers> mult{}, ma{}, mb{};
   for (unsigned r = 0; r < kMultipliers; ++r) {
     ma[r] = rng.below(q);
@@ -109,8 +112,7 @@ std::optional<u64> rho_log(u64 gamma, u64 delta, u64 q, u64 modulus, u64 seed, D
           if (steps) steps->on_rho_collision(round * kWalks, table.size(), useful);
           if (steps && useful) steps->on_rho_exponents(a1, b1, a2, b2);
           if (useful) {
-            const u64 x =
-                mul_mod(sub_mod(a1, a2, q), detail::inverse_mod(sub_mod(b2, b1, q), q), q);
+            const u64 x = mul_mod(sub_mod(a1, a2, q), inverse_mod(sub_mod(b2, b1, q), q), q);
             if (mt.pow(G, x) == D) return x;
           }
         }

@@ -1,95 +1,74 @@
-// Arithmetic modulo any n >= 1 behind one interface: Montgomery form for odd n, plain 128-bit
-// products for even n. Values handed in and out of mul() and pow() are in the ring's own form;
-// to() and from() convert.
+// Arithmetic modulo any n >= 1 behind one interface. Odd n: Montgomery form. Even n = 2^k·m
+// (m odd): plain residues, products by 128-bit division, and powers taken apart as a masked
+// 64-bit power modulo 2^k and a Montgomery power modulo m, joined by the Chinese remainder
+// theorem with m^-1 mod 2^k kept, so no power pays for 128-bit divisions. Values handed in and
+// out of mul() and pow() are in the ring's own form; to() and from() convert.
 #pragma once
 
-#include <optional>
+#include <bit>
 
-#include "arith64/factor.hpp"
 #include "arith64/montgomery.hpp"
-
-namespace arith64 {
-struct DlogSteps;
-}
 
 namespace arith64::detail {
 
 class Ring {
  public:
-  explicit Ring(u64 n) : n_(n), odd_((n & 1) != 0), m_(odd_ ? n : 1) {}
+  // n = 0 is outside the domain (every result is then meaningless).
+  explicit Ring(u64 n)
+      : n_(n),
+        twos_(n == 0 ? 0 : std::countr_zero(n)),
+        odd_part_(n >> twos_),
+        mask_((u64{1} << twos_) - 1),
+        m_(odd_part_),
+        odd_inverse_(twos_ == 0 ? 0 : inverse_mod_2_64(odd_part_)) {}
 
   u64 modulus() const { return n_; }
-  u64 one() const { return odd_ ? m_.one() : 1 % n_; }
-  u64 to(u64 a) const { return odd_ ? m_.to(a) : a % n_; }
-  u64 from(u64 x) const { return odd_ ? m_.from(x) : x; }
-  u64 mul(u64 x, u64 y) const { return odd_ ? m_.mul(x, y) : mul_mod(x, y, n_); }
+  u64 one() const { return odd() ? m_.one() : 1 % n_; }
+  u64 to(u64 a) const { return odd() ? m_.to(a) : a % n_; }
+  u64 from(u64 x) const { return odd() ? m_.from(x) : x; }
+  u64 mul(u64 x, u64 y) const { return odd() ? m_.mul(x, y) : mul_mod(x, y, n_); }
+  u64 pow(u64 x, u64 e) const { return odd() ? m_.pow(x, e) : split_pow(x, e); }
   // x^e and y^e together: two independent chains of products overlap in the processor.
   void pow2(u64& x, u64& y, u64 e) const {
+    if (!odd()) {
+      x = split_pow(x, e);
+      y = split_pow(y, e);
+      return;
+    }
     u64 rx = one(), ry = one();
     for (int bit = 63 - (e == 0 ? 63 : __builtin_clzll(e)); bit >= 0 && e != 0; --bit) {
-      rx = mul(rx, rx);
-      ry = mul(ry, ry);
+      rx = m_.mul(rx, rx);
+      ry = m_.mul(ry, ry);
       if ((e >> bit) & 1) {
-        rx = mul(rx, x);
-        ry = mul(ry, y);
+        rx = m_.mul(rx, x);
+        ry = m_.mul(ry, y);
       }
     }
     x = rx;
     y = ry;
   }
-  u64 pow(u64 x, u64 e) const { return odd_ ? m_.pow(x, e) : pow_mod(x, e, n_); }
 
  private:
+  bool odd() const { return twos_ == 0; }
+  // a^e mod n for even n and any a.
+  u64 split_pow(u64 a, u64 e) const {
+    const u64 r_odd = odd_part_ == 1 ? 0 : m_.from(m_.pow(m_.to(a), e));
+    u64 r_two = 1, base = a;
+    for (; e != 0; e >>= 1) {
+      if (e & 1) r_two *= base;
+      base *= base;
+    }
+    r_two &= mask_;
+    // x ≡ r_two (mod 2^k), x ≡ r_odd (mod m): x = r_odd + m·((r_two − r_odd)·m^-1 mod 2^k).
+    return r_odd + odd_part_ * (((r_two - r_odd) * odd_inverse_) & mask_);
+  }
+
   u64 n_;
-  bool odd_;
+  int twos_;
+  u64 odd_part_;
+  u64 mask_;
   Montgomery m_;
-};
-
-// bsgs_log on values already in ring's form, for a caller that works in the same ring.
-std::optional<u64> bsgs_log(const Ring& ring, u64 gamma, u64 delta, u64 q, DlogSteps* steps);
-
-// a^e as an integer, for a product known to fit in 64 bits.
-inline u64 int_pow(u64 a, unsigned e) {
-  u64 r = 1;
-  while (e-- != 0) r *= a;
-  return r;
-}
-
-// a^-1 mod m for m >= 1 (extended Euclid, the coefficients in 128 bits); 0 when a is not
-// invertible, and for m = 1.
-inline u64 inverse_mod(u64 a, u64 m) {
-  __extension__ typedef __int128 i128;
-  i128 t = 0, new_t = 1;
-  u64 r = m, new_r = a % m;
-  while (new_r != 0) {
-    u64 quotient = r / new_r;
-    i128 tt = t - static_cast<i128>(quotient) * new_t;
-    t = new_t;
-    new_t = tt;
-    u64 rr = r - quotient * new_r;
-    r = new_r;
-    new_r = rr;
-  }
-  if (r != 1) return 0;
-  return static_cast<u64>(t < 0 ? t + m : t);
-}
-
-// Multiplies f by p^e, keeping the primes in increasing order.
-void multiply_into(Factorization& f, u64 p, unsigned e);
-// f becomes lcm(f, p^e): p's exponent is raised to e where it is lower.
-void lcm_into(Factorization& f, u64 p, unsigned e);
-
-// The split-mix generator: a fixed sequence for a given seed, good enough for random walks.
-struct SplitMix {
-  u64 state;
-  u64 next() {
-    u64 z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  // Uniform enough in 0 .. bound-1 for bound >= 1.
-  u64 below(u64 bound) { return static_cast<u64>((static_cast<u128>(next()) * bound) >> 64); }
+  u64 odd_inverse_;
 };
 
 }  // namespace arith64::detail

@@ -1,11 +1,9 @@
-// The primes below 1000 with what divisibility by multiplication needs, and integer roots.
+// The primes below 1000 with what divisibility by multiplication needs.
 #pragma once
 
 #include <array>
-#include <cmath>
 
 #include "arith64/montgomery.hpp"
-#include "range_support.hpp"
 
 namespace arith64::detail {
 
@@ -45,23 +43,5 @@ constexpr std::array<SmallPrime, kSmallPrimeCount> make_small_primes() {
 }
 
 inline constexpr std::array<SmallPrime, kSmallPrimeCount> kSmallPrimes = make_small_primes();
-
-// ⌊n^(1/k)⌋ for k >= 2.
-inline u64 iroot(u64 n, unsigned k) {
-  if (k == 2) return isqrt(n);
-  u64 r = static_cast<u64>(std::pow(static_cast<double>(n), 1.0 / k));
-  // r^k <= n, computed without overflow.
-  auto fits = [n, k](u64 x) {
-    u128 p = 1;
-    for (unsigned i = 0; i < k; ++i) {
-      p *= x;
-      if (p > n) return false;
-    }
-    return true;
-  };
-  while (r > 0 && !fits(r)) --r;
-  while (fits(r + 1)) ++r;
-  return r;
-}
 
 }  // namespace arith64::detail

@@ -1,3 +1,5 @@
+// Structured elimination on sparse rows, the dense rest by Gaussian elimination, then
+// back-substitution, all modulo the prime q; see arith64/sparse_linear.hpp.
 #include "arith64/sparse_linear.hpp"
 
 #include <algorithm>

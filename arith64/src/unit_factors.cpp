@@ -1,7 +1,10 @@
+// The factorisation of φ(n) from those of each p − 1, merged in increasing order; see
+// unit_factors.hpp and arith64/primroot.hpp.
+#include "unit_factors.hpp"
+
 #include <algorithm>
 
 #include "arith64/primroot.hpp"
-#include "ring.hpp"
 
 namespace arith64 {
 

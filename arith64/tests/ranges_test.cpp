@@ -14,6 +14,7 @@
 #include "arith64/prime.hpp"
 #include "arith64/primroot.hpp"
 #include "gp.hpp"
+#include "plain_roots.hpp"
 
 namespace {
 
@@ -342,7 +343,7 @@ TEST(PlainSmallestPrimitiveRoot, FindsTheRootAndRejectsWrongFactors) {
       {9, {2}, 0},        // not prime: 8 = 2^3 but no g has order 8
   };
   for (const Case& c : cases)
-    EXPECT_EQ(arith64::plain_smallest_primitive_root(c.p, c.factors), c.root) << c.p;
+    EXPECT_EQ(arith64_testing::plain_smallest_primitive_root(c.p, c.factors), c.root) << c.p;
 }
 
 TEST(ArtinDensity, ConstantAndHeilbronnCorrection) {

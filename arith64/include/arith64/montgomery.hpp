@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 namespace arith64 {
 
@@ -30,11 +32,33 @@ constexpr u64 mul_mod(u64 a, u64 b, u64 n) {
 // mod n. n = 0 is outside the domain.
 u64 pow_mod(u64 a, u64 e, u64 n);
 
-// n^-1 mod 2^64 for odd n, by Newton's iteration: n·n ≡ 1 mod 8, and each step doubles the bits.
-constexpr u64 inverse_mod_2_64(u64 n) {
-  u64 x = n;
-  for (int i = 0; i < 5; ++i) x *= 2 - n * x;
+// n^-1 mod 2^w for odd n, w the width of the unsigned Word, by Newton's iteration: n·n ≡ 1
+// mod 8, and each step doubles the correct low bits. An even n has no inverse; the result is
+// then meaningless.
+template <typename Word>
+constexpr Word inverse_mod_2k(Word n) {
+  static_assert(std::is_unsigned_v<Word> && sizeof(Word) >= sizeof(unsigned));
+  Word x = n;
+  for (int bits = 3; bits < std::numeric_limits<Word>::digits; bits *= 2) x *= 2 - n * x;
   return x;
+}
+
+// n^-1 mod 2^64 for odd n.
+constexpr u64 inverse_mod_2_64(u64 n) {
+  return inverse_mod_2k(n);
+}
+
+// Montgomery's reduction T·2^-w mod n for odd n and T < n·2^w, w the width of Word and Wide
+// twice as wide, in 0 .. n-1 (it subtracts instead of adding, so no carry is lost for n at and
+// above 2^(w-1)); inv = n^-1 mod 2^w. T outside the domain gives a meaningless result.
+template <typename Word, typename Wide>
+constexpr Word montgomery_reduce(Wide t, Word n, Word inv) {
+  constexpr int w = std::numeric_limits<Word>::digits;
+  const Word m = static_cast<Word>(t) * inv;
+  const Word mn_high = static_cast<Word>((static_cast<Wide>(m) * n) >> w);
+  const Word t_high = static_cast<Word>(t >> w);
+  // The low halves of t and m·n agree, so t - m·n = (t_high - mn_high)·2^w exactly.
+  return t_high >= mn_high ? t_high - mn_high : t_high - mn_high + n;
 }
 
 // Montgomery multiplication for one odd modulus n (1 <= n < 2^64, n odd): residues are kept as
@@ -68,13 +92,7 @@ class Montgomery {
   }
 
   // T·2^-64 mod n for T < n·2^64, in 0 .. n-1.
-  constexpr u64 reduce(u128 t) const {
-    u64 m = static_cast<u64>(t) * inv_;
-    u64 mn_high = static_cast<u64>((static_cast<u128>(m) * n_) >> 64);
-    u64 t_high = static_cast<u64>(t >> 64);
-    // The low halves of t and m·n agree, so t - m·n = (t_high - mn_high)·2^64 exactly.
-    return t_high >= mn_high ? t_high - mn_high : t_high - mn_high + n_;
-  }
+  constexpr u64 reduce(u128 t) const { return montgomery_reduce(t, n_, inv_); }
 
  private:
   static constexpr u64 r_mod(u64 n) { return n == 1 ? 0 : (0 - n) % n; }

@@ -140,13 +140,6 @@ class PrimitiveRootSieve {
   std::vector<std::uint32_t> values_;      // 2, 3, 5 and 7 to each exponent
 };
 
-// The smallest primitive root of the prime p (3 <= p < 2^64) computed the slow, plain way:
-// candidates 2, 3, … tried against every prime q of p − 1 (given in factors) with powers by
-// 128-bit products and division, each candidate also required to satisfy g^(p − 1) ≡ 1, which
-// with the rest proves p prime. The independent check of the sieve's roots; 0 when factors are
-// not exactly the primes of p − 1 or p is not prime.
-u64 plain_smallest_primitive_root(u64 p, const std::vector<u64>& factors);
-
 // Artin's constant ∏ over primes (1 − 1/(p(p − 1))) = 0.3739558136…
 inline constexpr double kArtinConstant = 0.37395581361920228805;
 
