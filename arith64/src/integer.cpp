@@ -1,5 +1,6 @@
 // Extended Euclid for inverses and for each step of the Chinese remainder theorem; k-th roots
-// corrected from a floating-point guess; the Kronecker symbol by the Jacobi symbol's factor 2.
+// corrected from a floating-point guess; the Kronecker symbol of a signed word by the rules of
+// symbol.hpp.
 // See arith64/integer.hpp.
 #include "arith64/integer.hpp"
 
@@ -7,6 +8,8 @@
 #include <cmath>
 #include <numeric>
 #include <utility>
+
+#include "arith64/symbol.hpp"
 
 namespace arith64 {
 
@@ -30,18 +33,9 @@ u64 iroot(u64 n, unsigned k) {
 }
 
 int kronecker(i64 a, u64 n) {
-  if (n == 0) return a == 1 || a == -1 ? 1 : 0;
-  // Two's complement keeps a mod 2^k for the factor 2; |a| needs no negation of INT64_MIN.
-  const u64 bits = static_cast<u64>(a);
-  const int twos = std::countr_zero(n);
-  int t = 1;
-  if (twos > 0) {
-    if ((bits & 1) == 0) return 0;
-    if ((twos & 1) && ((bits & 7) == 3 || (bits & 7) == 5)) t = -t;
-  }
-  const u64 odd = n >> twos;
-  const u64 residue = a >= 0 ? bits % odd : (odd - (0 - bits) % odd) % odd;
-  return t * jacobi(residue, odd);
+  // |a| in 64 bits needs no negation of INT64_MIN as a signed value.
+  const u64 magnitude = a < 0 ? 0 - static_cast<u64>(a) : static_cast<u64>(a);
+  return kronecker(a < 0, magnitude, n, nullptr);
 }
 
 u64 inverse_mod(u64 a, u64 m) {

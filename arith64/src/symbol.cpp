@@ -18,7 +18,7 @@ int two_rule(u64 odd) {
 }  // namespace
 
 int kronecker(bool negative, u64 a, u64 n, SymbolSteps* steps) {
-  if (n == 0) return 0;
+  if (n == 0) return a == 1 ? 1 : 0;
   int sign = 1;
   if ((n & 1) == 0) {
     const unsigned v = static_cast<unsigned>(std::countr_zero(n));

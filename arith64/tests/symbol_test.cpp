@@ -125,19 +125,13 @@ TEST(Kronecker, TextbookCases) {
   };
   const Case cases[] = {
       // (2/p) by p mod 8, (−1/p) by p mod 4.
-      {false, 2, 7, 1},
-      {false, 2, 17, 1},
-      {false, 2, 3, -1},
-      {false, 2, 5, -1},
-      {true, 1, 5, 1},
-      {true, 1, 7, -1},
-      {false, 1001, 9907, -1},
-      {false, 0, 1, 1},
-      {false, 0, 5, 0},
-      {true, 5, 12, 1},
-      {false, 3, 8, -1},
-      {false, 0, 0, 0},  // outside the domain
-      {false, u64{1} << 63, 1, 1},
+      {false, 2, 7, 1},        {false, 2, 17, 1},
+      {false, 2, 3, -1},       {false, 2, 5, -1},
+      {true, 1, 5, 1},         {true, 1, 7, -1},
+      {false, 1001, 9907, -1}, {false, 0, 1, 1},
+      {false, 0, 5, 0},        {true, 5, 12, 1},
+      {false, 3, 8, -1},       {false, 0, 0, 0},  // outside the domain: (a/0) is 1 for a = ±1 only
+      {true, 1, 0, 1},         {false, u64{1} << 63, 1, 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(kronecker(c.negative, c.a, c.n, nullptr), c.symbol)

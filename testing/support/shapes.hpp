@@ -8,21 +8,15 @@
 #include <vector>
 
 #include "arith64/montgomery.hpp"
+#include "arith64/split_mix.hpp"
 
 namespace arith64_testing {
 
 using arith64::u128;
 using arith64::u64;
 
-// A fixed pseudo-random sequence (split-mix), so a failure can be replayed.
-struct Random {
-  u64 state;
-  u64 next() {
-    u64 z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
+// A fixed pseudo-random sequence (the library's split-mix), so a failure can be replayed.
+struct Random : arith64::SplitMix {
   // A number of exactly `bits` bits, 1 <= bits <= 64.
   u64 bits(int b) {
     u64 x = next() >> (64 - b);

@@ -31,8 +31,8 @@ struct SymbolSteps {
 // Legendre symbol for an odd prime n, the Jacobi symbol for an odd n, extended by (a/2) to even
 // n; 1, −1, or 0 when gcd(a, n) > 1. Each rule is applied as a course does: the factor 2 of n,
 // the sign of a, the reduction of a modulo n, the factor 2 of a, reciprocity; it ends at
-// (1/n) = 1, (a/1) = 1 or (0/n) = 0 for n > 1. For n = 0, outside the domain, 0 (nothing is
-// reported).
+// (1/n) = 1, (a/1) = 1 or (0/n) = 0 for n > 1. n = 0, outside the domain, gives the usual
+// (a/0): 1 for a = ±1, 0 otherwise (nothing is reported).
 int kronecker(bool negative, u64 magnitude, u64 n, SymbolSteps* steps);
 
 }  // namespace arith64
