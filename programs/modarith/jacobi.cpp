@@ -139,13 +139,17 @@ class SymbolText : public arith64::SymbolSteps {
   // "(a/n)" or "−(a/n)" for the symbol left to compute.
   std::string expression(int sign) const { return (sign < 0 ? "−" : "") + symbol_text(a_, n_); }
 
+  // "(A/N) = expr   rule", the next rows under the "="; a wide (A/N) stands on its own line,
+  // the rows under it.
   void write(console::Writer& out) const {
     std::size_t width = 0;
     for (const auto& [left, rule] : rows_) width = std::max(width, columns(left));
-    const std::size_t indent = columns(first_);
+    const bool alone = columns(first_) > 24;
+    if (alone) out << "  " << first_ << '\n';
+    const std::size_t indent = alone ? 1 : columns(first_);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       const auto& [left, rule] = rows_[i];
-      out << "  " << (i == 0 ? first_ : std::string(indent, ' ')) << " = " << left;
+      out << "  " << (i == 0 && !alone ? first_ : std::string(indent, ' ')) << " = " << left;
       if (!rule.empty()) out << std::string(width - columns(left) + 3, ' ') << rule;
       out << '\n';
     }

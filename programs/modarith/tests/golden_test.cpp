@@ -68,6 +68,13 @@ const Query kQueries[] = {
     {"dlog_5_7_10_pow_12_plus_39", {"dlog", "5", "7", "10^12+39"}, ""},
     // A 58-bit prime part of F_p^*: index calculus and its sparse elimination.
     {"dlog_index_calculus", {"dlog", "3", "1000", "576460752303424907"}, ""},
+    {"jacobi_1001_9907", {"jacobi", "1001", "9907"}, ""},
+    {"jacobi_7_15", {"jacobi", "7", "15"}, ""},
+    {"jacobi_minus_5_12", {"jacobi", "-5", "12"}, ""},
+    {"jacobi_6_9", {"jacobi", "6", "9"}, ""},
+    {"jacobi_minus_4_16", {"jacobi", "--", "-4", "16"}, ""},
+    {"jacobi_2_pow_64_minus_1_2_pow_64_minus_59", {"jacobi", "2^64-1", "2^64-59"}, ""},
+    {"jacobi_batch", {"jacobi", "--batch"}, "1001 9907\n-5 12\n7\n"},
     {"scan_2670_2673", {"scan", "2670", "2673"}, ""},
     {"scan_1_3000", {"scan", "1", "3000"}, ""},
     {"scan_records_1_3000", {"scan", "--records", "1", "3000"}, ""},
