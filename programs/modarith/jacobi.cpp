@@ -275,7 +275,8 @@ void add_jacobi_command(CLI::App& app, Session& session) {
        "Le symbole (A/N) par la réciprocité quadratique, chaque règle nommée : de Legendre "
        "quand N est un premier impair, de Jacobi quand N est impair, de Kronecker quand N "
        "est pair.",
-       {{"A", "un entier de signe quelconque, |A| < 2^64 (-5, -(2^61-1))"}, {"N", "1 ≤ N < 2^64"}},
+       {{"A", "un entier de signe quelconque, |A| < 2^64 : -5, -2^61, ou après -- : -(2^61-1)"},
+        {"N", "1 ≤ N < 2^64"}},
        jacobi_query,
        true,
        "Forme courte (-q) : -1, 0 ou 1."});
