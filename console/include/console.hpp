@@ -118,4 +118,9 @@ using Pause = std::function<void()>;
 // every byte and closed cleanly, else 1 after one line on standard error.
 int finish();
 
+// An errno value in French words, for the messages: the errors a user meets (a full disk, a
+// closed pipe, a refused permission…) in French; any other as "erreur système N : " and the
+// system's own text.
+std::string french_error(int error);
+
 }  // namespace console

@@ -177,8 +177,8 @@ int finish() {
   Writer& writer = out();
   writer.close();  // flushes first
   if (writer.ok()) return 0;
-  std::fprintf(stderr, "%s: erreur d'ecriture sur la sortie standard (%s)\n",
-               program_invocation_short_name, std::strerror(writer.error()));
+  std::fprintf(stderr, "%s: erreur d'écriture sur la sortie standard (%s)\n",
+               program_invocation_short_name, french_error(writer.error()).c_str());
   return 1;
 }
 

@@ -57,7 +57,8 @@ TEST(EndOfRun, FailedStandardOutputExitsOneWithOneLine) {
   auto run = run_program(PAUSE_PROBE, options);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err,
-            "pause_probe: erreur d'ecriture sur la sortie standard (No space left on device)\n");
+            "pause_probe: erreur d'écriture sur la sortie standard (plus de place sur le "
+            "périphérique)\n");
 }
 
 TEST(EndOfRun, ClosedPipeEndsTheProgramBySigpipe) {

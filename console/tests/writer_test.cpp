@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "console.hpp"
 #include "temp_file.hpp"
@@ -299,8 +300,27 @@ TEST(Writer, FinishClosesStandardOutputAndCountsAFailedClose) {
     seen.append(buf, static_cast<size_t>(n));
   close(err[0]);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(seen, std::string(program_invocation_short_name) +
-                      ": erreur d'ecriture sur la sortie standard (Bad file descriptor)\n");
+  EXPECT_EQ(seen,
+            std::string(program_invocation_short_name) +
+                ": erreur d'écriture sur la sortie standard (descripteur de fichier invalide)\n");
+}
+
+TEST(FrenchError, TheErrorsAUserMeetsInFrenchOthersWithTheSystemsText) {
+  const std::pair<int, const char*> cases[] = {
+      {ENOSPC, "plus de place sur le périphérique"},
+      {EPIPE, "tube fermé par son lecteur"},
+      {EIO, "erreur d'entrée-sortie"},
+      {EACCES, "permission refusée"},
+      {EISDIR, "c'est un répertoire"},
+      {ENOMEM, "mémoire insuffisante"},
+      {EAGAIN, "ressource momentanément indisponible"},
+      {EWOULDBLOCK, "ressource momentanément indisponible"},
+      {EFBIG, "fichier trop gros"},
+      {EBADF, "descripteur de fichier invalide"},
+  };
+  for (const auto& [error, text] : cases) EXPECT_EQ(console::french_error(error), text) << error;
+  EXPECT_EQ(console::french_error(EPROTO),
+            "erreur système " + std::to_string(EPROTO) + " : " + std::strerror(EPROTO));
 }
 
 }  // namespace

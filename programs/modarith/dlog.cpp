@@ -318,6 +318,7 @@ void add_dlog_command(CLI::App& app, Session& session) {
   sub->add_option("--seed", options->seed,
                   "graine des marches aléatoires (rho) et du calcul d'indice, 1 par défaut ; "
                   "la même graine refait le même calcul")
+      ->transform(number_value("--seed", 0, max_u64))
       ->capture_default_str();
 }
 

@@ -134,6 +134,12 @@ std::string option_in(const std::string& message) {
   return message.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
+// The option named in CLI11's message after the word that links two options, "?" without it.
+std::string option_after(const std::string& message, std::string_view link) {
+  const std::size_t at = message.find(link);
+  return at == std::string::npos ? "?" : option_in(message.substr(at + link.size() - 1));
+}
+
 std::string command_list(const CLI::App& app) {
   std::string names;
   for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
@@ -172,8 +178,15 @@ std::string translate(const CLI::App& app, const CLI::ParseError& e) {
     return "argument en trop « " + safe_text(first) +
            " » : " + arity_text(chosen[0]->get_name(), names) + " ; " + help_hint;
   }
-  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr)
-    return "l'option « " + option_in(what) + " » attend une valeur ; " + help_hint;
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
+    // Too many values is an option given twice: each takes one.
+    const std::string name = option_in(what);
+    const CLI::Option* option = chosen.empty() ? nullptr : chosen[0]->get_option_no_throw(name);
+    if (option != nullptr && option->count() > 1)
+      return "l'option « " + name +
+             " » est donnée plusieurs fois ; elle ne prend qu'une valeur ; " + help_hint;
+    return "l'option « " + name + " » attend une valeur ; " + help_hint;
+  }
   if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr ||
       dynamic_cast<const CLI::ValidationError*>(&e) != nullptr) {
     // Say what the option takes, from its own description.
@@ -185,10 +198,14 @@ std::string translate(const CLI::App& app, const CLI::ParseError& e) {
   }
   if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr)
     return "option obligatoire absente ; " + help_hint;
-  if (dynamic_cast<const CLI::ExcludesError*>(&e) != nullptr ||
-      dynamic_cast<const CLI::RequiresError*>(&e) != nullptr)
-    return "options incompatibles (" + safe_text(what) + ") ; " + help_hint;
-  return "ligne de commande invalide (" + safe_text(what) + ") ; " + help_hint;
+  // CLI11 writes these as "A excludes B" and "A requires B": only the names are kept.
+  if (dynamic_cast<const CLI::ExcludesError*>(&e) != nullptr)
+    return "les options « " + option_in(what) + " » et « " + option_after(what, " excludes ") +
+           " » s'excluent ; " + help_hint;
+  if (dynamic_cast<const CLI::RequiresError*>(&e) != nullptr)
+    return "l'option « " + option_in(what) + " » demande aussi « " +
+           option_after(what, " requires ") + " » ; " + help_hint;
+  return "ligne de commande invalide ; " + help_hint;
 }
 
 void error_line(Session& session, std::string_view message) {
@@ -288,6 +305,15 @@ u64 modulus(std::string_view text, std::string_view name, u64 hi) {
   return number(text, name, 2, hi);
 }
 
+CLI::Validator number_value(std::string name, u64 lo, u64 hi) {
+  return CLI::Validator(
+      [name = std::move(name), lo, hi](std::string& text) {
+        text = std::to_string(number(text, name, lo, hi));
+        return std::string();
+      },
+      "");
+}
+
 SignedValue signed_number(std::string_view text, std::string_view name) {
   std::size_t start = 0;
   while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
@@ -357,6 +383,9 @@ int run(int argc, const char* const* argv, console::Writer& out, console::Writer
     return exit_ok;
   } catch (const CLI::ParseError& e) {
     error_line(session, translate(app, e));
+    return exit_bad_input;
+  } catch (const InputError& e) {  // an option's value, read by number_value()
+    error_line(session, e.what());
     return exit_bad_input;
   }
   if (!session.selected) {

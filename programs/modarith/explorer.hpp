@@ -123,6 +123,11 @@ u64 number(std::string_view text, std::string_view name, u64 lo, u64 hi);
 // A modulus: 2 ≤ n ≤ hi.
 u64 modulus(std::string_view text, std::string_view name, u64 hi = max_u64);
 
+// For an option's value (option->transform(number_value(...))): read as number() reads it,
+// within lo … hi, and handed on to the option in decimal. A bad value ends the parse with its
+// InputError, told as a bad argument is.
+CLI::Validator number_value(std::string name, u64 lo, u64 hi);
+
 // An integer of either sign, |value| < 2^64: a number as above, or '-' and one, whose minus then
 // applies to all that follows. So that "-3+5" cannot be read as −8 when 2 was meant, a text after
 // the minus with + or − outside parentheses is refused (write -(3+5)). Sets negative only for a

@@ -56,14 +56,14 @@ std::string first_difference(const std::string& got, const std::string& want) {
                                                  const std::optional<std::string>& expected) {
   std::string name = std::filesystem::path(path).filename();
   auto one_line = [&](const char* reason) {
-    return name + ": erreur d'ecriture sur la sortie standard (" + reason + ")\n";
+    return name + ": erreur d'écriture sur la sortie standard (" + reason + ")\n";
   };
   RunOptions full;
   full.output_path = "/dev/full";
   RunResult run = run_program(path, full);
   if (run.exit_code != 1)
     return ::testing::AssertionFailure() << "/dev/full: exit code " << run.exit_code;
-  if (run.err != one_line("No space left on device"))
+  if (run.err != one_line("plus de place sur le périphérique"))
     return ::testing::AssertionFailure() << "/dev/full: standard error: " << run.err;
 
   // The last write is cut short by the limit; the rest of it must still be tried, and fail.
@@ -72,7 +72,7 @@ std::string first_difference(const std::string& got, const std::string& want) {
   run = run_program(path, limited);
   if (run.exit_code != 1)
     return ::testing::AssertionFailure() << "size limit: exit code " << run.exit_code;
-  if (run.err != one_line("File too large"))
+  if (run.err != one_line("fichier trop gros"))
     return ::testing::AssertionFailure() << "size limit: standard error: " << run.err;
   if (run.out.size() != static_cast<std::size_t>(limited.file_size_limit))
     return ::testing::AssertionFailure() << "size limit: " << run.out.size() << " bytes written";

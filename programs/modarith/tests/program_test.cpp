@@ -73,6 +73,9 @@ TEST(Program, FullDiskIsOneLineAndStatus1) {
     EXPECT_EQ(r.exit_code, 1) << args[0];
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find("modarith: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err,
+              "modarith: erreur d'écriture sur la sortie standard (plus de place sur le "
+              "périphérique)\n");
   }
 }
 

@@ -92,12 +92,81 @@ TEST(RootsErrors, OneFrenchLineAndStatus2) {
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << shown << ": " << o.err;
   }
   EXPECT_NE(run({"dlog", "3", "6", "9"}).err.find("n'est pas une unité"), std::string::npos);
-  // A bad option value is told with what the option takes.
+  // A bad option value is told as a bad number is.
   EXPECT_EQ(run({"dlog", "--seed", "x", "2", "3", "5"}).err,
-            "modarith: valeur invalide pour l'option « --seed » : graine des marches aléatoires "
-            "(rho) et du calcul d'indice, 1 par défaut ; la même graine refait le même calcul ; "
-            "voir « modarith dlog --help »\n");
+            "modarith: --seed = « x » : caractère inattendu « x » en position 1\n");
   EXPECT_NE(run({"primroot", "--all", "10^7+1"}).err.find("10^7"), std::string::npos);
+}
+
+// --seed is read as every number is: decimal (010 is ten, not eight) or an expression, and
+// 0 ≤ seed ≤ 2^64 − 1. The explained text names the seed of rho's walks.
+TEST(RootsErrors, SeedIsReadAsEveryNumber) {
+  auto explained = [](const std::string& seed) {
+    return run({"dlog", "--seed", seed, "5", "7", "10^12+39"});
+  };
+  const std::pair<std::string, std::string> accepted[] = {
+      {"010", "(graine 10)"},
+      {"10", "(graine 10)"},
+      {"0", "(graine 0)"},
+      {"2^10", "(graine 1024)"},
+      {"2^64-1", "(graine 18446744073709551615)"},
+  };
+  for (const auto& [seed, named] : accepted) {
+    const Outcome o = explained(seed);
+    EXPECT_EQ(o.status, 0) << seed;
+    EXPECT_EQ(o.err, "") << seed;
+    EXPECT_NE(o.out.find(named), std::string::npos) << seed;
+  }
+  EXPECT_EQ(explained("010").out, explained("10").out);
+  EXPECT_NE(explained("010").out, explained("8").out);
+
+  const std::pair<std::string, std::string> refused[] = {
+      {"-1",
+       "modarith: --seed = « -1 » : nombre négatif, seuls les entiers positifs ou nuls sont "
+       "acceptés\n"},
+      {"99999999999999999999999",
+       "modarith: --seed = 99999999999999999999999 : hors de l'intervalle permis, 0 ≤ --seed ≤ "
+       "2^64 − 1\n"},
+      {"2^64",
+       "modarith: --seed = « 2^64 » = 18446744073709551616 : hors de l'intervalle permis, 0 ≤ "
+       "--seed ≤ 2^64 − 1\n"},
+      {"", "modarith: --seed = «  » : aucun nombre\n"},
+  };
+  for (const auto& [seed, err] : refused) {
+    const Outcome o = explained(seed);
+    EXPECT_EQ(o.status, 2) << seed;
+    EXPECT_EQ(o.out, "") << seed;
+    EXPECT_EQ(o.err, err) << seed;
+  }
+  // Read once, before the queries: a batch answers none of them.
+  const Outcome o = run({"dlog", "--batch", "--seed", "-1"}, "3 7 17\n");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, refused[0].second);
+}
+
+// Misused options are named, in French: a value given twice, a value missing, options that
+// exclude each other.
+TEST(RootsErrors, MisusedOptionsAreNamed) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"dlog", "--seed", "1", "--seed", "2", "2", "3", "7"},
+       "modarith: l'option « --seed » est donnée plusieurs fois ; elle ne prend qu'une valeur ; "
+       "voir « modarith dlog --help »\n"},
+      {{"scan", "-j", "2", "-j", "3", "1", "9"},
+       "modarith: l'option « --threads » est donnée plusieurs fois ; elle ne prend qu'une "
+       "valeur ; voir « modarith scan --help »\n"},
+      {{"dlog", "2", "3", "7", "--seed"},
+       "modarith: l'option « --seed » attend une valeur ; voir « modarith dlog --help »\n"},
+      {{"primroot", "--all", "--construct", "7"},
+       "modarith: les options « --construct » et « --all » s'excluent ; voir « modarith "
+       "primroot --help »\n"},
+  };
+  for (const auto& [args, err] : cases) {
+    const Outcome o = run(args);
+    EXPECT_EQ(o.status, 2) << args[1];
+    EXPECT_EQ(o.out, "") << args[1];
+    EXPECT_EQ(o.err, err) << args[1];
+  }
 }
 
 TEST(RootsBatch, OneLinePerQueryAndTheRunGoesOn) {
