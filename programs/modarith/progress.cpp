@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 namespace explorer {
 
@@ -63,6 +65,19 @@ InterruptGuard::~InterruptGuard() {
 
 bool InterruptGuard::interrupted() {
   return interrupt_flag != 0;
+}
+
+void Workers::join() {
+  if (threads_.empty()) return;
+  stop_();
+  for (std::thread& t : threads_) t.join();
+  threads_.clear();
+}
+
+std::string Workers::thread_refused(unsigned started, unsigned wanted) {
+  return "le système refuse un fil de calcul de plus (" + std::to_string(started) + " sur " +
+         std::to_string(wanted) + " démarrés) ; essayez -j " +
+         std::to_string(std::max(started, 1u));
 }
 
 bool stderr_is_terminal() {
