@@ -67,6 +67,8 @@ inline constexpr int exit_check_failed = 3;
 // Memory, or a computing thread, that the system would not give: one French line on standard
 // error.
 inline constexpr int exit_no_resources = 4;
+// A range stopped by SIGINT, SIGTERM or SIGHUP returns 128 + the signal's number; the program
+// then dies by that signal once its output is flushed (progress.hpp).
 
 // Written after a result whose check failed.
 inline constexpr std::string_view faux = " *** FAUX ***";

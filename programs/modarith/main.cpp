@@ -7,6 +7,7 @@
 
 #include "commands.hpp"
 #include "explorer.hpp"
+#include "progress.hpp"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
     status = explorer::exit_no_resources;
   }
   int written = console::finish();
+  explorer::die_by_stopping_signal();
   return written != 0 ? written : status;
 }

@@ -1,5 +1,5 @@
 // Running a long range: blocks computed on every thread and handed over in order, a progress
-// line on standard error, and Ctrl-C that ends the run with what is complete.
+// line on standard error, and Ctrl-C, SIGTERM or SIGHUP that end the run with what is complete.
 #pragma once
 
 #include <algorithm>
@@ -28,8 +28,10 @@ void add_threads_option(CLI::App& command, unsigned& threads);
 // The number of processors this process may run on (its affinity mask), at least 1.
 unsigned available_threads();
 
-// Ctrl-C during a range: from construction to destruction SIGINT only sets a flag, which the
-// run polls between blocks; the previous handler comes back afterwards.
+// Ctrl-C, SIGTERM or SIGHUP during a range: from construction to destruction each only sets a
+// flag, which the run polls between blocks, so that the lines already written stay whole. A
+// signal ignored at construction (a background job) stays ignored. The previous handlers come
+// back afterwards.
 class InterruptGuard {
  public:
   InterruptGuard();
@@ -37,7 +39,16 @@ class InterruptGuard {
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
   static bool interrupted();
+  // The signal that stopped the run, 0 while none has.
+  static int signal();
+  // The exit status of a run that signal() stopped: 128 + its number.
+  static int status() { return 128 + signal(); }
 };
+
+// Once the output of a run stopped by a signal is flushed: that signal's default action again,
+// and the signal raised, so that the caller (a shell loop) sees a death by it. Returns at once
+// when no signal stopped a run.
+void die_by_stopping_signal();
 
 // The computing threads of a run. Whatever way the run is left (its end, an exception in the
 // calling thread), stop() is called and every thread joined, so that none outlives the state
@@ -102,7 +113,7 @@ bool stderr_is_terminal();
 // is 0 .. threads − 1, for per-thread state) and hands each result to consume(i, result) on the
 // calling thread in increasing order of i. At most min(4·threads + 4, threads + 64) results
 // exist at once, so memory stays bounded however many blocks there are. consume returning
-// false, or Ctrl-C under an InterruptGuard, stops the run: blocks already handed over stay
+// false, or a signal under an InterruptGuard, stops the run: blocks already handed over stay
 // handed over, no later one is. Returns true when every block was consumed. An exception thrown
 // by compute on any thread stops the run and is thrown again on the calling thread; a thread
 // that cannot start throws ResourceError.
@@ -169,7 +180,7 @@ bool run_ordered(std::size_t count, unsigned threads, Compute compute, Consume c
   while (next_consume < count) {
     {
       std::unique_lock lock(mutex);
-      // Wake now and then to notice Ctrl-C while a block is still being computed.
+      // Wake now and then to notice a signal while a block is still being computed.
       while (!ready[next_consume % window] && !failure && !InterruptGuard::interrupted())
         ready_changed.wait_for(lock, std::chrono::milliseconds(50));
       if (!ready[next_consume % window]) {
@@ -200,7 +211,7 @@ bool run_ordered(std::size_t count, unsigned threads, Compute compute, Consume c
 // Runs compute(i, result, worker) for the blocks i = 0 .. count − 1 on threads threads, in any
 // order, and hands each result to merge(result) (one at a time, under a lock): for results whose
 // combination does not depend on the order. No thread waits for a slow block. progress(done)
-// is called on the calling thread now and then with the number of blocks done. Ctrl-C under
+// is called on the calling thread now and then with the number of blocks done. A signal under
 // an InterruptGuard stops the run after the blocks being computed. Returns true when every block
 // was merged. Exceptions as for run_ordered.
 template <typename Result, typename Compute, typename Merge, typename Report>
