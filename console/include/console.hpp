@@ -114,6 +114,10 @@ Writer& out();
 //   returns at once.
 void wait_key();
 
+// Takes sig's usual effect (ending or stopping the process): its default action back, sig
+// unblocked and raised. Safe inside a signal handler.
+void raise_default(int sig);
+
 // The pause as the programs' routines take it, so tests can put their own in its place.
 using Pause = std::function<void()>;
 

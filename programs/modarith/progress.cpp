@@ -88,16 +88,7 @@ int InterruptGuard::signal() {
 
 void die_by_stopping_signal() {
   const int signal = stopping_signal.load();
-  if (signal == 0) return;
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal);
+  if (signal != 0) console::raise_default(signal);
 }
 
 void Workers::join() {
