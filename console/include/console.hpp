@@ -66,6 +66,9 @@ class Writer {
   // Flushes, then closes the descriptor; a failed close counts as a failed write. Later text
   // goes nowhere and fails with EBADF. Nothing to do for a writer on a string.
   void close();
+  // Forgets the text after the last newline not yet flushed: the unfinished line of a result
+  // whose computation failed.
+  void drop_unfinished_line();
   // False once any write to the destination has failed.
   bool ok() const { return error_ == 0; }
   // The errno of the first failed write, 0 while none has failed.
@@ -110,6 +113,10 @@ Writer& out();
 //   standard input; at end of input, or when standard input is closed or unreadable, it
 //   returns at once.
 void wait_key();
+
+// Takes sig's usual effect (ending or stopping the process): its default action back, sig
+// unblocked and raised. Safe inside a signal handler.
+void raise_default(int sig);
 
 // The pause as the programs' routines take it, so tests can put their own in its place.
 using Pause = std::function<void()>;

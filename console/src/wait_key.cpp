@@ -48,19 +48,6 @@ struct sigaction handler_for(void (*handler)(int)) {
   return action;
 }
 
-// Takes the signal's usual effect (ending or stopping the process) from inside its handler.
-void raise_default(int sig) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, sig);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(sig);
-}
-
 void on_end_signal(int sig) {
   set_terminal(saved_settings);
   raise_default(sig);
@@ -138,6 +125,18 @@ void read_key() {
 }
 
 }  // namespace
+
+void raise_default(int sig) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(sig);
+}
 
 void wait_key() {
   out().flush();

@@ -86,6 +86,10 @@ void Writer::flush() {
   size_ = 0;
 }
 
+void Writer::drop_unfinished_line() {
+  while (size_ > 0 && data_[size_ - 1] != '\n') --size_;
+}
+
 void Writer::close() {
   if (into_ != nullptr || fd_ < 0) return;
   flush();

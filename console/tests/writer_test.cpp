@@ -130,6 +130,20 @@ TEST(Writer, TextLinesAndCharactersInOrder) {
   EXPECT_TRUE(w.ok());
 }
 
+TEST(Writer, DropUnfinishedLineKeepsWholeLinesOnly) {
+  std::string text;
+  console::Writer w(text);
+  w << "un\ndeux\ntro";
+  w.drop_unfinished_line();
+  w << "fin\n";
+  w.flush();
+  EXPECT_EQ(text, "un\ndeux\nfin\n");
+  w << "sans fin";
+  w.drop_unfinished_line();
+  w.flush();
+  EXPECT_EQ(text, "un\ndeux\nfin\n") << "only text not yet flushed is dropped";
+}
+
 TEST(Writer, FailedWriteIsRemembered) {
   int fd = open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -401,6 +402,14 @@ int run(int argc, const char* const* argv, console::Writer& out, console::Writer
   } catch (const InputError& e) {
     error_line(session, e.what());
     session.raise(exit_bad_input);
+  } catch (const ResourceError& e) {
+    out.drop_unfinished_line();
+    error_line(session, e.what());
+    session.raise(exit_no_resources);
+  } catch (const std::bad_alloc&) {
+    out.drop_unfinished_line();
+    error_line(session, "mémoire insuffisante pour ce calcul");
+    session.raise(exit_no_resources);
   }
   return session.status;
 }

@@ -38,6 +38,8 @@
 // - Parse and check every number before writing anything: an InputError thrown by the query
 //   becomes one line on standard error and exit status 2 (in --batch, a line "erreur: ligne L :
 //   ..." on standard output, and the run goes on).
+// - A query may also throw std::bad_alloc or ResourceError: one French line on standard error and
+//   exit status 4 (the run stops there, even in --batch).
 // - Options of a command of its own: add them to the CLI::App* that add_command returns, with
 //   storage that outlives the parse (e.g. a static, or a shared_ptr the query captures).
 // - Output only through s.out (console::out() in the program): never printf or std::cout.
@@ -62,6 +64,11 @@ inline constexpr int exit_ok = 0;
 inline constexpr int exit_write_failure = 1;  // set by console::finish()
 inline constexpr int exit_bad_input = 2;
 inline constexpr int exit_check_failed = 3;
+// Memory, or a computing thread, that the system would not give: one French line on standard
+// error.
+inline constexpr int exit_no_resources = 4;
+// A range stopped by SIGINT, SIGTERM or SIGHUP returns 128 + the signal's number; the program
+// then dies by that signal once its output is flushed (progress.hpp).
 
 // Written after a result whose check failed.
 inline constexpr std::string_view faux = " *** FAUX ***";
@@ -70,6 +77,12 @@ inline constexpr u64 max_u64 = std::numeric_limits<u64>::max();
 
 // Bad input: the French message names what is wrong (which argument, what was expected).
 struct InputError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A resource the system refused (a thread that will not start): the French message says which
+// and what to try.
+struct ResourceError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 

@@ -1,13 +1,27 @@
 // modarith: the group of units modulo any N below 2^64, each step shown, each result checked.
+#include <unistd.h>
+
 #include <iostream>
+#include <new>
+#include <string_view>
 
 #include "commands.hpp"
 #include "explorer.hpp"
+#include "progress.hpp"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   console::Writer err(2);
-  int status = explorer::run(argc, argv, console::out(), err, std::cin, explorer::add_commands);
+  int status;
+  try {
+    status = explorer::run(argc, argv, console::out(), err, std::cin, explorer::add_commands);
+  } catch (const std::bad_alloc&) {
+    // Outside a command (reading the command line): no memory left to format with.
+    constexpr std::string_view message = "modarith: mémoire insuffisante\n";
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, message.data(), message.size());
+    status = explorer::exit_no_resources;
+  }
   int written = console::finish();
+  explorer::die_by_stopping_signal();
   return written != 0 ? written : status;
 }

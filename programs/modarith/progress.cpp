@@ -4,18 +4,29 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <iterator>
+#include <string>
 
 namespace explorer {
 
 namespace {
 
-volatile std::sig_atomic_t interrupt_flag = 0;
-struct sigaction previous_action;
+// The signals that stop a range, each with the action it had before the guard.
+constexpr int stopping_signals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::size_t stopping_count = std::size(stopping_signals);
+struct sigaction previous_actions[stopping_count];
+bool caught[stopping_count];
 
-extern "C" void on_interrupt(int) {
-  interrupt_flag = 1;
+// Read by every computing thread, set from a handler: it has to be lock-free.
+std::atomic<int> stopping_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void on_stopping_signal(int signal) {
+  stopping_signal.store(signal, std::memory_order_relaxed);
 }
 
 // "1 234 567" is too wide for a status line: 1,2·10^6 style, three significant digits.
@@ -50,19 +61,47 @@ unsigned available_threads() {
 }
 
 InterruptGuard::InterruptGuard() {
-  interrupt_flag = 0;
+  stopping_signal = 0;
   struct sigaction action {};
-  action.sa_handler = on_interrupt;
+  action.sa_handler = on_stopping_signal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previous_action);
+  for (std::size_t k = 0; k < stopping_count; ++k) {
+    sigaction(stopping_signals[k], nullptr, &previous_actions[k]);
+    // A script that started us with the signal ignored means it to stay so.
+    caught[k] = previous_actions[k].sa_handler != SIG_IGN;
+    if (caught[k]) sigaction(stopping_signals[k], &action, nullptr);
+  }
 }
 
 InterruptGuard::~InterruptGuard() {
-  sigaction(SIGINT, &previous_action, nullptr);
+  for (std::size_t k = 0; k < stopping_count; ++k)
+    if (caught[k]) sigaction(stopping_signals[k], &previous_actions[k], nullptr);
 }
 
 bool InterruptGuard::interrupted() {
-  return interrupt_flag != 0;
+  return stopping_signal.load(std::memory_order_relaxed) != 0;
+}
+
+int InterruptGuard::signal() {
+  return stopping_signal.load(std::memory_order_relaxed);
+}
+
+void die_by_stopping_signal() {
+  const int signal = stopping_signal.load();
+  if (signal != 0) console::raise_default(signal);
+}
+
+void Workers::join() {
+  if (threads_.empty()) return;
+  stop_();
+  for (std::thread& t : threads_) t.join();
+  threads_.clear();
+}
+
+std::string Workers::thread_refused(unsigned started, unsigned wanted) {
+  return "le système refuse un fil de calcul de plus (" + std::to_string(started) + " sur " +
+         std::to_string(wanted) + " démarrés) ; essayez -j " +
+         std::to_string(std::max(started, 1u));
 }
 
 bool stderr_is_terminal() {

@@ -1,5 +1,5 @@
 // Running a long range: blocks computed on every thread and handed over in order, a progress
-// line on standard error, and Ctrl-C that ends the run with what is complete.
+// line on standard error, and Ctrl-C, SIGTERM or SIGHUP that end the run with what is complete.
 #pragma once
 
 #include <algorithm>
@@ -7,15 +7,17 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console.hpp"
-
-namespace CLI {
-class App;
-}
+#include "explorer.hpp"
 
 namespace explorer {
 
@@ -26,8 +28,10 @@ void add_threads_option(CLI::App& command, unsigned& threads);
 // The number of processors this process may run on (its affinity mask), at least 1.
 unsigned available_threads();
 
-// Ctrl-C during a range: from construction to destruction SIGINT only sets a flag, which the
-// run polls between blocks; the previous handler comes back afterwards.
+// Ctrl-C, SIGTERM or SIGHUP during a range: from construction to destruction each only sets a
+// flag, which the run polls between blocks, so that the lines already written stay whole. A
+// signal ignored at construction (a background job) stays ignored. The previous handlers come
+// back afterwards.
 class InterruptGuard {
  public:
   InterruptGuard();
@@ -35,6 +39,47 @@ class InterruptGuard {
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
   static bool interrupted();
+  // The signal that stopped the run, 0 while none has.
+  static int signal();
+  // The exit status of a run that signal() stopped: 128 + its number.
+  static int status() { return 128 + signal(); }
+};
+
+// Once the output of a run stopped by a signal is flushed: that signal's default action again,
+// and the signal raised, so that the caller (a shell loop) sees a death by it. Returns at once
+// when no signal stopped a run.
+void die_by_stopping_signal();
+
+// The computing threads of a run. Whatever way the run is left (its end, an exception in the
+// calling thread), stop() is called and every thread joined, so that none outlives the state
+// it works on.
+class Workers {
+ public:
+  explicit Workers(std::function<void()> stop) : stop_(std::move(stop)) {}
+  ~Workers() { join(); }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+  // Starts work(0) … work(count − 1), one thread each. When the system refuses a thread, those
+  // already started are stopped and joined and ResourceError is thrown.
+  template <typename Work>
+  void start(unsigned count, const Work& work) {
+    threads_.reserve(count);
+    for (unsigned w = 0; w < count; ++w) {
+      try {
+        threads_.emplace_back(work, w);
+      } catch (const std::system_error&) {
+        join();
+        throw ResourceError(thread_refused(w, count));
+      }
+    }
+  }
+  // stop(), then waits for every thread to end.
+  void join();
+
+ private:
+  static std::string thread_refused(unsigned started, unsigned wanted);
+  std::function<void()> stop_;
+  std::vector<std::thread> threads_;
 };
 
 // The progress line: share done, rate, time left, rewritten in place on err. It appears only
@@ -68,8 +113,10 @@ bool stderr_is_terminal();
 // is 0 .. threads − 1, for per-thread state) and hands each result to consume(i, result) on the
 // calling thread in increasing order of i. At most min(4·threads + 4, threads + 64) results
 // exist at once, so memory stays bounded however many blocks there are. consume returning
-// false, or Ctrl-C under an InterruptGuard, stops the run: blocks already handed over stay
-// handed over, no later one is. Returns true when every block was consumed.
+// false, or a signal under an InterruptGuard, stops the run: blocks already handed over stay
+// handed over, no later one is. Returns true when every block was consumed. An exception thrown
+// by compute on any thread stops the run and is thrown again on the calling thread; a thread
+// that cannot start throws ResourceError.
 template <typename Result, typename Compute, typename Consume>
 bool run_ordered(std::size_t count, unsigned threads, Compute compute, Consume consume) {
   if (threads <= 1 || count <= 1) {
@@ -89,36 +136,52 @@ bool run_ordered(std::size_t count, unsigned threads, Compute compute, Consume c
   std::condition_variable ready_changed, room_changed;
   std::size_t next_claim = 0, next_consume = 0;
   bool stop = false;
+  std::exception_ptr failure;
 
   auto work = [&](unsigned worker) {
-    for (;;) {
-      std::size_t i;
-      {
-        std::unique_lock lock(mutex);
-        room_changed.wait(lock, [&] {
-          return stop || next_claim >= count || next_claim < next_consume + window;
-        });
-        if (stop || next_claim >= count) return;
-        i = next_claim++;
+    try {
+      for (;;) {
+        std::size_t i;
+        {
+          std::unique_lock lock(mutex);
+          room_changed.wait(lock, [&] {
+            return stop || next_claim >= count || next_claim < next_consume + window;
+          });
+          if (stop || next_claim >= count) return;
+          i = next_claim++;
+        }
+        compute(i, slots[i % window], worker);
+        {
+          std::lock_guard lock(mutex);
+          ready[i % window] = 1;
+        }
+        ready_changed.notify_one();
       }
-      compute(i, slots[i % window], worker);
+    } catch (...) {
       {
         std::lock_guard lock(mutex);
-        ready[i % window] = 1;
+        if (!failure) failure = std::current_exception();
+        stop = true;
       }
-      ready_changed.notify_one();
+      ready_changed.notify_all();
+      room_changed.notify_all();
     }
   };
-  std::vector<std::thread> pool;
-  const unsigned started = static_cast<unsigned>(std::min<std::size_t>(threads, count));
-  for (unsigned w = 0; w < started; ++w) pool.emplace_back(work, w);
+  Workers pool([&] {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    room_changed.notify_all();
+  });
+  pool.start(static_cast<unsigned>(std::min<std::size_t>(threads, count)), work);
 
   bool complete = true;
   while (next_consume < count) {
     {
       std::unique_lock lock(mutex);
-      // Wake now and then to notice Ctrl-C while a block is still being computed.
-      while (!ready[next_consume % window] && !InterruptGuard::interrupted())
+      // Wake now and then to notice a signal while a block is still being computed.
+      while (!ready[next_consume % window] && !failure && !InterruptGuard::interrupted())
         ready_changed.wait_for(lock, std::chrono::milliseconds(50));
       if (!ready[next_consume % window]) {
         complete = false;
@@ -140,52 +203,60 @@ bool run_ordered(std::size_t count, unsigned threads, Compute compute, Consume c
       break;
     }
   }
-  {
-    std::lock_guard lock(mutex);
-    stop = true;
-  }
-  room_changed.notify_all();
-  for (std::thread& t : pool) t.join();
+  pool.join();
+  if (failure) std::rethrow_exception(failure);
   return complete;
 }
 
 // Runs compute(i, result, worker) for the blocks i = 0 .. count − 1 on threads threads, in any
 // order, and hands each result to merge(result) (one at a time, under a lock): for results whose
 // combination does not depend on the order. No thread waits for a slow block. progress(done)
-// is called on the calling thread now and then with the number of blocks done. Ctrl-C under an
-// InterruptGuard stops the run after the blocks being computed. Returns true when every block
-// was merged.
+// is called on the calling thread now and then with the number of blocks done. A signal under
+// an InterruptGuard stops the run after the blocks being computed. Returns true when every block
+// was merged. Exceptions as for run_ordered.
 template <typename Result, typename Compute, typename Merge, typename Report>
 bool run_unordered(std::size_t count, unsigned threads, Compute compute, Merge merge,
                    Report progress) {
   std::mutex mutex;
   std::condition_variable changed;
   std::size_t next = 0, done = 0;
+  bool stop = false;
+  std::exception_ptr failure;
   auto work = [&](unsigned worker) {
-    Result result{};
-    for (;;) {
-      std::size_t i;
+    try {
+      Result result{};
+      for (;;) {
+        std::size_t i;
+        {
+          std::lock_guard lock(mutex);
+          if (stop || next >= count || InterruptGuard::interrupted()) return;
+          i = next++;
+        }
+        compute(i, result, worker);
+        {
+          std::lock_guard lock(mutex);
+          merge(result);
+          ++done;
+        }
+        changed.notify_one();
+      }
+    } catch (...) {
       {
         std::lock_guard lock(mutex);
-        if (next >= count || InterruptGuard::interrupted()) return;
-        i = next++;
+        if (!failure) failure = std::current_exception();
+        stop = true;
       }
-      compute(i, result, worker);
-      {
-        std::lock_guard lock(mutex);
-        merge(result);
-        ++done;
-      }
-      changed.notify_one();
+      changed.notify_all();
     }
   };
-  std::vector<std::thread> pool;
-  const unsigned started =
-      static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), count));
-  for (unsigned w = 0; w < started; ++w) pool.emplace_back(work, w);
+  Workers pool([&] {
+    std::lock_guard lock(mutex);
+    stop = true;
+  });
+  pool.start(static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), count)), work);
   {
     std::unique_lock lock(mutex);
-    while (done < count && !InterruptGuard::interrupted()) {
+    while (done < count && !failure && !InterruptGuard::interrupted()) {
       changed.wait_for(lock, std::chrono::milliseconds(100));
       const std::size_t now = done;
       lock.unlock();
@@ -193,7 +264,8 @@ bool run_unordered(std::size_t count, unsigned threads, Compute compute, Merge m
       lock.lock();
     }
   }
-  for (std::thread& t : pool) t.join();
+  pool.join();
+  if (failure) std::rethrow_exception(failure);
   return done == count;
 }
 

@@ -244,7 +244,7 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
                     ? "modarith: interrompu avant la fin ; pas de résumé\n"
                     : "modarith: interrompu ; les lignes écrites sont complètes\n");
       s.err.flush();
-      s.raise(130);
+      s.raise(InterruptGuard::status());
     }
     return;
   }

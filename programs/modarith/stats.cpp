@@ -143,7 +143,7 @@ std::optional<Result> solve(Session& s, u64 x, const Options& o) {
   if (!complete) {
     s.err << "modarith: interrompu avant la fin ; rien n'est écrit\n";
     s.err.flush();
-    s.raise(130);
+    s.raise(InterruptGuard::status());
     return std::nullopt;
   }
   // The table covers every prime counted.

@@ -103,6 +103,11 @@ RunResult run_program(const std::string& path, const RunOptions& options) {
                    static_cast<rlim_t>(options.file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    for (const auto& [resource, value] : options.limits) {
+      rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+      setrlimit(resource, &limit);
+    }
+    if (options.ignore_sigint) signal(SIGINT, SIG_IGN);
     if (!options.cpus.empty()) {
       cpu_set_t set;
       CPU_ZERO(&set);
@@ -128,12 +133,17 @@ RunResult run_program(const std::string& path, const RunOptions& options) {
   };
   int status = 0;
   rusage usage{};
-  if (options.timeout.count() == 0 && slow_reader < 0) {
+  if (options.timeout.count() == 0 && slow_reader < 0 && options.signal == 0) {
     wait4(pid, &status, 0, &usage);
   } else {
     auto deadline = start + options.timeout;
+    bool signalled = options.signal == 0;
     while (wait4(pid, &status, WNOHANG, &usage) == 0) {
       if (slow_reader >= 0) read_slowly(4096);
+      if (!signalled && Clock::now() >= start + options.signal_after) {
+        kill(pid, options.signal);
+        signalled = true;
+      }
       if (options.timeout.count() != 0 && Clock::now() > deadline) {
         kill(pid, SIGKILL);
         wait4(pid, &status, 0, &usage);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace modarith_testing {
@@ -26,6 +27,13 @@ struct RunOptions {
   // When not negative, the largest file the program may write (RLIMIT_FSIZE), with SIGXFSZ
   // ignored, so that a write past it is short and the next one fails with EFBIG.
   long file_size_limit = -1;
+  // Limits set on the program before it starts: {RLIMIT_AS, bytes}, {RLIMIT_NPROC, count}.
+  std::vector<std::pair<int, long>> limits;
+  // When set, the program starts with SIGINT ignored, as a script's background job does.
+  bool ignore_sigint = false;
+  // When not 0, this signal is sent to the program once, signal_after from its start.
+  int signal = 0;
+  std::chrono::milliseconds signal_after{0};
   // The processors the program may run on; all when empty.
   std::vector<int> cpus;
   // Zero: no limit, and the wait costs nothing in the time measured.

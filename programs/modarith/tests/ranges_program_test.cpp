@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <csignal>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,8 +22,9 @@ using modarith_testing::RunOptions;
 // A file for standard output, removed at the end.
 using OutputFile = modarith_testing::TempFile;
 
-int exit_status(int wait_status) {
-  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+// Ctrl-C ends the run by SIGINT itself, so that the shell sees it.
+bool died_by_sigint(int wait_status) {
+  return WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGINT;
 }
 
 TEST(RangesOnATerminal, ProgressThenCtrlCLeavesNoSummary) {
@@ -38,7 +40,7 @@ TEST(RangesOnATerminal, ProgressThenCtrlCLeavesNoSummary) {
   EXPECT_NE(session.output().find(" %   "), std::string::npos);
   session.send("\x03");
   const int status = session.wait_exit(std::chrono::seconds(20));
-  EXPECT_EQ(exit_status(status), 130) << session.output();
+  EXPECT_TRUE(died_by_sigint(status)) << status << session.output();
   EXPECT_EQ(out.size(), 0);
   EXPECT_NE(session.output().find("interrompu"), std::string::npos) << session.output();
 }
@@ -55,7 +57,7 @@ TEST(RangesOnATerminal, CtrlCKeepsEveryLineWrittenComplete) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_GE(out.size(), 1000000);
   session.send("\x03");
-  EXPECT_EQ(exit_status(session.wait_exit(std::chrono::seconds(20))), 130);
+  EXPECT_TRUE(died_by_sigint(session.wait_exit(std::chrono::seconds(20))));
   const std::string text = out.text();
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n');
