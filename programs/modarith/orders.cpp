@@ -9,6 +9,7 @@
 #include "arith64/group.hpp"
 #include "checks.hpp"
 #include "explorer.hpp"
+#include "progress.hpp"
 #include "text.hpp"
 
 namespace explorer {
@@ -115,6 +116,7 @@ void explain(Session& s, const Result& r, bool cycles) {
   if (cycles) {
     out << "\nLes puissances de chaque unité jusqu'à 1 :\n\n";
     for (const auto& [a, k] : units) {
+      if (stop_between_lines(s)) return;
       u64 x = a, length = 1;
       out << x;
       while (x != 1) {
@@ -133,8 +135,10 @@ void explain(Session& s, const Result& r, bool cycles) {
   }
   out << "\nChaque unité a et son ordre, notés (a ordre) :\n";
   Filler pairs(out);
-  for (const auto& [a, k] : units)
+  for (const auto& [a, k] : units) {
+    if (stop_between_lines(s)) return;
     pairs.put('(' + std::to_string(a) + ' ' + std::to_string(k) + ')');
+  }
   pairs.end();
   out.flush();
 
@@ -160,7 +164,10 @@ void explain(Session& s, const Result& r, bool cycles) {
       out << "ses φ(" << phi << ") = " << generators.size()
           << " générateurs, les éléments d'ordre φ(" << n << ") = " << phi << " :\n";
       Filler list(out);
-      for (u64 g : generators) list.put(std::to_string(g));
+      for (u64 g : generators) {
+        if (stop_between_lines(s)) return;
+        list.put(std::to_string(g));
+      }
       list.end();
     }
   } else {
@@ -181,6 +188,9 @@ void orders_query(Session& s, const Numbers& args, const Options& options) {
     throw InputError("N = " + std::to_string(n) +
                      " : --cycles écrit toutes les puissances de "
                      "chaque unité, pour N ≤ 10^4 seulement");
+  // Up to 10^6 units of text: a stopping signal ends it between two lines (and one that comes
+  // while the orders are computed, before the first).
+  InterruptGuard interrupt;
   const Result r = solve(n);
   if (s.quiet)
     write_quiet(s, r);

@@ -8,6 +8,7 @@
 
 #include "arith64/group.hpp"
 #include "explorer.hpp"
+#include "progress.hpp"
 #include "roots_checks.hpp"
 #include "text.hpp"
 
@@ -261,6 +262,8 @@ void all_quiet(Session& s, const Query& q) {
 }
 
 void all_explain(Session& s, const Query& q) {
+  // Millions of roots: a stopping signal ends the list between two lines.
+  InterruptGuard interrupt;
   console::Writer& out = s.out;
   const u64 n = q.n;
   const Factorization& fn = q.fn;
@@ -276,6 +279,7 @@ void all_explain(Session& s, const Query& q) {
       << ") = " << roots.size() << (roots.size() == 1 ? " racine :\n" : " racines :\n");
   std::size_t column = 0;
   for (u64 r : roots) {
+    if (stop_between_lines(s)) return;
     const std::string text = std::to_string(r);
     if (column > 0 && column + 1 + text.size() > 78) {
       out << '\n';

@@ -86,6 +86,15 @@ int InterruptGuard::signal() {
   return stopping_signal.load(std::memory_order_relaxed);
 }
 
+bool stop_between_lines(Session& s) {
+  if (!InterruptGuard::interrupted()) return false;
+  s.out.drop_unfinished_line();
+  s.err << "modarith: interrompu ; les lignes écrites sont complètes\n";
+  s.err.flush();
+  s.raise(InterruptGuard::status());
+  return true;
+}
+
 void die_by_stopping_signal() {
   const int signal = stopping_signal.load();
   if (signal != 0) console::raise_default(signal);

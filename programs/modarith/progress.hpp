@@ -50,6 +50,11 @@ class InterruptGuard {
 // when no signal stopped a run.
 void die_by_stopping_signal();
 
+// For a command that writes many lines under an InterruptGuard, asked between two items: true
+// once a stopping signal has come, after the unfinished line of s.out is dropped, the stop said
+// on standard error and its status raised; the command then returns.
+bool stop_between_lines(Session& s);
+
 // The computing threads of a run. Whatever way the run is left (its end, an exception in the
 // calling thread), stop() is called and every thread joined, so that none outlives the state
 // it works on.

@@ -81,19 +81,24 @@ const char* const kLinesWhole = "modarith: interrompu ; les lignes écrites sont
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, StoppedRun,
-    testing::Values(StopCase{"scan_sigint", kScanLines, SIGINT, kLinesWhole, true},
-                    StopCase{"scan_sigterm", kScanLines, SIGTERM, kLinesWhole, true},
-                    StopCase{"scan_sighup", kScanLines, SIGHUP, kLinesWhole, true},
-                    StopCase{"summary_sigterm",
-                             {"scan", "--summary", "-j", "2", "1", "2^40-1"},
-                             SIGTERM,
-                             "modarith: interrompu avant la fin ; pas de résumé\n",
-                             false},
-                    StopCase{"stats_sighup",
-                             {"stats", "-q", "-j", "2", "2^40-1"},
-                             SIGHUP,
-                             "modarith: interrompu avant la fin ; rien n'est écrit\n",
-                             false}),
+    testing::Values(
+        StopCase{"scan_sigint", kScanLines, SIGINT, kLinesWhole, true},
+        StopCase{"scan_sigterm", kScanLines, SIGTERM, kLinesWhole, true},
+        StopCase{"scan_sighup", kScanLines, SIGHUP, kLinesWhole, true},
+        StopCase{"summary_sigterm",
+                 {"scan", "--summary", "-j", "2", "1", "2^40-1"},
+                 SIGTERM,
+                 "modarith: interrompu avant la fin ; pas de résumé\n",
+                 false},
+        StopCase{"orders_sigterm", {"orders", "10^6"}, SIGTERM, kLinesWhole, true},
+        StopCase{"orders_cycles_sigint", {"orders", "--cycles", "10^4"}, SIGINT, kLinesWhole, true},
+        StopCase{
+            "primroot_all_sighup", {"primroot", "--all", "9999991"}, SIGHUP, kLinesWhole, true},
+        StopCase{"stats_sighup",
+                 {"stats", "-q", "-j", "2", "2^40-1"},
+                 SIGHUP,
+                 "modarith: interrompu avant la fin ; rien n'est écrit\n",
+                 false}),
     [](const testing::TestParamInfo<StopCase>& run) { return std::string(run.param.name); });
 
 TEST(IgnoredSigint, StaysIgnoredAndTheRunCompletes) {
