@@ -66,6 +66,8 @@ class Writer {
   // Flushes, then closes the descriptor; a failed close counts as a failed write. Later text
   // goes nowhere and fails with EBADF. Nothing to do for a writer on a string.
   void close();
+  // The bytes written since the last flush.
+  std::size_t buffered() const { return size_; }
   // False once any write to the destination has failed.
   bool ok() const { return error_ == 0; }
   // The errno of the first failed write, 0 while none has failed.
