@@ -5,9 +5,12 @@
 //
 //   batch_bench --modarith PATH [--base PATH] [--lines N] [--runs N]
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
@@ -15,19 +18,22 @@
 
 #include "median.hpp"
 #include "process.hpp"
+#include "temp_file.hpp"
 
 namespace {
+
+using modarith_testing::TempFile;
 
 struct Measure {
   double seconds = 0;
   long max_rss_kib = 0;
 };
 
-// One run of `path command --batch` on input; ends the benchmark when it fails.
+// One run of `path command --batch` on the file at input; ends the benchmark when it fails.
 Measure measure(const std::string& path, const char* command, const std::string& input) {
   modarith_testing::RunOptions options;
   options.args = {command, "--batch"};
-  options.input = input;
+  options.input_path = input;
   options.output_path = "/dev/null";
   options.timeout = std::chrono::seconds(0);
   const modarith_testing::RunResult run = modarith_testing::run_program(path, options);
@@ -39,36 +45,39 @@ Measure measure(const std::string& path, const char* command, const std::string&
   return {run.seconds, run.max_rss_kib};
 }
 
+// A file of count lines, made by line(rng), written in blocks so that the benchmark stays
+// small: the child of a fork counts its parent's pages in its peak memory.
+template <typename Line>
+std::unique_ptr<TempFile> file_of(std::size_t count, Line line) {
+  auto file = std::make_unique<TempFile>();
+  std::mt19937_64 rng(20261225);
+  std::string block;
+  for (std::size_t i = 0; i < count; ++i) {
+    block += line(rng);
+    if (block.size() >= (1 << 16) || i + 1 == count) {
+      if (write(file->fd(), block.data(), block.size()) != static_cast<ssize_t>(block.size())) {
+        std::fprintf(stderr, "cannot write %s\n", file->path().c_str());
+        std::exit(1);
+      }
+      block.clear();
+    }
+  }
+  return file;
+}
+
 // Orders of random units modulo random N < 2^40, so that the arithmetic stays small beside the
 // reading and writing.
-std::string order_queries(std::size_t count) {
-  std::mt19937_64 rng(20261225);
-  std::string text;
-  while (count > 0) {
+std::string order_query(std::mt19937_64& rng) {
+  for (;;) {
     const std::uint64_t n = 3 + rng() % ((std::uint64_t{1} << 40) - 3);
     const std::uint64_t a = 2 + rng() % (n - 2);
-    if (std::gcd(a, n) != 1) continue;
-    text += std::to_string(a) + " " + std::to_string(n) + "\n";
-    --count;
+    if (std::gcd(a, n) == 1) return std::to_string(a) + " " + std::to_string(n) + "\n";
   }
-  return text;
 }
 
 // Random N < 2^48 to factor.
-std::string factor_queries(std::size_t count) {
-  std::mt19937_64 rng(20261226);
-  std::string text;
-  for (std::size_t i = 0; i < count; ++i)
-    text += std::to_string(2 + rng() % ((std::uint64_t{1} << 48) - 2)) + "\n";
-  return text;
-}
-
-// The same line count times.
-std::string repeated(const std::string& line, std::size_t count) {
-  std::string text;
-  text.reserve(line.size() * count);
-  for (std::size_t i = 0; i < count; ++i) text += line;
-  return text;
+std::string factor_query(std::mt19937_64& rng) {
+  return std::to_string(2 + rng() % ((std::uint64_t{1} << 48) - 2)) + "\n";
 }
 
 }  // namespace
@@ -98,13 +107,14 @@ int main(int argc, char** argv) {
               base.empty() ? "" : ", beside the base build");
   const struct {
     const char* command;
-    std::string input;
-  } loads[] = {{"order", order_queries(lines)}, {"factor", factor_queries(lines)}};
+    std::string (*line)(std::mt19937_64&);
+  } loads[] = {{"order", order_query}, {"factor", factor_query}};
   for (const auto& load : loads) {
+    const auto input = file_of(lines, load.line);
     std::vector<double> ours, theirs;
     for (int r = 0; r < runs; ++r) {
-      ours.push_back(measure(modarith, load.command, load.input).seconds);
-      if (!base.empty()) theirs.push_back(measure(base, load.command, load.input).seconds);
+      ours.push_back(measure(modarith, load.command, input->path()).seconds);
+      if (!base.empty()) theirs.push_back(measure(base, load.command, input->path()).seconds);
     }
     const double t = modarith_testing::median(ours);
     std::printf("  %-8s modarith %8.3f s", load.command, t);
@@ -117,10 +127,11 @@ int main(int argc, char** argv) {
 
   std::printf("peak memory of order --batch (resident, KiB)\n");
   for (const std::size_t count : {std::size_t{100000}, std::size_t{10000000}}) {
-    const std::string input = repeated("3 100\n", count);
+    const auto input = file_of(count, [](std::mt19937_64&) { return std::string("3 100\n"); });
     std::printf("  %9zu lines   modarith %8ld", count,
-                measure(modarith, "order", input).max_rss_kib);
-    if (!base.empty()) std::printf("   base %8ld", measure(base, "order", input).max_rss_kib);
+                measure(modarith, "order", input->path()).max_rss_kib);
+    if (!base.empty())
+      std::printf("   base %8ld", measure(base, "order", input->path()).max_rss_kib);
     std::printf("\n");
   }
   return 0;
