@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -210,7 +210,16 @@ void error_line(Session& session, std::string_view message) {
 // Output goes out in blocks of this size, or sooner after this much time: a fast batch costs
 // few writes, and a reader still sees each answer soon after it is computed.
 constexpr std::size_t output_block = std::size_t{1} << 16;
-constexpr auto output_delay = std::chrono::milliseconds(5);
+constexpr long output_delay_ns = 5'000'000;
+
+// Nanoseconds on a clock read once per query: the coarse one costs a few nanoseconds where
+// the precise one costs a few percent of a fast batch, and its few milliseconds of resolution
+// are enough here.
+long long coarse_now_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 void run_batch(Session& session, const CommandDefinition& definition) {
   session.quiet = true;
@@ -222,10 +231,10 @@ void run_batch(Session& session, const CommandDefinition& definition) {
   const std::unique_ptr<ByteSource> source =
       standard_input ? descriptor_source(STDIN_FILENO, signals->wake_fd())
                      : stream_source(session.in);
-  auto last_flush = std::chrono::steady_clock::now();
+  long long last_flush = coarse_now_ns();
   auto flush = [&] {
     session.out.flush();
-    last_flush = std::chrono::steady_clock::now();
+    last_flush = coarse_now_ns();
   };
   // Hand the answers over before waiting for more questions, so that a program talking to
   // the explorer through pipes gets each answer.
@@ -235,8 +244,7 @@ void run_batch(Session& session, const CommandDefinition& definition) {
   long number = 0;
   const std::size_t arity = definition.arguments.size();
   while (session.out.ok()) {
-    if (session.out.buffered() >= output_block ||
-        std::chrono::steady_clock::now() - last_flush >= output_delay)
+    if (session.out.buffered() >= output_block || coarse_now_ns() - last_flush >= output_delay_ns)
       flush();
     const LineReader::Got got = reader.next(line);
     if (stop_requested() || got == LineReader::Got::end) break;
