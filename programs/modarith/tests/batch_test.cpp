@@ -134,8 +134,12 @@ class Piped {
       const int in = options.input_path != nullptr ? open(options.input_path, O_RDONLY) : to[0];
       dup2(in, 0);
       dup2(from[1], 1);
-      signal(SIGPIPE, SIG_DFL);
+      // The signals a shell or a test runner may have left ignored or blocked.
+      for (int sig : {SIGPIPE, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
       signal(SIGINT, options.ignore_sigint ? SIG_IGN : SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       execl(PROGRAM, PROGRAM, "order", "--batch", static_cast<char*>(nullptr));
       _exit(127);
     }
