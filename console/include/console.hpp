@@ -69,6 +69,8 @@ class Writer {
   // Forgets the text after the last newline not yet flushed: the unfinished line of a result
   // whose computation failed.
   void drop_unfinished_line();
+  // The bytes written since the last flush.
+  std::size_t buffered() const { return size_; }
   // False once any write to the destination has failed.
   bool ok() const { return error_ == 0; }
   // The errno of the first failed write, 0 while none has failed.

@@ -1,11 +1,18 @@
 #include "explorer.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <ctime>
+#include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "batch.hpp"
+#include "interrupt.hpp"
 #include "text.hpp"
 
 namespace explorer {
@@ -87,16 +94,20 @@ class Help : public CLI::FormatterBase {
   }
 };
 
-// Blank-separated words of a line.
-void split(const std::string& line, Numbers& words) {
+// Blank-separated words of a line, at most most of them kept; returns how many there are.
+std::size_t split(const std::string& line, Numbers& words,
+                  std::size_t most = std::numeric_limits<std::size_t>::max()) {
   words.clear();
+  std::size_t count = 0;
   std::size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
     std::size_t start = i;
     while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
+    if (i == start) continue;
+    if (++count <= most) words.push_back(line.substr(start, i - start));
   }
+  return count;
 }
 
 // "« order » attend 2 nombres (A N)"
@@ -214,29 +225,70 @@ void error_line(Session& session, std::string_view message) {
   session.err.flush();
 }
 
+// Output goes out in blocks of this size, or sooner after this much time: a fast batch costs
+// few writes, and a reader still sees each answer soon after it is computed.
+constexpr std::size_t output_block = std::size_t{1} << 16;
+constexpr long output_delay_ns = 5'000'000;
+
+// Nanoseconds on a clock read once per query: the coarse one costs a few nanoseconds where
+// the precise one costs a few percent of a fast batch, and its few milliseconds of resolution
+// are enough here.
+long long coarse_now_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 void run_batch(Session& session, const CommandDefinition& definition) {
   session.quiet = true;
+  // The program's own standard input is read by read(2), which tells a failed read or a
+  // non-blocking pipe from the end of the input; the tests hand over a stream.
+  const bool standard_input = &session.in == &std::cin;
+  std::optional<InterruptGuard> signals;
+  if (standard_input) signals.emplace();
+  const std::unique_ptr<ByteSource> source =
+      standard_input ? descriptor_source(STDIN_FILENO, InterruptGuard::wake_fd())
+                     : stream_source(session.in);
+  long long last_flush = coarse_now_ns();
+  auto flush = [&] {
+    session.out.flush();
+    last_flush = coarse_now_ns();
+  };
+  // Hand the answers over before waiting for more questions, so that a program talking to
+  // the explorer through pipes gets each answer.
+  LineReader reader(*source, flush);
   std::string line;
   Numbers words;
   long number = 0;
-  for (;;) {
-    // Hand the answers over before waiting for more questions, so that a program talking to
-    // the explorer through pipes gets each answer.
-    if (session.in.rdbuf()->in_avail() <= 0) session.out.flush();
-    if (!session.out.ok() || !std::getline(session.in, line)) break;
+  const std::size_t arity = definition.arguments.size();
+  while (session.out.ok()) {
+    if (session.out.buffered() >= output_block || coarse_now_ns() - last_flush >= output_delay_ns)
+      flush();
+    const LineReader::Got got = reader.next(line);
+    if (InterruptGuard::interrupted() || got == LineReader::Got::end) break;
+    if (got == LineReader::Got::failed) {
+      flush();
+      error_line(session,
+                 "lecture de l'entrée standard impossible : " + read_error_text(reader.error()));
+      session.raise(exit_bad_input);
+      break;
+    }
     ++number;
-    split(line, words);
-    if (words.empty()) continue;
     try {
-      if (words.size() != definition.arguments.size())
-        throw InputError(arity_text(definition) + ", la ligne en a " +
-                         std::to_string(words.size()));
+      if (got == LineReader::Got::too_long)
+        throw InputError("ligne trop longue : plus de " + pretty(longest_line) + " octets");
+      const std::size_t count = split(line, words, arity + 1);
+      if (count == 0) continue;
+      if (count != arity)
+        throw InputError(arity_text(definition) + ", la ligne en a " + std::to_string(count));
       definition.query(session, words);
     } catch (const InputError& e) {
       session.out << "erreur: ligne " << number << " : " << e.what() << '\n';
       session.raise(exit_bad_input);
     }
   }
+  // A stopping signal: the answers so far are flushed, and the program then dies by it.
+  if (InterruptGuard::interrupted()) flush();
 }
 
 struct Command {

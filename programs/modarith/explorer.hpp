@@ -34,7 +34,10 @@
 //
 // - Every command gets -q/--quiet (s.quiet: the one-line result only) and, unless its
 //   CommandDefinition has batch = false, --batch (one query per line of standard input, blank lines
-//   skipped, each answered in the quiet form; s.quiet and s.batch are then both set).
+//   skipped, each answered in the quiet form; s.quiet and s.batch are then both set). A line past
+//   2^20 bytes is refused as bad input; a standard input that cannot be read ends the batch with
+//   one line on standard error and status 2; SIGINT, SIGTERM and SIGHUP end it between two
+//   queries, after their answers are flushed, by the same signal (interrupt.hpp).
 // - Parse and check every number before writing anything: an InputError thrown by the query
 //   becomes one line on standard error and exit status 2 (in --batch, a line "erreur: ligne L :
 //   ..." on standard output, and the run goes on).
@@ -62,7 +65,7 @@ namespace explorer {
 // Exit statuses.
 inline constexpr int exit_ok = 0;
 inline constexpr int exit_write_failure = 1;  // set by console::finish()
-inline constexpr int exit_bad_input = 2;
+inline constexpr int exit_bad_input = 2;      // also a standard input --batch cannot read
 inline constexpr int exit_check_failed = 3;
 // Memory, or a computing thread, that the system would not give: one French line on standard
 // error.

@@ -173,14 +173,55 @@ std::string decimal(u128 value) {
   return s;
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence of a non-ASCII character at the start of text, or 0
+// (a stray continuation byte, an overlong form, a surrogate, a code point past U+10FFFF).
+std::size_t utf8_length(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xbf;  // the second byte's range
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    if (lead == 0xe0) low = 0xa0;
+    if (lead == 0xed) high = 0x9f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;
+  }
+  if (length == 0 || text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (byte(i) < 0x80 || byte(i) > 0xbf) return 0;
+  return length;
+}
+
+}  // namespace
+
 std::string safe_text(std::string_view text) {
   constexpr std::size_t longest = 60;
+  const char* digits = "0123456789abcdef";
   std::string s;
-  for (std::size_t i = 0; i < text.size() && i < longest; ++i) {
+  std::size_t i = 0;
+  while (i < text.size() && i < longest) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    s += (c >= 0x20 && c < 0x7f) ? text[i] : '?';
+    if (c < 0x80) {
+      s += (c >= 0x20 && c < 0x7f) ? text[i] : '?';
+      ++i;
+    } else if (std::size_t length = utf8_length(text.substr(i)); length > 0) {
+      s.append(text.substr(i, length));
+      i += length;
+    } else {
+      s += "\\x";
+      s += digits[c >> 4];
+      s += digits[c & 15];
+      ++i;
+    }
   }
-  if (text.size() > longest) s += "…";
+  if (i < text.size()) s += "…";
   return s;
 }
 

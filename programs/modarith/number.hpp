@@ -34,8 +34,9 @@ struct SignedValue {
 // Decimal digits of value.
 std::string decimal(u128 value);
 
-// text made safe to quote in a message: control and non-ASCII bytes become '?', and a long text
-// is cut with "…".
+// text made safe to quote in a message: control characters become '?', other characters stay as
+// they are, a byte that is not part of valid UTF-8 becomes \xNN, and a longer text is cut
+// with "…" after its first 60 bytes (never inside a character).
 std::string safe_text(std::string_view text);
 
 }  // namespace explorer

@@ -15,20 +15,6 @@ namespace explorer {
 
 namespace {
 
-// The signals that stop a range, each with the action it had before the guard.
-constexpr int stopping_signals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::size_t stopping_count = std::size(stopping_signals);
-struct sigaction previous_actions[stopping_count];
-bool caught[stopping_count];
-
-// Read by every computing thread, set from a handler: it has to be lock-free.
-std::atomic<int> stopping_signal{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-
-extern "C" void on_stopping_signal(int signal) {
-  stopping_signal.store(signal, std::memory_order_relaxed);
-}
-
 // "1 234 567" is too wide for a status line: 1,2·10^6 style, three significant digits.
 void write_rate(console::Writer& err, double rate) {
   if (rate < 1000) {
@@ -58,46 +44,6 @@ unsigned available_threads() {
   }
   const long n = sysconf(_SC_NPROCESSORS_ONLN);
   return n > 0 ? static_cast<unsigned>(n) : 1u;
-}
-
-InterruptGuard::InterruptGuard() {
-  stopping_signal = 0;
-  struct sigaction action {};
-  action.sa_handler = on_stopping_signal;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t k = 0; k < stopping_count; ++k) {
-    sigaction(stopping_signals[k], nullptr, &previous_actions[k]);
-    // A script that started us with the signal ignored means it to stay so.
-    caught[k] = previous_actions[k].sa_handler != SIG_IGN;
-    if (caught[k]) sigaction(stopping_signals[k], &action, nullptr);
-  }
-}
-
-InterruptGuard::~InterruptGuard() {
-  for (std::size_t k = 0; k < stopping_count; ++k)
-    if (caught[k]) sigaction(stopping_signals[k], &previous_actions[k], nullptr);
-}
-
-bool InterruptGuard::interrupted() {
-  return stopping_signal.load(std::memory_order_relaxed) != 0;
-}
-
-int InterruptGuard::signal() {
-  return stopping_signal.load(std::memory_order_relaxed);
-}
-
-bool stop_between_lines(Session& s) {
-  if (!InterruptGuard::interrupted()) return false;
-  s.out.drop_unfinished_line();
-  s.err << "modarith: interrompu ; les lignes écrites sont complètes\n";
-  s.err.flush();
-  s.raise(InterruptGuard::status());
-  return true;
-}
-
-void die_by_stopping_signal() {
-  const int signal = stopping_signal.load();
-  if (signal != 0) console::raise_default(signal);
 }
 
 void Workers::join() {

@@ -18,6 +18,7 @@
 
 #include "console.hpp"
 #include "explorer.hpp"
+#include "interrupt.hpp"
 
 namespace explorer {
 
@@ -27,33 +28,6 @@ void add_threads_option(CLI::App& command, unsigned& threads);
 
 // The number of processors this process may run on (its affinity mask), at least 1.
 unsigned available_threads();
-
-// Ctrl-C, SIGTERM or SIGHUP during a range: from construction to destruction each only sets a
-// flag, which the run polls between blocks, so that the lines already written stay whole. A
-// signal ignored at construction (a background job) stays ignored. The previous handlers come
-// back afterwards.
-class InterruptGuard {
- public:
-  InterruptGuard();
-  ~InterruptGuard();
-  InterruptGuard(const InterruptGuard&) = delete;
-  InterruptGuard& operator=(const InterruptGuard&) = delete;
-  static bool interrupted();
-  // The signal that stopped the run, 0 while none has.
-  static int signal();
-  // The exit status of a run that signal() stopped: 128 + its number.
-  static int status() { return 128 + signal(); }
-};
-
-// Once the output of a run stopped by a signal is flushed: that signal's default action again,
-// and the signal raised, so that the caller (a shell loop) sees a death by it. Returns at once
-// when no signal stopped a run.
-void die_by_stopping_signal();
-
-// For a command that writes many lines under an InterruptGuard, asked between two items: true
-// once a stopping signal has come, after the unfinished line of s.out is dropped, the stop said
-// on standard error and its status raised; the command then returns.
-bool stop_between_lines(Session& s);
 
 // The computing threads of a run. Whatever way the run is left (its end, an exception in the
 // calling thread), stop() is called and every thread joined, so that none outlives the state

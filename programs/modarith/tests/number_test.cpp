@@ -113,8 +113,31 @@ TEST(ParseNumber, DecimalAndSafeText) {
   EXPECT_EQ(explorer::decimal(0), "0");
   EXPECT_EQ(explorer::decimal(u128_max), "340282366920938463463374607431768211455");
   EXPECT_EQ(explorer::safe_text("2^61-1"), "2^61-1");
-  EXPECT_EQ(explorer::safe_text("a\tb\xc3\xa9"), "a?b??");
+  EXPECT_EQ(explorer::safe_text("a\tb\xc3\xa9"), "a?bé");
   EXPECT_EQ(explorer::safe_text(std::string(70, '7')), std::string(60, '7') + "…");
+}
+
+// Valid UTF-8 is quoted as it is; every byte of anything else as \xNN.
+TEST(ParseNumber, SafeTextOfBytesBeyondAscii) {
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {"−3", "−3"},                                  // U+2212, the minus sign
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},      // four bytes
+      {"\xef\xbf\xbf", "\xef\xbf\xbf"},              // U+FFFF, the last of three
+      {"\xe9t\xe9", "\\xe9t\\xe9"},                  // Latin-1
+      {"\x80", "\\x80"},                             // a lone continuation
+      {"\xc0\xaf", "\\xc0\\xaf"},                    // overlong '/'
+      {"\xe0\x80\xaf", "\\xe0\\x80\\xaf"},           // overlong, three bytes
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
+      {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
+      {"9\xe2\x82", "9\\xe2\\x82"},                  // cut short by the end
+      {"\xff", "\\xff"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(explorer::safe_text(c.text), c.shown) << c.shown;
+  // The cut falls after a whole character.
+  EXPECT_EQ(explorer::safe_text(std::string(59, '7') + "\xc3\xa9" + "8"),
+            std::string(59, '7') + "\xc3\xa9" + "…");
 }
 
 }  // namespace
