@@ -113,20 +113,8 @@ LineReader::Got LineReader::next(std::string& line) {
 }
 
 std::string read_error_text(int error) {
-  switch (error) {
-    case EISDIR:
-      return "c'est un répertoire";
-    case EBADF:
-      return "elle est fermée";
-    case EIO:
-      return "erreur d'entrée-sortie du périphérique";
-    case EACCES:
-      return "permission refusée";
-    case ENOMEM:
-      return "mémoire insuffisante";
-    default:
-      return console::french_error(error);
-  }
+  // A closed standard input is said as such; the rest as any system error is.
+  return error == EBADF ? "elle est fermée" : console::french_error(error);
 }
 
 }  // namespace explorer
