@@ -118,15 +118,22 @@ class Layout {
   std::size_t last_pad_ = 0;
 };
 
-// How many of row's pieces are like items of a table, numbers or parenthesised tuples such as
-// "(3 20)", before an ellipsis that ends the shown part; 0 when the row is not such a list.
+// An item of a table: a number, or a short parenthesised tuple such as "(3 20)".
+bool is_cell(const Words& piece) {
+  if (piece.size() == 1) return piece[0].find_first_not_of("0123456789") == std::string_view::npos;
+  if (piece.size() > 3 || !piece.front().starts_with('(') || !piece.back().ends_with(')'))
+    return false;
+  for (const std::string_view w : piece)
+    if (is_break_operator(w)) return false;
+  return true;
+}
+
+// How many of row's pieces are items of a table before an ellipsis that ends the shown part; 0
+// when the row is not such a list.
 std::size_t table_cells(const std::vector<Words>& row) {
   std::size_t cells = 0;
-  while (cells < row.size() && row[cells].front() != "…") {
-    const char c = row[cells].front().front();
-    if (c != '(' && (c < '0' || c > '9')) return 0;
-    ++cells;
-  }
+  for (; cells < row.size() && row[cells].front() != "…"; ++cells)
+    if (!is_cell(row[cells])) return 0;
   return cells >= 2 ? cells : 0;
 }
 
