@@ -13,7 +13,8 @@ using Words = std::vector<std::string_view>;
 
 // How strongly words hold together, from the most to the least: every rule of wrap_text and
 // the parentheses; the same but a line may start at a relation (= ≡ ≅ …); the parentheses and
-// what no line may start with; only the latter and "(mod N)".
+// what no line may start with; only the latter, and "(mod N)" kept whole but apart from what it
+// qualifies.
 enum class Glue { all, formula, groups, least };
 
 Glue weaker(Glue g) {
@@ -39,8 +40,8 @@ std::vector<Words> pieces(const Words& words, Glue glue) {
   int depth = 0;
   for (const std::string_view word : words) {
     const bool op = is_break_operator(word) || word == "‖" || word == "∤";
-    bool hold = is_closing(word) || word == "(mod" || glue_next;
-    if (glue != Glue::least) hold = hold || depth > 0;
+    bool hold = is_closing(word) || glue_next;
+    if (glue != Glue::least) hold = hold || depth > 0 || word == "(mod";
     if (glue == Glue::all) hold = hold || quoted || op;
     if (glue == Glue::formula) hold = hold || quoted || (op && !is_relation(word));
     if (!out.empty() && hold)

@@ -1,14 +1,14 @@
-// The explained text at a width: every line fits, by display width, save a lone word longer
-// than the width; the words are those of the unwrapped text; the breaks keep formulas, "(mod N)"
-// and French punctuation whole; the width comes from --width, else COLUMNS, else 80.
+// The commands' explained texts at a width: every line fits, by display width, save a lone word
+// longer than the width; the words are those of the unwrapped text; the width comes from
+// --width, else COLUMNS. Where the breaks fall is text_test.cpp's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "explained.hpp"
 #include "explorer_run.hpp"
 #include "program_run.hpp"
 #include "text.hpp"
@@ -16,7 +16,6 @@
 namespace {
 
 using explorer::columns;
-using explorer::wrap_explained;
 using explorer_test::lines;
 
 std::vector<std::string> words(const std::string& text) {
@@ -35,12 +34,19 @@ bool lone_word(const std::string& line) {
 }
 
 const std::vector<std::vector<std::string>> kQueries = {
-    {"order", "3", "100"},        {"dlog", "2", "7", "15"},
-    {"primroot", "40487^2"},      {"factor", "2^64-59"},
-    {"factor", "2^64-1"},         {"dlog", "5", "7", "10^12+39"},
-    {"dlog", "5", "7", "10^6+3"}, {"jacobi", "2^64-1", "2^64-59"},
-    {"structure", "720720"},      {"orders", "100"},
-    {"primroot", "--all", "50"},  {"scan", "--records", "1", "3000"},
+    {"order", "3", "100"},
+    {"dlog", "2", "7", "15"},
+    {"primroot", "40487^2"},
+    {"factor", "2^64-59"},
+    {"factor", "2^64-1"},
+    {"dlog", "5", "7", "10^12+39"},
+    {"dlog", "5", "7", "10^6+3"},
+    {"dlog", "3", "1000",
+     "576460752303424907"},  // index calculus and its relations {"jacobi", "2^64-1", "2^64-59"},
+    {"structure", "720720"},
+    {"orders", "100"},
+    {"primroot", "--all", "50"},
+    {"scan", "--records", "1", "3000"},
 };
 
 TEST(Width, EveryLineFitsAndTheWordsAreThoseUnwrapped) {
@@ -69,41 +75,6 @@ TEST(Width, TheShortFormsAreNeverWrapped) {
   const auto o = explorer_test::run({"structure", "-q", "--width", "10", "720720"});
   EXPECT_EQ(lines(o.out).size(), 1u) << o.out;
 }
-
-struct WrapCase {
-  const char* line;
-  std::size_t width;
-  const char* expected;
-};
-
-class Wrap : public testing::TestWithParam<WrapCase> {};
-
-TEST_P(Wrap, Breaks) {
-  EXPECT_EQ(wrap_explained(GetParam().line, GetParam().width), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Wrap,
-    testing::Values(
-        // A line that fits, and any line at width 0, stay as they are, blanks and all.
-        WrapCase{"  a  b", 6, "  a  b"}, WrapCase{"un deux trois", 0, "un deux trois"},
-        // The continuation goes under the text after a short label…
-        WrapCase{"chiffre 1 : un deux trois quatre cinq six", 32,
-                 "chiffre 1 : un deux trois quatre\n            cinq six"},
-        // …else two columns right of the line's indent; the label's colon inside parentheses
-        // does not count.
-        WrapCase{"  un deux trois quatre", 12, "  un deux\n    trois\n    quatre"},
-        WrapCase{"p (test : un deux) trois", 12, "p (test : un\n  deux)\n  trois"},
-        // A formula and "(mod N)" move whole; French punctuation stays with the word before.
-        WrapCase{"donc 3^20 ≡ 1 (mod 100) ; fin", 22, "donc\n  3^20 ≡ 1 (mod 100) ;\n  fin"},
-        WrapCase{"a b c x ≡ 1 (mod 100)", 18, "a b c\n  x ≡ 1 (mod 100)"},
-        // A formula longer than the line breaks before a relation first, then where it must.
-        WrapCase{"a · b · c = d · e", 12, "a · b · c\n  = d · e"},
-        // A word longer than the width stands alone.
-        WrapCase{"x 123456789012 y", 8, "x\n  123456789012\n  y"},
-        // A list of numbers or pairs becomes aligned columns, under the list's own indent.
-        WrapCase{"  (0 1) (2 53) (13 4) (1 9)", 16, "  (0 1)  (2 53)\n  (13 4) (1 9)"},
-        WrapCase{"  1 22 333 4 … (9 pas)", 12, "  1   22\n  333 4 …\n  (9 pas)"}));
 
 // The width a user does not give: COLUMNS, and --width before it.
 TEST(WidthProgram, ColumnsUnlessWidthIsGiven) {
