@@ -193,10 +193,13 @@ void ExplainedWriter::take(std::string_view text) {
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos;
          start = end + 1) {
-      if (pending_.empty()) {
-        target_ << wrap_explained(text.substr(start, end - start), width_) << '\n';
+      const std::string_view line = text.substr(start, end - start);
+      if (pending_.empty() && columns(line) <= width_) {
+        target_ << line << '\n';  // most lines: no copy
+      } else if (pending_.empty()) {
+        target_ << wrap_explained(line, width_) << '\n';
       } else {
-        pending_.append(text.substr(start, end - start));
+        pending_.append(line);
         target_ << wrap_explained(pending_, width_) << '\n';
         pending_.clear();
       }
