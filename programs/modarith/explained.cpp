@@ -186,7 +186,9 @@ ExplainedWriter::ExplainedWriter(console::Writer& target, const std::size_t& wid
     : target_(target), width_(width), writer_([this](std::string_view text) { take(text); }) {}
 
 void ExplainedWriter::take(std::string_view text) {
-  if (width_ == 0) {
+  if (text.empty()) {
+    // A flush with nothing new (its view may hold no buffer at all).
+  } else if (width_ == 0) {
     target_ << pending_ << text;
     pending_.clear();
   } else {
