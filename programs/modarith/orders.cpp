@@ -176,9 +176,9 @@ void explain(Session& s, const Result& r, bool cycles) {
     out << "\nU(" << n << ") n'est pas cyclique : aucun élément n'atteint l'ordre φ(" << n
         << ") = " << phi << ", le plus grand ordre est λ(" << n << ") = " << lambda << ".\n";
   }
-  out << "\nVérification, par des puissances calculées à part : pour chaque unité a d'ordre k,\n"
+  out << "\nVérification, par des puissances calculées à part : pour chaque unité a d'ordre k, "
          "a^k ≡ 1 et a^(k/q) ≢ 1 pour tout premier q | k"
-      << (cycles ? ",\net k est la longueur de son cycle" : "") << " : "
+      << (cycles ? ", et k est la longueur de son cycle" : "") << " : "
       << (ok ? "tous justes" : "erreur");
   s.end_result(ok);
 }
