@@ -33,6 +33,7 @@ int depth_change(std::string_view word) {
   return d;
 }
 
+// words in the pieces that glue keeps whole, in order.
 std::vector<Words> pieces(const Words& words, Glue glue) {
   std::vector<Words> out;
   bool glue_next = false;
