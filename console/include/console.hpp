@@ -22,6 +22,9 @@ class Writer {
   explicit Writer(int fd);
   // Appends to a string instead (for tests); such a writer never fails.
   explicit Writer(std::string& into);
+  // Hands each flushed text to sink instead (a filter in front of another writer); such a
+  // writer never fails.
+  explicit Writer(std::function<void(std::string_view)> sink);
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
@@ -97,6 +100,7 @@ class Writer {
   std::size_t capacity_ = 0;
   int fd_ = -1;
   std::string* into_ = nullptr;
+  std::function<void(std::string_view)> sink_;
   int error_ = 0;
 };
 

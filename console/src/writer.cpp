@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <utility>
 
 #include "console.hpp"
 
@@ -16,6 +17,8 @@ constexpr std::size_t kInitialCapacity = 1 << 19;
 Writer::Writer(int fd) : fd_(fd) {}
 
 Writer::Writer(std::string& into) : into_(&into) {}
+
+Writer::Writer(std::function<void(std::string_view)> sink) : sink_(std::move(sink)) {}
 
 void Writer::grow(std::size_t n) {
   std::size_t capacity = std::max({kInitialCapacity, 2 * capacity_, size_ + n});
@@ -64,6 +67,8 @@ void Writer::flush() {
   std::string_view rest(data_.get(), size_);
   if (into_ != nullptr) {
     into_->append(rest);
+  } else if (sink_) {
+    sink_(rest);
   } else {
     while (!rest.empty() && error_ == 0) {
       ssize_t written = ::write(fd_, rest.data(), rest.size());

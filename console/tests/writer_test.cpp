@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "console.hpp"
 #include "temp_file.hpp"
@@ -127,6 +128,21 @@ TEST(Writer, TextLinesAndCharactersInOrder) {
   EXPECT_EQ(text, "ab c 5\n\n\nmoiti\xc3\xa9");
   w.flush();
   EXPECT_EQ(text, "ab c 5\n\n\nmoiti\xc3\xa9") << "a flush sends each text once";
+  EXPECT_TRUE(w.ok());
+}
+
+TEST(Writer, ASinkGetsEachFlushOnceAndNothingElse) {
+  std::vector<std::string> flushed;
+  console::Writer w([&flushed](std::string_view text) { flushed.emplace_back(text); });
+  w << "un\nde";
+  EXPECT_TRUE(flushed.empty()) << "nothing reaches the sink before flush";
+  w.flush();
+  w << "ux\n";
+  w.flush();
+  w.close();  // no descriptor: nothing to close, and the writer stays usable
+  w << "fin";
+  w.flush();
+  EXPECT_EQ(flushed, (std::vector<std::string>{"un\nde", "ux\n", "fin"}));
   EXPECT_TRUE(w.ok());
 }
 

@@ -1,8 +1,12 @@
 #include "explorer.hpp"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -12,11 +16,27 @@
 #include <vector>
 
 #include "batch.hpp"
+#include "explained.hpp"
 #include "interrupt.hpp"
 #include "text.hpp"
 
 namespace explorer {
 namespace {
+
+// COLUMNS when it holds a width, else the terminal's when standard output is one, else 80.
+std::size_t terminal_width() {
+  if (const char* columns = std::getenv("COLUMNS")) {
+    std::size_t value = 0;
+    const char* end = columns + std::strlen(columns);
+    if (auto [at, ec] = std::from_chars(columns, end, value);
+        ec == std::errc() && at == end && value > 0)
+      return value;
+  }
+  winsize size{};
+  if (isatty(STDOUT_FILENO) == 1 && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+    return size.ws_col;
+  return 80;
+}
 
 std::string option_names(const CLI::Option* opt) {
   std::string names = opt->get_name(false, true);
@@ -309,6 +329,10 @@ CLI::App* add_command(CLI::App& app, Session& session, CommandDefinition definit
     command->positionals.push_back(
         sub->add_option(s.arguments[i].name, command->texts[i], s.arguments[i].description));
   sub->add_flag("-q,--quiet", session.quiet, "seulement le résultat, sous sa forme courte");
+  sub->add_option("--width", session.width,
+                  "la largeur des explications en colonnes (0 : aucune coupure) ; par défaut "
+                  "COLUMNS, sinon celle du terminal, sinon 80")
+      ->transform(number_value("--width", 0, 1 << 20));
   if (s.batch)
     sub->add_flag("--batch", session.batch,
                   "lit une requête par ligne sur l'entrée standard (les nombres de la "
@@ -409,7 +433,10 @@ std::string pretty(u64 value) {
 
 int run(int argc, const char* const* argv, console::Writer& out, console::Writer& err,
         std::istream& in, const std::function<void(CLI::App&, Session&)>& add_commands) {
-  Session session{out, err, in, false, false, exit_ok, {}};
+  std::size_t wrap_width = 0;  // none for the help, the errors and the quiet forms
+  ExplainedWriter text(out, wrap_width);
+  Session session{text.writer(), err, in, false, false, exit_ok, {}};
+  session.width = terminal_width();
   CLI::App app(
       "modarith : le groupe des unités U(N) modulo N, pour tout 2 ≤ N < 2^64, chaque "
       "étape expliquée et chaque résultat vérifié.",
@@ -449,20 +476,22 @@ int run(int argc, const char* const* argv, console::Writer& out, console::Writer
     error_line(session, "commande manquante ; les commandes sont : " + command_list(app));
     return exit_bad_input;
   }
+  if (!session.quiet && !session.batch) wrap_width = session.width;
   try {
     session.selected();
   } catch (const InputError& e) {
     error_line(session, e.what());
     session.raise(exit_bad_input);
   } catch (const ResourceError& e) {
-    out.drop_unfinished_line();
+    text.drop_unfinished_line();
     error_line(session, e.what());
     session.raise(exit_no_resources);
   } catch (const std::bad_alloc&) {
-    out.drop_unfinished_line();
+    text.drop_unfinished_line();
     error_line(session, "mémoire insuffisante pour ce calcul");
     session.raise(exit_no_resources);
   }
+  text.finish();
   return session.status;
 }
 

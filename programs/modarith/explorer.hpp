@@ -32,7 +32,9 @@
 //                  }});
 //   }
 //
-// - Every command gets -q/--quiet (s.quiet: the one-line result only) and, unless its
+// - Every command gets -q/--quiet (s.quiet: the one-line result only), --width N (s.width: the
+//   explained lines are wrapped to N columns as they are written, so no command wraps by hand;
+//   explained.hpp) and, unless its
 //   CommandDefinition has batch = false, --batch (one query per line of standard input, blank lines
 //   skipped, each answered in the quiet form; s.quiet and s.batch are then both set). A line past
 //   2^20 bytes is refused as bad input; a standard input that cannot be read ends the batch with
@@ -98,6 +100,9 @@ struct Session {
   bool batch = false;
   int status = exit_ok;
   std::function<void()> selected;  // the command the parse chose, run after it
+  // Columns of the explained text: --width, else COLUMNS, else the terminal's, else 80; 0 for
+  // lines as they are.
+  std::size_t width = 80;
 
   // Ends a result: when ok is false, writes the marker after it and the status becomes 3.
   void verdict(bool ok) {

@@ -239,7 +239,7 @@ void explain(Session& s, const Query& q) {
         "N est pair : le symbole de Kronecker étend celui de Jacobi par (A/2) = 0 pour A pair, 1 "
         "pour A ≡ ±1 (mod 8), −1 pour A ≡ ±3 (mod 8).";
   }
-  out << wrap_text(about) << '\n';
+  out << about << '\n';
 
   SymbolText steps(q);
   const Result r = solve(q, &steps);
@@ -247,11 +247,9 @@ void explain(Session& s, const Query& q) {
   steps.write(out);
 
   out << '\n'
-      << wrap_text(odd_prime(q) ? "Vérification par le critère d'Euler, une puissance calculée à "
-                                  "part :"
-                                : "Vérification par les facteurs premiers de N, chacun par le "
-                                  "critère d'Euler (une puissance calculée à part) ou, pour 2, "
-                                  "par A mod 8 :")
+      << (odd_prime(q) ? "Vérification par le critère d'Euler, une puissance calculée à part :"
+                       : "Vérification par les facteurs premiers de N, chacun par le critère "
+                         "d'Euler (une puissance calculée à part) ou, pour 2, par A mod 8 :")
       << '\n';
   write_check(out, q, r.check);
   out << '\n' << name << ' ' << symbol_text(a, q.n) << " : " << value_text(r.symbol);

@@ -18,12 +18,13 @@ namespace {
 constexpr u64 orders_limit = 1000000;
 constexpr u64 cycles_limit = 10000;
 
-// Items separated by blanks, as many on a line as fit in 80 columns.
+// Items separated by blanks, as many on a line as fit in the explanations' width (80 when they
+// are not wrapped, so that each line ends before the list does).
 class Filler {
  public:
-  explicit Filler(console::Writer& out) : out_(out) {}
+  Filler(console::Writer& out, std::size_t width) : out_(out), width_(width == 0 ? 80 : width) {}
   void put(const std::string& item) {
-    if (used_ > 0 && used_ + 1 + item.size() > 80) {
+    if (used_ > 0 && used_ + 1 + item.size() > width_) {
       out_ << '\n';
       used_ = 0;
     }
@@ -37,6 +38,7 @@ class Filler {
 
  private:
   console::Writer& out_;
+  std::size_t width_;
   std::size_t used_ = 0;
 };
 
@@ -134,7 +136,7 @@ void explain(Session& s, const Result& r, bool cycles) {
     }
   }
   out << "\nChaque unité a et son ordre, notés (a ordre) :\n";
-  Filler pairs(out);
+  Filler pairs(out, s.width);
   for (const auto& [a, k] : units) {
     if (stop_between_lines(s)) return;
     pairs.put('(' + std::to_string(a) + ' ' + std::to_string(k) + ')');
@@ -163,7 +165,7 @@ void explain(Session& s, const Result& r, bool cycles) {
     } else {
       out << "ses φ(" << phi << ") = " << generators.size()
           << " générateurs, les éléments d'ordre φ(" << n << ") = " << phi << " :\n";
-      Filler list(out);
+      Filler list(out, s.width);
       for (u64 g : generators) {
         if (stop_between_lines(s)) return;
         list.put(std::to_string(g));
@@ -174,9 +176,9 @@ void explain(Session& s, const Result& r, bool cycles) {
     out << "\nU(" << n << ") n'est pas cyclique : aucun élément n'atteint l'ordre φ(" << n
         << ") = " << phi << ", le plus grand ordre est λ(" << n << ") = " << lambda << ".\n";
   }
-  out << "\nVérification, par des puissances calculées à part : pour chaque unité a d'ordre k,\n"
+  out << "\nVérification, par des puissances calculées à part : pour chaque unité a d'ordre k, "
          "a^k ≡ 1 et a^(k/q) ≢ 1 pour tout premier q | k"
-      << (cycles ? ",\net k est la longueur de son cycle" : "") << " : "
+      << (cycles ? ", et k est la longueur de son cycle" : "") << " : "
       << (ok ? "tous justes" : "erreur");
   s.end_result(ok);
 }

@@ -178,7 +178,7 @@ void smallest_explain(Session& s, const Query& q) {
     out << ')';
   }
   out << ".\nLes x tels que x^(φ/q) ≡ 1 forment un sous-groupe : un produit de candidats qui "
-         "échouent\npour un même q échoue aussi.\n\nCandidats, dans l'ordre :\n";
+         "échouent pour un même q échoue aussi.\n\nCandidats, dans l'ordre :\n";
   SearchText steps(out, phi.value);
   const u64 g = arith64::smallest_primitive_root(n, fn, phi.f, &steps);
 

@@ -19,11 +19,32 @@ bool is_operator(std::string_view word) {
   return false;
 }
 
-bool closes(std::string_view word) {
+}  // namespace
+
+bool is_break_operator(std::string_view word) {
+  return is_operator(word) || word == "(mod";
+}
+
+bool is_closing(std::string_view word) {
   return word.starts_with("»") || word == ";" || word == ":" || word == "!" || word == "?";
 }
 
-}  // namespace
+std::vector<std::string> unbreakable_pieces(const std::vector<std::string_view>& words) {
+  std::vector<std::string> pieces;
+  bool glue_next = false;
+  bool quoted = false;  // inside « … », which stays on one line
+  for (const std::string_view word : words) {
+    const bool op = is_break_operator(word);
+    if (!pieces.empty() && (quoted || glue_next || op || is_closing(word)))
+      pieces.back().append(" ").append(word);
+    else
+      pieces.emplace_back(word);
+    if (word == "«") quoted = true;
+    if (word.starts_with("»")) quoted = false;
+    glue_next = op;
+  }
+  return pieces;
+}
 
 std::string wrap_text(std::string_view text, std::size_t width) {
   std::string out;
@@ -31,26 +52,15 @@ std::string wrap_text(std::string_view text, std::size_t width) {
   while (line_start <= text.size()) {
     std::size_t line_end = text.find('\n', line_start);
     if (line_end == std::string_view::npos) line_end = text.size();
-    // The line's pieces that no break may split.
-    std::vector<std::string> pieces;
-    bool glue_next = false;
-    bool quoted = false;  // inside « … », which stays on one line
+    std::vector<std::string_view> words;
     for (std::size_t start = line_start; start <= line_end;) {
       std::size_t end = text.find(' ', start);
       if (end == std::string_view::npos || end > line_end) end = line_end;
-      const std::string_view word = text.substr(start, end - start);
-      const bool op = is_operator(word) || word == "(mod";
-      if (!pieces.empty() && (quoted || glue_next || op || closes(word)))
-        pieces.back().append(" ").append(word);
-      else
-        pieces.emplace_back(word);
-      if (word == "«") quoted = true;
-      if (word.starts_with("»")) quoted = false;
-      glue_next = op;
+      words.push_back(text.substr(start, end - start));
       start = end + 1;
     }
     std::size_t used = 0;
-    for (const std::string& piece : pieces) {
+    for (const std::string& piece : unbreakable_pieces(words)) {
       if (used > 0 && used + 1 + columns(piece) > width) {
         out += '\n';
         used = 0;

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "arith64/factor.hpp"
 #include "console.hpp"
@@ -18,6 +19,13 @@ std::size_t columns(std::string_view text);
 // do not break: a quotation « … » stays whole, a line starts with none of ; : ! ?, and a
 // formula stays whole around its operators (= ≡ ≤ < × | …) and around "(mod".
 std::string wrap_text(std::string_view text, std::size_t width = 80);
+
+// Whether a line may not break on either side of word: an operator, or "(mod".
+bool is_break_operator(std::string_view word);
+// Whether a line may not start with word: ; : ! ? and a closing ».
+bool is_closing(std::string_view word);
+// words (of one line) joined into the pieces no break may split, by the rules of wrap_text.
+std::vector<std::string> unbreakable_pieces(const std::vector<std::string_view>& words);
 
 // p^e separated by sep: "2^3 · 3^2 · 5" (sep " · ") or "2^3 3^2 5" (sep " "); "1" when empty.
 void write_factorization(console::Writer& out, const arith64::Factorization& f,

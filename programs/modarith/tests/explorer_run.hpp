@@ -20,16 +20,22 @@ struct Outcome {
 
 using AddCommands = std::function<void(CLI::App&, explorer::Session&)>;
 
-// The explorer with the commands add_commands registers, on args and standard input input.
+// The explorer with the commands add_commands registers, on args and standard input input. The
+// explained lines come unwrapped, as with --width 0, unless args give a width: the wrapping has
+// a test of its own.
 inline Outcome run_with(const AddCommands& add_commands, std::vector<std::string> args,
                         const std::string& input = "") {
+  const AddCommands unwrapped = [&add_commands](CLI::App& app, explorer::Session& s) {
+    s.width = 0;
+    add_commands(app, s);
+  };
   Outcome o;
   args.insert(args.begin(), "modarith");
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
   std::istringstream in(input);
   console::Writer out(o.out), err(o.err);
-  o.status = explorer::run(static_cast<int>(argv.size()), argv.data(), out, err, in, add_commands);
+  o.status = explorer::run(static_cast<int>(argv.size()), argv.data(), out, err, in, unwrapped);
   out.flush();
   err.flush();
   return o;

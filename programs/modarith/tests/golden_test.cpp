@@ -142,6 +142,7 @@ class Golden : public ::testing::TestWithParam<Query> {};
 
 TEST_P(Golden, ExplainedTextIsUnchanged) {
   const Query& q = GetParam();
+  unsetenv("COLUMNS");  // the texts at the default width, 80 columns
   RunOptions options;
   options.args = q.args;
   options.input = q.input;

@@ -49,7 +49,8 @@ TEST(RangesOnATerminal, CtrlCKeepsEveryLineWrittenComplete) {
   OutputFile out;
   ASSERT_GE(out.fd(), 0);
   PtyOptions options;
-  options.args = {"scan", "--force", "-j", "3", "1", "2^40-1"};
+  // Wide enough for the heading to stay one line, so the wrapping writer is in the way.
+  options.args = {"scan", "--force", "-j", "3", "--width", "200", "1", "2^40-1"};
   options.output_fd = out.fd();
   PtySession session(PROGRAM, options);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

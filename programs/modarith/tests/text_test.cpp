@@ -1,14 +1,18 @@
 // The help's line breaking: only where the next piece would not fit, never inside a quotation
-// or a formula, never before French punctuation.
+// or a formula, never before French punctuation; and the explained text's, which adds the
+// hanging indent, the parentheses and the tables.
 #include "text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "explained.hpp"
+
 namespace {
 
 using explorer::columns;
+using explorer::wrap_explained;
 using explorer::wrap_text;
 
 struct WrapCase {
@@ -43,6 +47,35 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"premier p < X, et", 10, "premier\np < X, et"},
         // Width counts code points, not bytes: φ, λ and é are one column each.
         WrapCase{"φλé φλé", 7, "φλé φλé"}));
+
+class ExplainedWrap : public testing::TestWithParam<WrapCase> {};
+
+TEST_P(ExplainedWrap, Breaks) {
+  EXPECT_EQ(wrap_explained(GetParam().text, GetParam().width), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExplainedWrap,
+    testing::Values(
+        // A line that fits, and any line at width 0, stay as they are, blanks and all.
+        WrapCase{"  a  b", 6, "  a  b"}, WrapCase{"un deux trois", 0, "un deux trois"},
+        // The continuation goes under the text after a short label…
+        WrapCase{"chiffre 1 : un deux trois quatre cinq six", 32,
+                 "chiffre 1 : un deux trois quatre\n            cinq six"},
+        // …else two columns right of the line's indent; the label's colon inside parentheses
+        // does not count.
+        WrapCase{"  un deux trois quatre", 12, "  un deux\n    trois\n    quatre"},
+        WrapCase{"p (test : un deux) trois", 12, "p (test : un\n  deux)\n  trois"},
+        // A formula and "(mod N)" move whole; French punctuation stays with the word before.
+        WrapCase{"donc 3^20 ≡ 1 (mod 100) ; fin", 22, "donc\n  3^20 ≡ 1 (mod 100) ;\n  fin"},
+        WrapCase{"a b c x ≡ 1 (mod 100)", 18, "a b c\n  x ≡ 1 (mod 100)"},
+        // A formula longer than the line breaks before a relation first, then where it must.
+        WrapCase{"a · b · c = d · e", 12, "a · b · c\n  = d · e"},
+        // A word longer than the width stands alone.
+        WrapCase{"x 123456789012 y", 8, "x\n  123456789012\n  y"},
+        // A list of numbers or pairs becomes aligned columns, under the list's own indent.
+        WrapCase{"  (0 1) (2 53) (13 4) (1 9)", 16, "  (0 1)  (2 53)\n  (13 4) (1 9)"},
+        WrapCase{"  1 22 333 4 … (9 pas)", 12, "  1   22\n  333 4 …\n  (9 pas)"}));
 
 TEST(Columns, CountCodePoints) {
   EXPECT_EQ(columns(""), 0u);
