@@ -82,9 +82,9 @@ class DlogText : public arith64::DlogSteps {
     if (first_) {
       first_ = false;
       out_ << "H^" << m_ << " ≡ 1 : l'ordre de H divise m, H peut être une puissance de G.\n\n"
-           << "Pohlig–Hellman : x mod q^e pour chaque q^e ‖ m, chiffre par chiffre en base q, "
-              "puis le théorème chinois ; G^c et H^c avec c = λ/q^e' (q^e' ‖ λ, c premier à q) "
-              "gardent x mod q^e.\n"
+           << "Pohlig–Hellman : pour chaque q^e ‖ m, on calcule x mod q^e chiffre par chiffre en "
+              "base q, puis le théorème chinois assemble ces restes. Soit e′ l'exposant de q "
+              "dans λ (q^e′ ‖ λ) : avec c = λ/q^e′, premier à q, G^c et H^c gardent x mod q^e.\n"
               "Le chiffre i de x mod q^e est le d tel que γ^d ≡ δ, avec γ = G_q^(q^(e−1)), d'ordre "
               "q, et δ = (H_q · G_q^(−y))^(q^(e−1−i)), où y est la partie de x déjà trouvée "
               "(ses chiffres 0 … i−1).\n";
@@ -135,7 +135,7 @@ class DlogText : public arith64::DlogSteps {
     if (giants_ > kShown) out_ << " … (" << giants_ << " pas)";
     giants_ = 0;
     out_ << "\n      le pas " << j << " est γ^" << i << " dans la table : d = " << i << " + " << b
-         << '*' << j << " = " << d << '\n';
+         << "·" << j << " = " << d << '\n';
   }
   void on_rho_start(u64 q, unsigned walks, unsigned bits, double expected) override {
     out_ << "      rho de Pollard : " << walks << " marches aléatoires γ^a·δ^b (graine " << seed_
@@ -227,6 +227,7 @@ struct Result {
   arith64::DlogSolution solution;
   OrderCheck order;  // the order m of G, proved by its own powers: x < m makes x the least
   u64 power = 0;     // G^x with an x, else H^m
+  NoneWitness none;  // with no x and H^m ≡ 1: the factors of N that rule x out
   bool ok = false;
 };
 
@@ -245,7 +246,7 @@ Result solve(const Query& q, const Options& options, arith64::DlogSteps* steps) 
   } else {
     r.power = plain_pow(q.h, m, q.n);
     r.ok = r.order.ok && check_factorization(q.n, q.fn) &&
-           check_none(q.g, q.h, q.n, m, q.fn, options.seed);
+           check_none(q.g, q.h, q.n, m, q.fn, options.seed, &r.none);
   }
   return r;
 }
@@ -256,6 +257,32 @@ void write_quiet(Session& s, const Result& r) {
   else
     s.out << "aucune";
   s.end_result(r.ok);
+}
+
+// "modulo p^k, G ≡ g et H ≡ h : x ≡ a (mod m)", what one factor of N says of x.
+void write_factor_log(console::Writer& out, const NoneWitness::Log& log) {
+  out << "modulo ";
+  write_prime_power(out, log.factor);
+  out << ", G ≡ " << log.g << " et H ≡ " << log.h << " : x ≡ " << log.x << " (mod " << log.m << ')';
+}
+
+// Why H^m ≡ 1 and still no x: the factor where H is outside ⟨G⟩, or two that contradict.
+void write_none_witness(console::Writer& out, const NoneWitness& why) {
+  if (why.clash) {
+    write_factor_log(out, why.first);
+    out << " ; ";
+    write_factor_log(out, why.second);
+    out << " ; ces deux congruences se contredisent modulo pgcd(" << why.first.m << ", "
+        << why.second.m << ") = " << std::gcd(why.first.m, why.second.m);
+  } else if (why.outside) {
+    out << "modulo ";
+    write_prime_power(out, why.first.factor);
+    out << ", H ≡ " << why.first.h << " n'est pas dans le sous-groupe engendré par G ≡ "
+        << why.first.g << " (d'ordre " << why.first.m << ')';
+  } else {
+    out << "recalculé dans chaque facteur p^k de N, H est hors du sous-groupe de G modulo "
+           "l'un d'eux, ou ses logarithmes ne se combinent pas";
+  }
 }
 
 void explain(Session& s, const Query& q, const Options& options) {
@@ -284,8 +311,7 @@ void explain(Session& s, const Query& q, const Options& options) {
       out << h << '^' << m << " ≡ " << r.power << " ≢ 1 (mod " << n
           << ") : l'ordre de H ne divise pas m = " << m << ", l'ordre de toute puissance de G";
     else
-      out << "recalculé dans chaque facteur p^k de N, H est hors du sous-groupe de G modulo "
-             "l'un d'eux, ou ses logarithmes ne se combinent pas";
+      write_none_witness(out, r.none);
     out << (r.ok ? "" : " (non prouvé)") << " : aucun x ne convient.\n\nlogarithme de " << q.h_given
         << " en base " << q.g_given << " modulo " << n << " : aucun";
   }

@@ -102,9 +102,18 @@ class Text : public arith64::IndexCalculusSteps {
          << (s.fill <= 1 ? " coefficient créé\n" : " coefficients créés\n")
          << "        dense : le système restant, " << s.dense_rows << " × " << s.dense_columns
          << "\n"
-         << "        rang " << s.rank << ", " << s.undetermined
-         << (s.undetermined <= 1 ? " logarithme inconnu" : " logarithmes inconnus")
-         << " (premiers absents des relations, ou trop peu liés aux autres) ; " << s.surplus_checked
+         << "        rang " << s.rank << " pour " << s.columns << " inconnues";
+    // Each missing rank leaves a direction free; the logarithms it touches stay unknown.
+    const std::size_t free = s.columns > s.rank ? s.columns - s.rank : 0;
+    if (s.undetermined == 0)
+      out_ << " : tous les logarithmes sont déterminés";
+    else
+      out_ << " : " << free
+           << (free <= 1 ? " degré de liberté, qui laisse " : " degrés de liberté, qui laissent ")
+           << s.undetermined
+           << (s.undetermined <= 1 ? " logarithme inconnu" : " logarithmes inconnus")
+           << " (premiers absents des relations, ou trop peu liés aux autres)";
+    out_ << " ; " << s.surplus_checked
          << (s.surplus_checked <= 1 ? " équation en surplus " : " équations en surplus ")
          << (s.consistent ? (s.surplus_checked <= 1 ? "réduite à 0 ≡ 0" : "réduites à 0 ≡ 0")
                           : "dont une contradictoire")

@@ -260,7 +260,14 @@ TEST(Explained, FactorShowsTheStepsAndTheCheck) {
   // A prime power is checked as a power, not as 63 factors written one by one.
   EXPECT_TRUE(has_line(run({"factor", "2^63"}).out,
                        "  2^63 = 9223372036854775808 = N (produit exact, en 128 bits)"));
-  EXPECT_NE(o.out.find("Division par les nombres premiers inférieurs à "), std::string::npos);
+  EXPECT_NE(o.out.find("Division par les nombres premiers p < 1000, arrêtée dès que p² dépasse "
+                       "ce qui reste à factoriser : "),
+            std::string::npos);
+  // 12 = 2^2 · 3, and the division stops at 3 since 3² > 3.
+  EXPECT_TRUE(has_line(run({"factor", "12"}).out,
+                       "Division par les nombres premiers p < 1000, arrêtée dès que p² dépasse ce "
+                       "qui reste à factoriser : 2^2 (chaque facteur trouvé ainsi est premier) ; "
+                       "il reste 3 à factoriser."));
   EXPECT_NE(o.out.find("il reste 439125228929 à factoriser."), std::string::npos);
   EXPECT_NE(o.out.find("439125228929 est composé : 439125228929 = "), std::string::npos);
 
@@ -310,7 +317,7 @@ TEST(Explained, StructureShowsPhiLambdaTheFactorsAndAnElementOfEachOrder) {
            "Structure de U(100)",
            "φ(100) = φ(2^2) · φ(5^2) = 2 · 20 = 40 éléments",
            "λ(100) = ppcm(2, 20) = 20, le plus grand ordre d'un élément",
-           "q = φ/λ = 2 : U(100) n'est pas cyclique (q > 1).",
+           "q = φ/λ = 2 : U(100) n'est pas cyclique.",
            "  U(2^2) ≅ C(2)",
            "  U(5^2) ≅ C(20)",
            "Facteurs invariants (d1 | d2 | … | dk) : U(100) ≅ C(2) × C(20)",
@@ -340,7 +347,7 @@ TEST(Explained, StructureShowsPhiLambdaTheFactorsAndAnElementOfEachOrder) {
   EXPECT_TRUE(has_line(o.out, "  d2 = 4 · 5 = 20, d1 = 2")) << o.out;
 
   auto cyclic = run({"structure", "121"});
-  EXPECT_TRUE(has_line(cyclic.out, "q = φ/λ = 1 : U(121) est cyclique (q = 1)."));
+  EXPECT_TRUE(has_line(cyclic.out, "q = φ/λ = 1 : U(121) est cyclique."));
   EXPECT_TRUE(has_line(cyclic.out, "U(121) a φ(φ(121)) = φ(110) = 40 générateurs."));
   expect_element_orders(cyclic.out, 121);
   // One factor: d1 is both the product and the largest order.
