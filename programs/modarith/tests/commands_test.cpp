@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <numeric>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,8 +210,25 @@ TEST(Help, FrenchOnTheProgramAndEachCommand) {
   EXPECT_NE(run({"orders", "-h"}).out.find("--cycles"), std::string::npos);
 
   auto version = run({"--version"});
-  EXPECT_EQ(version.out, "modarith " MODARITH_VERSION "\n");
   EXPECT_EQ(version.status, 0);
+  // The version, then the commit: the one the checkout is at, since the build looks it up.
+  const std::string prefix = "modarith " MODARITH_VERSION;
+  ASSERT_EQ(version.out.rfind(prefix, 0), 0u) << version.out;
+  const std::string rest = version.out.substr(prefix.size());
+  std::smatch m;
+  ASSERT_TRUE(
+      std::regex_match(rest, m, std::regex("( \\(commit ([0-9a-f]{12})(, modifié)?\\))?\n")))
+      << version.out;
+  std::string head;
+  if (FILE* git = popen("git -C " MODARITH_SOURCE_DIR " rev-parse HEAD 2>/dev/null", "r")) {
+    char line[64] = {};
+    if (std::fgets(line, sizeof line, git) != nullptr) head = line;
+    pclose(git);
+  }
+  if (head.empty())
+    EXPECT_FALSE(m[1].matched) << version.out;
+  else
+    EXPECT_EQ(head.substr(0, 12), m[2].str()) << version.out;
 }
 
 // A value a^e mod n by repeated multiplication, to read the explained lines against.
