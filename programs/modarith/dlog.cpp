@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "arith64/group.hpp"
 #include "explorer.hpp"
 #include "index_calculus_text.hpp"
+#include "progress.hpp"
 #include "roots_checks.hpp"
 #include "text.hpp"
 
@@ -60,7 +62,7 @@ std::string duration(double seconds) {
 class DlogText : public arith64::DlogSteps {
  public:
   DlogText(Session& s, u64 n, u64 seed)
-      : s_(s), out_(s.out), n_(n), seed_(seed), ic_(index_calculus_text(s.out)) {}
+      : out_(s.out), err_(s.err), n_(n), seed_(seed), ic_(index_calculus_text(s.out, &s.err)) {}
 
   void on_lambda(u64 lambda, const Factorization& fl) override {
     out_ << "λ(" << n_ << ") = ";
@@ -138,6 +140,7 @@ class DlogText : public arith64::DlogSteps {
          << "·" << j << " = " << d << '\n';
   }
   void on_rho_start(u64 q, unsigned walks, unsigned bits, double expected) override {
+    rho_.emplace(err_, stderr_is_terminal(), static_cast<std::uint64_t>(expected), "pas", "rho");
     out_ << "      rho de Pollard : " << walks << " marches aléatoires γ^a·δ^b (graine " << seed_
          << "), points distingués à " << bits << " bits nuls, environ " << approx(expected)
          << " pas attendus (√(πq/2) ≈ "
@@ -147,21 +150,14 @@ class DlogText : public arith64::DlogSteps {
   void on_rho_estimate(double seconds, double) override {
     if (seconds < 2) return;
     out_ << "      durée estimée : environ " << duration(seconds) << " (Ctrl-C l'interrompt)\n";
+    if (rho_) rho_->hide();
     out_.flush();
-    progress_ = isatty(STDERR_FILENO) == 1;
   }
-  void on_rho_progress(u64 steps, u64 distinguished, double expected) override {
-    if (!progress_) return;
-    s_.err << "\rrho : " << approx(static_cast<double>(steps)) << " pas sur environ "
-           << approx(expected) << ", " << distinguished << " points distingués   ";
-    s_.err.flush();
+  void on_rho_progress(u64 steps, u64, double) override {
+    if (rho_) rho_->update(steps);
   }
   void on_rho_collision(u64 steps, u64 distinguished, bool useful) override {
-    if (progress_) {
-      s_.err << "\r\033[K";
-      s_.err.flush();
-      progress_ = false;
-    }
+    rho_.reset();
     out_ << "      deux marches se rejoignent après " << approx(static_cast<double>(steps))
          << " pas (" << distinguished << " points distingués) : "
          << (useful ? "γ^a·δ^b ≡ γ^a'·δ^b', d = (a' − a)/(b − b') mod q\n"
@@ -185,14 +181,14 @@ class DlogText : public arith64::DlogSteps {
   arith64::IndexCalculusSteps* index_calculus_steps() override { return ic_.get(); }
 
  private:
-  Session& s_;
   console::Writer& out_;
+  console::Writer& err_;
   u64 n_;
   u64 seed_;
   std::unique_ptr<arith64::IndexCalculusSteps> ic_;
   u64 m_ = 0;  // the order of G, once reported
   bool first_ = true;
-  bool progress_ = false;
+  std::optional<Progress> rho_;  // while a rho walk runs
   u64 q_ = 0;
   u64 where_ = 0;
   std::size_t giants_ = 0;
