@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <numeric>
 #include <regex>
@@ -211,7 +212,8 @@ TEST(Help, FrenchOnTheProgramAndEachCommand) {
 
   auto version = run({"--version"});
   EXPECT_EQ(version.status, 0);
-  // The version, then the commit: the one the checkout is at, since the build looks it up.
+  // The version, then a commit of this checkout (the one it was at when built: later commits
+  // do not make the test fail before a rebuild); the version alone outside a checkout.
   const std::string prefix = "modarith " MODARITH_VERSION;
   ASSERT_EQ(version.out.rfind(prefix, 0), 0u) << version.out;
   const std::string rest = version.out.substr(prefix.size());
@@ -219,16 +221,13 @@ TEST(Help, FrenchOnTheProgramAndEachCommand) {
   ASSERT_TRUE(
       std::regex_match(rest, m, std::regex("( \\(commit ([0-9a-f]{12})(, modifié)?\\))?\n")))
       << version.out;
-  std::string head;
-  if (FILE* git = popen("git -C " MODARITH_SOURCE_DIR " rev-parse HEAD 2>/dev/null", "r")) {
-    char line[64] = {};
-    if (std::fgets(line, sizeof line, git) != nullptr) head = line;
-    pclose(git);
-  }
-  if (head.empty())
+  const auto git = [](const std::string& args) {
+    return std::system(("git -C " MODARITH_SOURCE_DIR " " + args + " >/dev/null 2>&1").c_str());
+  };
+  if (git("rev-parse HEAD") != 0)
     EXPECT_FALSE(m[1].matched) << version.out;
   else
-    EXPECT_EQ(head.substr(0, 12), m[2].str()) << version.out;
+    EXPECT_EQ(git("cat-file -e " + m[2].str() + "^{commit}"), 0) << version.out;
 }
 
 // A value a^e mod n by repeated multiplication, to read the explained lines against.
