@@ -1,6 +1,7 @@
 // The explorer's number parser against an evaluator of its own: shunting-yard to postfix, then
 // exact big-integer arithmetic. Both must agree on whether the text is a number and on its
-// value; every intermediate value must lie in 0 … 2^128 − 1.
+// value; intermediate values may be negative but their magnitudes must stay below 2^128, and the
+// final value must lie in 0 … 2^128 − 1.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -115,6 +116,21 @@ struct Result {
   Big value;
 };
 
+// An integer of either sign: −magnitude when negative, never negative for 0.
+struct Signed {
+  bool negative = false;
+  Big magnitude;
+};
+
+Signed plus(const Signed& a, const Signed& b) {
+  if (a.negative == b.negative) return {a.negative, add(a.magnitude, b.magnitude)};
+  if (compare(a.magnitude, b.magnitude) >= 0) {
+    Big m = sub(a.magnitude, b.magnitude);
+    return {a.negative && !m.empty(), m};
+  }
+  return {b.negative, sub(b.magnitude, a.magnitude)};
+}
+
 Result evaluate(std::string_view text) {
   Result result;
   std::vector<Token> in;
@@ -157,26 +173,31 @@ Result evaluate(std::string_view text) {
     postfix.push_back({ops.back(), {}});
     ops.pop_back();
   }
-  std::vector<Big> stack;
+  std::vector<Signed> stack;
   for (const Token& t : postfix) {
     if (t.kind == 'n') {
       if (compare(t.value, top) > 0) return result;
-      stack.push_back(t.value);
+      stack.push_back({false, t.value});
       continue;
     }
-    Big b = stack.back();
+    Signed sb = stack.back();
     stack.pop_back();
-    Big a = stack.back();
+    Signed sa = stack.back();
     stack.pop_back();
-    Big r;
+    const Big& a = sa.magnitude;
+    const Big& b = sb.magnitude;
+    Signed sr;
+    Big& r = sr.magnitude;
     if (t.kind == '+') {
-      r = add(a, b);
+      sr = plus(sa, sb);
     } else if (t.kind == '-') {
-      if (compare(a, b) < 0) return result;
-      r = sub(a, b);
+      sr = plus(sa, {!sb.negative && !b.empty(), b});
     } else if (t.kind == '*') {
       r = mul(a, b);
+      sr.negative = !r.empty() && sa.negative != sb.negative;
     } else {
+      if (sb.negative) return result;
+      sr.negative = sa.negative && !b.empty() && (b[0] & 1) != 0;
       // a^b: 1 for b = 0 or a = 1, 0 for a = 0, and 2^128 or more once a >= 2 and b >= 128.
       if (b.empty() || compare(a, small(1)) == 0) {
         r = small(1);
@@ -193,10 +214,11 @@ Result evaluate(std::string_view text) {
       }
     }
     if (compare(r, top) > 0) return result;
-    stack.push_back(r);
+    stack.push_back(sr);
   }
+  if (stack.back().negative) return result;
   result.ok = true;
-  result.value = stack.back();
+  result.value = stack.back().magnitude;
   return result;
 }
 

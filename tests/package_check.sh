@@ -7,6 +7,8 @@ shift
 deb=$(ls "$build"/modarith_*.deb)
 contents=$(dpkg-deb -c "$deb")
 grep -q "./usr/share/man/man1/modarith.1\$" <<<"$contents" || { echo "missing modarith.1"; exit 1; }
+grep -q "./usr/share/bash-completion/completions/modarith\$" <<<"$contents" ||
+  { echo "missing the bash completion"; exit 1; }
 for name in "$@"; do
   grep -q "./usr/bin/$name\$" <<<"$contents" || { echo "missing $name in $deb"; exit 1; }
   # modarith.1 is the page itself; every other program's page is a link to it.

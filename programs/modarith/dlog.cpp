@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "arith64/group.hpp"
 #include "explorer.hpp"
 #include "index_calculus_text.hpp"
+#include "progress.hpp"
 #include "roots_checks.hpp"
 #include "text.hpp"
 
@@ -60,7 +62,7 @@ std::string duration(double seconds) {
 class DlogText : public arith64::DlogSteps {
  public:
   DlogText(Session& s, u64 n, u64 seed)
-      : s_(s), out_(s.out), n_(n), seed_(seed), ic_(index_calculus_text(s.out)) {}
+      : out_(s.out), err_(s.err), n_(n), seed_(seed), ic_(index_calculus_text(s.out, &s.err)) {}
 
   void on_lambda(u64 lambda, const Factorization& fl) override {
     out_ << "λ(" << n_ << ") = ";
@@ -82,9 +84,9 @@ class DlogText : public arith64::DlogSteps {
     if (first_) {
       first_ = false;
       out_ << "H^" << m_ << " ≡ 1 : l'ordre de H divise m, H peut être une puissance de G.\n\n"
-           << "Pohlig–Hellman : x mod q^e pour chaque q^e ‖ m, chiffre par chiffre en base q, "
-              "puis le théorème chinois ; G^c et H^c avec c = λ/q^e' (q^e' ‖ λ, c premier à q) "
-              "gardent x mod q^e.\n"
+           << "Pohlig–Hellman : pour chaque q^e ‖ m, on calcule x mod q^e chiffre par chiffre en "
+              "base q, puis le théorème chinois assemble ces restes. Soit e′ l'exposant de q "
+              "dans λ (q^e′ ‖ λ) : avec c = λ/q^e′, premier à q, G^c et H^c gardent x mod q^e.\n"
               "Le chiffre i de x mod q^e est le d tel que γ^d ≡ δ, avec γ = G_q^(q^(e−1)), d'ordre "
               "q, et δ = (H_q · G_q^(−y))^(q^(e−1−i)), où y est la partie de x déjà trouvée "
               "(ses chiffres 0 … i−1).\n";
@@ -135,9 +137,10 @@ class DlogText : public arith64::DlogSteps {
     if (giants_ > kShown) out_ << " … (" << giants_ << " pas)";
     giants_ = 0;
     out_ << "\n      le pas " << j << " est γ^" << i << " dans la table : d = " << i << " + " << b
-         << '*' << j << " = " << d << '\n';
+         << "·" << j << " = " << d << '\n';
   }
   void on_rho_start(u64 q, unsigned walks, unsigned bits, double expected) override {
+    rho_.emplace(err_, stderr_is_terminal(), static_cast<std::uint64_t>(expected), "pas", "rho");
     out_ << "      rho de Pollard : " << walks << " marches aléatoires γ^a·δ^b (graine " << seed_
          << "), points distingués à " << bits << " bits nuls, environ " << approx(expected)
          << " pas attendus (√(πq/2) ≈ "
@@ -147,21 +150,14 @@ class DlogText : public arith64::DlogSteps {
   void on_rho_estimate(double seconds, double) override {
     if (seconds < 2) return;
     out_ << "      durée estimée : environ " << duration(seconds) << " (Ctrl-C l'interrompt)\n";
+    if (rho_) rho_->hide();
     out_.flush();
-    progress_ = isatty(STDERR_FILENO) == 1;
   }
-  void on_rho_progress(u64 steps, u64 distinguished, double expected) override {
-    if (!progress_) return;
-    s_.err << "\rrho : " << approx(static_cast<double>(steps)) << " pas sur environ "
-           << approx(expected) << ", " << distinguished << " points distingués   ";
-    s_.err.flush();
+  void on_rho_progress(u64 steps, u64, double) override {
+    if (rho_) rho_->update(steps);
   }
   void on_rho_collision(u64 steps, u64 distinguished, bool useful) override {
-    if (progress_) {
-      s_.err << "\r\033[K";
-      s_.err.flush();
-      progress_ = false;
-    }
+    rho_.reset();
     out_ << "      deux marches se rejoignent après " << approx(static_cast<double>(steps))
          << " pas (" << distinguished << " points distingués) : "
          << (useful ? "γ^a·δ^b ≡ γ^a'·δ^b', d = (a' − a)/(b − b') mod q\n"
@@ -185,14 +181,14 @@ class DlogText : public arith64::DlogSteps {
   arith64::IndexCalculusSteps* index_calculus_steps() override { return ic_.get(); }
 
  private:
-  Session& s_;
   console::Writer& out_;
+  console::Writer& err_;
   u64 n_;
   u64 seed_;
   std::unique_ptr<arith64::IndexCalculusSteps> ic_;
   u64 m_ = 0;  // the order of G, once reported
   bool first_ = true;
-  bool progress_ = false;
+  std::optional<Progress> rho_;  // while a rho walk runs
   u64 q_ = 0;
   u64 where_ = 0;
   std::size_t giants_ = 0;
@@ -227,6 +223,7 @@ struct Result {
   arith64::DlogSolution solution;
   OrderCheck order;  // the order m of G, proved by its own powers: x < m makes x the least
   u64 power = 0;     // G^x with an x, else H^m
+  NoneWitness none;  // with no x and H^m ≡ 1: the factors of N that rule x out
   bool ok = false;
 };
 
@@ -245,7 +242,7 @@ Result solve(const Query& q, const Options& options, arith64::DlogSteps* steps) 
   } else {
     r.power = plain_pow(q.h, m, q.n);
     r.ok = r.order.ok && check_factorization(q.n, q.fn) &&
-           check_none(q.g, q.h, q.n, m, q.fn, options.seed);
+           check_none(q.g, q.h, q.n, m, q.fn, options.seed, &r.none);
   }
   return r;
 }
@@ -256,6 +253,32 @@ void write_quiet(Session& s, const Result& r) {
   else
     s.out << "aucune";
   s.end_result(r.ok);
+}
+
+// "modulo p^k, G ≡ g et H ≡ h : x ≡ a (mod m)", what one factor of N says of x.
+void write_factor_log(console::Writer& out, const NoneWitness::Log& log) {
+  out << "modulo ";
+  write_prime_power(out, log.factor);
+  out << ", G ≡ " << log.g << " et H ≡ " << log.h << " : x ≡ " << log.x << " (mod " << log.m << ')';
+}
+
+// Why H^m ≡ 1 and still no x: the factor where H is outside ⟨G⟩, or two that contradict.
+void write_none_witness(console::Writer& out, const NoneWitness& why) {
+  if (why.clash) {
+    write_factor_log(out, why.first);
+    out << " ; ";
+    write_factor_log(out, why.second);
+    out << " ; ces deux congruences se contredisent modulo pgcd(" << why.first.m << ", "
+        << why.second.m << ") = " << std::gcd(why.first.m, why.second.m);
+  } else if (why.outside) {
+    out << "modulo ";
+    write_prime_power(out, why.first.factor);
+    out << ", H ≡ " << why.first.h << " n'est pas dans le sous-groupe engendré par G ≡ "
+        << why.first.g << " (d'ordre " << why.first.m << ')';
+  } else {
+    out << "recalculé dans chaque facteur p^k de N, H est hors du sous-groupe de G modulo "
+           "l'un d'eux, ou ses logarithmes ne se combinent pas";
+  }
 }
 
 void explain(Session& s, const Query& q, const Options& options) {
@@ -284,8 +307,7 @@ void explain(Session& s, const Query& q, const Options& options) {
       out << h << '^' << m << " ≡ " << r.power << " ≢ 1 (mod " << n
           << ") : l'ordre de H ne divise pas m = " << m << ", l'ordre de toute puissance de G";
     else
-      out << "recalculé dans chaque facteur p^k de N, H est hors du sous-groupe de G modulo "
-             "l'un d'eux, ou ses logarithmes ne se combinent pas";
+      write_none_witness(out, r.none);
     out << (r.ok ? "" : " (non prouvé)") << " : aucun x ne convient.\n\nlogarithme de " << q.h_given
         << " en base " << q.g_given << " modulo " << n << " : aucun";
   }

@@ -19,6 +19,7 @@
 #include "explained.hpp"
 #include "interrupt.hpp"
 #include "text.hpp"
+#include "version.hpp"
 
 namespace explorer {
 namespace {
@@ -443,7 +444,7 @@ int run(int argc, const char* const* argv, console::Writer& out, console::Writer
       "modarith");
   app.formatter(std::make_shared<Help>());
   app.set_help_flag("-h,--help", "affiche cette aide");
-  app.set_version_flag("--version", "modarith " MODARITH_VERSION, "affiche la version");
+  app.set_version_flag("--version", version_line(), "affiche la version et le commit");
   app.footer(
       "Les nombres s'écrivent en décimal ou comme expressions exactes avec + - * ^ et des "
       "parenthèses : 2^61-1, 10^9+7, (2^32+1)*3.\n"

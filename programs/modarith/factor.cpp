@@ -28,7 +28,8 @@ class FactorText : public arith64::FactorSteps {
   void on_trial_division(u64 n, u64 bound, const Factorization& found, u64 cofactor) override {
     bound_ = bound;
     for (const arith64::PrimePower& pp : found) said_.push_back(pp.p);
-    out_ << "Division par les nombres premiers inférieurs à " << bound << " : ";
+    out_ << "Division par les nombres premiers p < " << bound
+         << ", arrêtée dès que p² dépasse ce qui reste à factoriser : ";
     if (found.empty()) {
       out_ << "aucun facteur";
     } else {

@@ -1,11 +1,10 @@
 #include "index_calculus_text.hpp"
 
-#include <unistd.h>
-
-#include <chrono>
+#include <optional>
 #include <string>
 
 #include "arith64/montgomery.hpp"
+#include "progress.hpp"
 
 namespace explorer {
 
@@ -14,40 +13,9 @@ namespace {
 using arith64::PrimePower;
 using arith64::u64;
 
-// Progress on standard error, on one line rewritten in place, only when it is a terminal and
-// the run lasts long enough to be watched (a 64-bit p takes some 20 ms: nothing shows).
-class Progress {
- public:
-  Progress() : on_(isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()) {}
-  ~Progress() { clear(); }
-  void show(std::size_t found, std::size_t target) {
-    if (!on_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - start_ < std::chrono::milliseconds(300) ||
-        now - last_ < std::chrono::milliseconds(100))
-      return;
-    last_ = now;
-    put("\rrelations : " + std::to_string(found) + " / " + std::to_string(target));
-    shown_ = true;
-  }
-  void clear() {
-    if (shown_) put("\r\033[K");
-    shown_ = false;
-  }
-
- private:
-  static void put(const std::string& text) {
-    // Progress is a courtesy: a failed write to the terminal changes nothing.
-    [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-  }
-  bool on_;
-  bool shown_ = false;
-  std::chrono::steady_clock::time_point start_, last_;
-};
-
 class Text : public arith64::IndexCalculusSteps {
  public:
-  explicit Text(console::Writer& out) : out_(out) {}
+  Text(console::Writer& out, console::Writer* err) : out_(out), err_(err) {}
 
   void on_start(u64 p, u64 q, u64, u64, u64 cofactor) override {
     p_ = p;
@@ -74,12 +42,15 @@ class Text : public arith64::IndexCalculusSteps {
   }
 
   void on_relation_progress(std::size_t found, std::size_t target, u64) override {
-    progress_.show(found, target);
+    // Shown only when the search lasts long enough to be watched: a 64-bit p takes some 20 ms.
+    if (!progress_ && err_ != nullptr)
+      progress_.emplace(*err_, stderr_is_terminal(), target, "relations", "calcul d'indice");
+    if (progress_) progress_->update(found);
   }
 
   void on_large_primes(u64 large, std::size_t partial, std::size_t combined) override {
     if (large == 0) return;
-    progress_.clear();
+    progress_.reset();
     out_ << "        grands premiers : " << partial
          << (partial <= 1 ? " relation partielle" : " relations partielles")
          << " (un seul facteur premier entre B et " << large << "), " << combined
@@ -88,7 +59,7 @@ class Text : public arith64::IndexCalculusSteps {
   }
 
   void on_relations(std::size_t found, std::size_t target, u64 candidates) override {
-    progress_.clear();
+    progress_.reset();
     out_ << "        " << found << " relations (il en fallait " << target << ") parmi "
          << candidates << " puissances de γ essayées\n";
   }
@@ -102,9 +73,18 @@ class Text : public arith64::IndexCalculusSteps {
          << (s.fill <= 1 ? " coefficient créé\n" : " coefficients créés\n")
          << "        dense : le système restant, " << s.dense_rows << " × " << s.dense_columns
          << "\n"
-         << "        rang " << s.rank << ", " << s.undetermined
-         << (s.undetermined <= 1 ? " logarithme inconnu" : " logarithmes inconnus")
-         << " (premiers absents des relations, ou trop peu liés aux autres) ; " << s.surplus_checked
+         << "        rang " << s.rank << " pour " << s.columns << " inconnues";
+    // Each missing rank leaves a direction free; the logarithms it touches stay unknown.
+    const std::size_t free = s.columns > s.rank ? s.columns - s.rank : 0;
+    if (s.undetermined == 0)
+      out_ << " : tous les logarithmes sont déterminés";
+    else
+      out_ << " : " << free
+           << (free <= 1 ? " degré de liberté, qui laisse " : " degrés de liberté, qui laissent ")
+           << s.undetermined
+           << (s.undetermined <= 1 ? " logarithme inconnu" : " logarithmes inconnus")
+           << " (premiers absents des relations, ou trop peu liés aux autres)";
+    out_ << " ; " << s.surplus_checked
          << (s.surplus_checked <= 1 ? " équation en surplus " : " équations en surplus ")
          << (s.consistent ? (s.surplus_checked <= 1 ? "réduite à 0 ≡ 0" : "réduites à 0 ≡ 0")
                           : "dont une contradictoire")
@@ -135,7 +115,7 @@ class Text : public arith64::IndexCalculusSteps {
   }
 
   void on_give_up(Failure why) override {
-    progress_.clear();
+    progress_.reset();
     out_ << "      calcul d'indice abandonné : ";
     switch (why) {
       case Failure::too_few_relations:
@@ -184,14 +164,16 @@ class Text : public arith64::IndexCalculusSteps {
 
   console::Writer& out_;
   u64 p_ = 1;
-  Progress progress_;
+  console::Writer* err_;
+  std::optional<Progress> progress_;  // while relations are searched
   bool checks_started_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<arith64::IndexCalculusSteps> index_calculus_text(console::Writer& out) {
-  return std::make_unique<Text>(out);
+std::unique_ptr<arith64::IndexCalculusSteps> index_calculus_text(console::Writer& out,
+                                                                 console::Writer* err) {
+  return std::make_unique<Text>(out, err);
 }
 
 }  // namespace explorer

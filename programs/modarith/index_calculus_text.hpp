@@ -8,6 +8,8 @@
 
 namespace explorer {
 
-std::unique_ptr<arith64::IndexCalculusSteps> index_calculus_text(console::Writer& out);
+// The steps written to out; err, when given, gets the progress line of the relation search.
+std::unique_ptr<arith64::IndexCalculusSteps> index_calculus_text(console::Writer& out,
+                                                                 console::Writer* err = nullptr);
 
 }  // namespace explorer

@@ -9,6 +9,12 @@ namespace {
 // exhaust the stack.
 constexpr int max_depth = 200;
 
+// An exact integer of either sign whose magnitude fits 128 bits.
+struct Value {
+  bool negative = false;  // never set for 0
+  u128 magnitude = 0;
+};
+
 class Parser {
  public:
   explicit Parser(std::string_view text) : text_(text) {}
@@ -20,18 +26,22 @@ class Parser {
       result.error = "aucun nombre";
       return result;
     }
-    u128 value = 0;
+    Value value;
     if (sum(value, 0)) {
       skip_blanks();
       if (pos_ == text_.size()) {
-        result.ok = true;
-        result.value = value;
-        return result;
-      }
-      if (text_[pos_] == ')')
+        if (!value.negative) {
+          result.ok = true;
+          result.value = value.magnitude;
+          return result;
+        }
+        fail("valeur négative (−" + decimal(value.magnitude) +
+             "), seuls les entiers positifs ou nuls sont acceptés");
+      } else if (text_[pos_] == ')') {
         fail("parenthèse fermante « ) » sans parenthèse ouvrante");
-      else
+      } else {
         unexpected();
+      }
     }
     result.error = error_;
     return result;
@@ -39,53 +49,54 @@ class Parser {
 
  private:
   // sum := product (('+' | '-') product)*
-  bool sum(u128& value, int depth) {
+  bool sum(Value& value, int depth) {
     if (!product(value, depth)) return false;
     for (;;) {
       skip_blanks();
       if (pos_ == text_.size() || (text_[pos_] != '+' && text_[pos_] != '-')) return true;
       char op = text_[pos_++];
-      u128 rhs = 0;
+      Value rhs;
       if (!product(rhs, depth)) return false;
-      if (op == '+') {
-        if (value + rhs < value) return too_large();
-        value += rhs;
-      } else {
-        if (rhs > value)
-          return fail("valeur négative (" + decimal(value) + " − " + decimal(rhs) +
-                      "), seuls les entiers positifs ou nuls sont acceptés");
-        value -= rhs;
-      }
+      if (op == '-' && rhs.magnitude != 0) rhs.negative = !rhs.negative;
+      if (!add(value, rhs)) return false;
     }
   }
 
   // product := power ('*' power)*
-  bool product(u128& value, int depth) {
+  bool product(Value& value, int depth) {
     if (!power(value, depth)) return false;
     for (;;) {
       skip_blanks();
       if (pos_ == text_.size() || text_[pos_] != '*') return true;
       ++pos_;
-      u128 rhs = 0;
+      Value rhs;
       if (!power(rhs, depth)) return false;
-      if (__builtin_mul_overflow(value, rhs, &value)) return too_large();
+      if (__builtin_mul_overflow(value.magnitude, rhs.magnitude, &value.magnitude))
+        return too_large();
+      value.negative = value.magnitude != 0 && value.negative != rhs.negative;
     }
   }
 
   // power := primary ('^' power)?
-  bool power(u128& value, int depth) {
+  bool power(Value& value, int depth) {
     if (depth > max_depth) return fail("expression trop imbriquée");
     if (!primary(value, depth)) return false;
     skip_blanks();
     if (pos_ == text_.size() || text_[pos_] != '^') return true;
     ++pos_;
-    u128 exponent = 0;
+    Value exponent;
     if (!power(exponent, depth + 1)) return false;
-    return raise(value, exponent);
+    if (exponent.negative)
+      return fail("exposant négatif (−" + decimal(exponent.magnitude) +
+                  "), seuls les exposants positifs ou nuls sont acceptés");
+    bool odd = (exponent.magnitude & 1) != 0;
+    if (!raise(value.magnitude, exponent.magnitude)) return false;
+    value.negative = value.negative && odd && value.magnitude != 0;
+    return true;
   }
 
   // primary := digits | '(' sum ')'
-  bool primary(u128& value, int depth) {
+  bool primary(Value& value, int depth) {
     skip_blanks();
     if (pos_ == text_.size()) {
       if (pos_ > 0) return fail("nombre attendu après « " + std::string(1, text_[pos_ - 1]) + " »");
@@ -107,12 +118,27 @@ class Parser {
         return fail("nombre négatif, seuls les entiers positifs ou nuls sont acceptés");
       return unexpected();
     }
-    value = 0;
+    value = {};
     while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
-      if (__builtin_mul_overflow(value, u128{10}, &value) ||
-          __builtin_add_overflow(value, u128(text_[pos_] - '0'), &value))
+      if (__builtin_mul_overflow(value.magnitude, u128{10}, &value.magnitude) ||
+          __builtin_add_overflow(value.magnitude, u128(text_[pos_] - '0'), &value.magnitude))
         return too_large();
       ++pos_;
+    }
+    return true;
+  }
+
+  // value += rhs; false when the magnitude leaves 128 bits.
+  bool add(Value& value, const Value& rhs) {
+    if (value.negative == rhs.negative) {
+      if (__builtin_add_overflow(value.magnitude, rhs.magnitude, &value.magnitude))
+        return too_large();
+    } else if (rhs.magnitude > value.magnitude) {
+      value.magnitude = rhs.magnitude - value.magnitude;
+      value.negative = rhs.negative;
+    } else {
+      value.magnitude -= rhs.magnitude;
+      if (value.magnitude == 0) value.negative = false;
     }
     return true;
   }

@@ -20,8 +20,9 @@ struct ParsedNumber {
 
 // Evaluates text: sums and differences of products of powers (^ binds tightest and groups from
 // the right, 2^3^2 = 2^9) of decimal numbers and parenthesised expressions; blanks may separate
-// tokens. Every intermediate value must stay within 0 … 2^128 − 1: a value that leaves 128 bits
-// or goes negative is an error, as is any malformed text (0^0 is 1). Never throws; the error
+// tokens. Values are exact integers of either sign, so 3-5+10 is 8; every magnitude along the
+// way must fit 128 bits, and the final value must be within 0 … 2^128 − 1. Anything else is an
+// error, as is a negative exponent or any malformed text (0^0 is 1). Never throws; the error
 // names the first fault and its position.
 ParsedNumber parse_number(std::string_view text);
 

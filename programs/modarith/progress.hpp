@@ -61,29 +61,43 @@ class Workers {
   std::vector<std::thread> threads_;
 };
 
-// The progress line: share done, rate, time left, rewritten in place on err. It appears only
-// when enabled (standard error is a terminal) and once the run has taken about a second, and
-// it is rubbed out by finish() or destruction.
+// The progress line of every long run: share done, rate, time left, rewritten in place on err
+// and cut to the terminal's width so that it never wraps. It appears only when enabled
+// (standard error is a terminal) and once the run has taken about a second, and it is rubbed
+// out by finish() or destruction.
 class Progress {
  public:
-  // total units of work (numbers of the range); unit names them in the rate ("n/s").
-  Progress(console::Writer& err, bool enabled, std::uint64_t total, const char* unit);
+  // total units of work; unit names them in the rate ("n/s"); label, when not empty, begins
+  // the line ("rho : ").
+  Progress(console::Writer& err, bool enabled, std::uint64_t total, const char* unit,
+           const char* label = "");
   ~Progress() { finish(); }
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
+  // done units so far; done > total (an estimate that fell short) leaves the time unknown.
   void update(std::uint64_t done);
+  // To be called before results go to standard output: when it is the terminal standard error
+  // is, the line is erased, and the next update draws it again at once, below the results.
+  void hide();
   void finish();
 
  private:
   using Clock = std::chrono::steady_clock;
   console::Writer& err_;
   bool enabled_;
+  bool same_terminal_ = false;
   bool shown_ = false;
+  bool hidden_ = false;  // erased for results while the run goes on
   std::uint64_t total_;
   const char* unit_;
+  const char* label_;
   Clock::time_point start_ = Clock::now();
   Clock::time_point last_ = start_;
 };
+
+// True when standard output and standard error are the same terminal, where results and the
+// progress line share the screen.
+bool output_shares_terminal();
 
 // True when standard error is a terminal.
 bool stderr_is_terminal();

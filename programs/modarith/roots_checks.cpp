@@ -104,13 +104,13 @@ bool in_subgroup(u64 g, u64 h, u64 pk, u64 m) {
 // Why no x exists, proved apart from the search: H ∉ ⟨G⟩ in one prime-power factor p^k of N,
 // or the logarithms in the factors, each checked by its power, cannot be combined (x ≡ x_i mod
 // m_i and x ≡ x_j mod m_j disagree modulo gcd(m_i, m_j)).
-bool check_none(u64 g, u64 h, u64 n, u64 m, const Factorization& fn, u64 seed) {
+bool check_none(u64 g, u64 h, u64 n, u64 m, const Factorization& fn, u64 seed, NoneWitness* why) {
   if (plain_pow(h, m, n) != 1) return true;  // the order of h does not divide that of g
   // In a cyclic U(n), h^m ≡ 1 means h ∈ ⟨g⟩.
   const bool cyclic = (fn.size() == 1 && (fn[0].p != 2 || n <= 4)) ||
                       (fn.size() == 2 && fn[0].p == 2 && fn[0].e == 1);
   if (cyclic) return false;
-  std::vector<std::pair<u64, u64>> logs;  // (x_i, m_i)
+  std::vector<NoneWitness::Log> logs;
   for (const arith64::PrimePower& pp : fn) {
     u64 pk = 1;
     for (unsigned i = 0; i < pp.e; ++i) pk *= pp.p;
@@ -119,17 +119,30 @@ bool check_none(u64 g, u64 h, u64 n, u64 m, const Factorization& fn, u64 seed) {
     const u64 gi = g % pk, hi = h % pk;
     const u64 mi = arith64::order(gi, pk, fpk);
     if (!check_order(gi, pk, mi, divisor_factorization(mi, arith64::factor(mi))).ok) return false;
-    if (!in_subgroup(gi, hi, pk, mi)) return true;
+    if (!in_subgroup(gi, hi, pk, mi)) {
+      if (why) {
+        why->outside = true;
+        why->first = {pp, gi, hi, 0, mi};
+      }
+      return true;
+    }
     arith64::DlogOptions options;
     options.seed = seed;
     const auto xi = arith64::dlog(gi, hi, pk, fpk, options);
     if (!xi || plain_pow(gi, *xi, pk) != hi || *xi >= mi) return false;
-    logs.emplace_back(*xi, mi);
+    logs.push_back({pp, gi, hi, *xi, mi});
   }
   for (std::size_t i = 0; i < logs.size(); ++i)
     for (std::size_t j = i + 1; j < logs.size(); ++j) {
-      const u64 d = std::gcd(logs[i].second, logs[j].second);
-      if (logs[i].first % d != logs[j].first % d) return true;
+      const u64 d = std::gcd(logs[i].m, logs[j].m);
+      if (logs[i].x % d != logs[j].x % d) {
+        if (why) {
+          why->clash = true;
+          why->first = logs[i];
+          why->second = logs[j];
+        }
+        return true;
+      }
     }
   return false;
 }

@@ -37,7 +37,19 @@ bool in_subgroup(u64 g, u64 h, u64 pk, u64 m);
 // True when no x gives g^x ≡ h modulo n (fn its factorisation, g and h units, m the order of g,
 // proved): h^m ≢ 1, or, U(n) not being cyclic, h ∉ ⟨g⟩ in one prime-power factor, or the
 // logarithms in the factors, each checked by its power, disagree modulo the gcd of two factors'
-// orders. False when h is a power of g.
-bool check_none(u64 g, u64 h, u64 n, u64 m, const Factorization& fn, u64 seed = 1);
+// orders. False when h is a power of g. why, when given, receives the factor or factors that
+// show it.
+struct NoneWitness {
+  struct Log {
+    arith64::PrimePower factor;  // p^k ‖ n
+    u64 g = 0, h = 0;            // g and h modulo p^k
+    u64 x = 0, m = 0;            // g^x ≡ h there, m the order of g there
+  };
+  bool outside = false;  // h ∉ ⟨g⟩ modulo first.factor (first.x unused)
+  bool clash = false;    // x ≡ first.x (mod first.m) and x ≡ second.x (mod second.m) disagree
+  Log first, second;
+};
+bool check_none(u64 g, u64 h, u64 n, u64 m, const Factorization& fn, u64 seed = 1,
+                NoneWitness* why = nullptr);
 
 }  // namespace explorer

@@ -222,6 +222,7 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
       }
     }
     out << std::string_view(block.text).substr(written);
+    progress.hide();
     out.flush();
     progress.update(std::min<u64>(total, (i + 1) * block_size));
     return out.ok();

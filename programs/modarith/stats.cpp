@@ -69,9 +69,17 @@ void write_bar(console::Writer& out, u64 eighths) {
   out << partial[eighths % 8];
 }
 
+// v with the decimal comma of the explained text, right-aligned in width columns.
+void write_decimal(console::Writer& out, double v, int width, int decimals) {
+  std::string text;
+  console::Writer(text).fixed(v, width, decimals).flush();
+  std::replace(text.begin(), text.end(), '.', ',');
+  out << text;
+}
+
 void write_signed(console::Writer& out, double v, int decimals) {
   out << (v < 0 ? "−" : "+");
-  out.fixed(v < 0 ? -v : v, 0, decimals);
+  write_decimal(out, v < 0 ? -v : v, 0, decimals);
 }
 
 // The roots that occur, in increasing order, with their counts.
@@ -195,7 +203,7 @@ void explain(Session& s, u64 x, const Result& result) {
     out << "  ";
     pad(out, c, count_width);
     out << "  ";
-    out.fixed(static_cast<double>(c) / n, 10, 6);
+    write_decimal(out, static_cast<double>(c) / n, 10, 6);
     out << '\n';
   }
   out << "\nLa plus grande des plus petites racines : " << total.max_root
@@ -231,20 +239,20 @@ void explain(Session& s, u64 x, const Result& result) {
     // No prime counted for a (X = 4, a = 3 or 6): no share, rather than a share of 0.
     if (counted == 0) {
       out << "       —          ";
-      out.fixed(density, 8, 6);
+      write_decimal(out, density, 8, 6);
       out << "           —\n";
       continue;
     }
     const double share = static_cast<double>(total.artin[k]) / static_cast<double>(counted);
-    out.fixed(share, 8, 6);
+    write_decimal(out, share, 8, 6);
     out << "          ";
-    out.fixed(density, 8, 6);
+    write_decimal(out, density, 8, 6);
     out << "   ";
     write_signed(out, share - density, 6);
     out << '\n';
   }
-  out << "(densité d'Artin : la constante A = 0.3739558…, sauf pour a = 5, dont la partie sans\n"
-         "carré est ≡ 1 (mod 4) : A · (1 + 1/19) = 0.393638…)\n";
+  out << "(densité d'Artin : la constante A = 0,3739558…, sauf pour a = 5, dont la partie sans\n"
+         "carré est ≡ 1 (mod 4) : A · (1 + 1/19) = 0,393638…)\n";
 }
 
 void stats_query(Session& s, const Numbers& args, const Options& o) {

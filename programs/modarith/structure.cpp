@@ -124,7 +124,7 @@ void explain(Session& s, const Result& r) {
   out << st.lambda << ", le plus grand ordre d'un élément\n";
   const u64 q = st.lambda == 0 ? 0 : st.phi / st.lambda;
   out << "q = φ/λ = " << q << " : U(" << n << ") "
-      << (st.cyclic() ? "est cyclique (q = 1).\n" : "n'est pas cyclique (q > 1).\n");
+      << (st.cyclic() ? "est cyclique.\n" : "n'est pas cyclique.\n");
 
   if (st.invariants.empty()) {
     out << "\nU(" << n << ") = {1} est le groupe trivial : aucun facteur invariant.\n";

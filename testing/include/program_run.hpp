@@ -20,6 +20,8 @@ struct PtyOptions {
   std::vector<std::string> env;
   // When not negative, standard output goes to this descriptor instead of the terminal.
   int output_fd = -1;
+  // The terminal's width in columns when not 0; else the pseudo-terminal's default, none.
+  unsigned short columns = 0;
 };
 
 // A program on a new pseudo-terminal that is its controlling terminal and its standard input,

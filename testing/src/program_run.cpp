@@ -19,10 +19,13 @@ using Clock = std::chrono::steady_clock;
 }  // namespace
 
 PtySession::PtySession(const std::string& path, std::vector<std::string> args)
-    : PtySession(path, PtyOptions{std::move(args), {}, -1}) {}
+    : PtySession(path, PtyOptions{std::move(args), {}, -1, 0}) {}
 
 PtySession::PtySession(const std::string& path, PtyOptions options) {
-  if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = options.columns;
+  if (openpty(&master_, &slave_, nullptr, nullptr, options.columns != 0 ? &size : nullptr) != 0)
     throw std::runtime_error("openpty failed");
   // Read before the fork: once started, the program may change them at any moment.
   tcgetattr(slave_, &initial_settings_);

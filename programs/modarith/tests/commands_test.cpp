@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <numeric>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,8 +211,23 @@ TEST(Help, FrenchOnTheProgramAndEachCommand) {
   EXPECT_NE(run({"orders", "-h"}).out.find("--cycles"), std::string::npos);
 
   auto version = run({"--version"});
-  EXPECT_EQ(version.out, "modarith " MODARITH_VERSION "\n");
   EXPECT_EQ(version.status, 0);
+  // The version, then a commit of this checkout (the one it was at when built: later commits
+  // do not make the test fail before a rebuild); the version alone outside a checkout.
+  const std::string prefix = "modarith " MODARITH_VERSION;
+  ASSERT_EQ(version.out.rfind(prefix, 0), 0u) << version.out;
+  const std::string rest = version.out.substr(prefix.size());
+  std::smatch m;
+  ASSERT_TRUE(
+      std::regex_match(rest, m, std::regex("( \\(commit ([0-9a-f]{12})(, modifié)?\\))?\n")))
+      << version.out;
+  const auto git = [](const std::string& args) {
+    return std::system(("git -C " MODARITH_SOURCE_DIR " " + args + " >/dev/null 2>&1").c_str());
+  };
+  if (git("rev-parse HEAD") != 0)
+    EXPECT_FALSE(m[1].matched) << version.out;
+  else
+    EXPECT_EQ(git("cat-file -e " + m[2].str() + "^{commit}"), 0) << version.out;
 }
 
 // A value a^e mod n by repeated multiplication, to read the explained lines against.
@@ -260,7 +277,14 @@ TEST(Explained, FactorShowsTheStepsAndTheCheck) {
   // A prime power is checked as a power, not as 63 factors written one by one.
   EXPECT_TRUE(has_line(run({"factor", "2^63"}).out,
                        "  2^63 = 9223372036854775808 = N (produit exact, en 128 bits)"));
-  EXPECT_NE(o.out.find("Division par les nombres premiers inférieurs à "), std::string::npos);
+  EXPECT_NE(o.out.find("Division par les nombres premiers p < 1000, arrêtée dès que p² dépasse "
+                       "ce qui reste à factoriser : "),
+            std::string::npos);
+  // 12 = 2^2 · 3, and the division stops at 3 since 3² > 3.
+  EXPECT_TRUE(has_line(run({"factor", "12"}).out,
+                       "Division par les nombres premiers p < 1000, arrêtée dès que p² dépasse ce "
+                       "qui reste à factoriser : 2^2 (chaque facteur trouvé ainsi est premier) ; "
+                       "il reste 3 à factoriser."));
   EXPECT_NE(o.out.find("il reste 439125228929 à factoriser."), std::string::npos);
   EXPECT_NE(o.out.find("439125228929 est composé : 439125228929 = "), std::string::npos);
 
@@ -310,7 +334,7 @@ TEST(Explained, StructureShowsPhiLambdaTheFactorsAndAnElementOfEachOrder) {
            "Structure de U(100)",
            "φ(100) = φ(2^2) · φ(5^2) = 2 · 20 = 40 éléments",
            "λ(100) = ppcm(2, 20) = 20, le plus grand ordre d'un élément",
-           "q = φ/λ = 2 : U(100) n'est pas cyclique (q > 1).",
+           "q = φ/λ = 2 : U(100) n'est pas cyclique.",
            "  U(2^2) ≅ C(2)",
            "  U(5^2) ≅ C(20)",
            "Facteurs invariants (d1 | d2 | … | dk) : U(100) ≅ C(2) × C(20)",
@@ -340,7 +364,7 @@ TEST(Explained, StructureShowsPhiLambdaTheFactorsAndAnElementOfEachOrder) {
   EXPECT_TRUE(has_line(o.out, "  d2 = 4 · 5 = 20, d1 = 2")) << o.out;
 
   auto cyclic = run({"structure", "121"});
-  EXPECT_TRUE(has_line(cyclic.out, "q = φ/λ = 1 : U(121) est cyclique (q = 1)."));
+  EXPECT_TRUE(has_line(cyclic.out, "q = φ/λ = 1 : U(121) est cyclique."));
   EXPECT_TRUE(has_line(cyclic.out, "U(121) a φ(φ(121)) = φ(110) = 40 générateurs."));
   expect_element_orders(cyclic.out, 121);
   // One factor: d1 is both the product and the largest order.

@@ -44,6 +44,15 @@ TEST(ParseNumber, EvaluatesExpressionsExactly) {
       {"3-3", 0},
       {"2^127-1+2^127", u128_max},
       {"(2^64-1)*(2^64+1)", u128_max},
+      // Intermediate values may be negative; only the final one must not.
+      {"3-5+10", 8},
+      {"1-2+5", 4},
+      {"(3-5)^2", 4},
+      {"(3-5)^3+9", 1},
+      {"(1-2)*(1-3)", 2},
+      {"(1-2)^0", 1},
+      {"0-2^127-(2^127-1)+2^127+2^127", 1},
+      {"5-5-0", 0},
   };
   for (const Good& c : cases) {
     auto parsed = parse_number(c.text);
@@ -79,8 +88,12 @@ TEST(ParseNumber, NamesEachFault) {
       {"2+(3*(4)", "parenthèse « ( » de la position 3 jamais fermée"},
       {"2+3)", "parenthèse fermante « ) » sans parenthèse ouvrante"},
       {"()", "caractère inattendu « ) » en position 2"},
-      {"3-5", "valeur négative (3 − 5), seuls les entiers positifs ou nuls sont acceptés"},
-      {"1-2+5", "valeur négative (1 − 2), seuls les entiers positifs ou nuls sont acceptés"},
+      {"3-5", "valeur négative (−2), seuls les entiers positifs ou nuls sont acceptés"},
+      {"10-(3-5)*(0-7)", "valeur négative (−4), seuls les entiers positifs ou nuls sont acceptés"},
+      {"(2-3)^3", "valeur négative (−1), seuls les entiers positifs ou nuls sont acceptés"},
+      {"2^(1-3)", "exposant négatif (−2), seuls les exposants positifs ou nuls sont acceptés"},
+      {"0-2^127-2^127", "valeur trop grande (au-delà de 2^128 − 1)"},
+      {"(0-2^64)*2^64", "valeur trop grande (au-delà de 2^128 − 1)"},
       {"2^128", "valeur trop grande (au-delà de 2^128 − 1)"},
       {"2^127*2", "valeur trop grande (au-delà de 2^128 − 1)"},
       {"2^127+2^127", "valeur trop grande (au-delà de 2^128 − 1)"},

@@ -467,7 +467,7 @@ TEST(Stats, TheExplainedText) {
   EXPECT_EQ(t.rfind("Plus petites racines primitives des nombres premiers impairs p < 1000\n\n"
                     "Nombres premiers comptés : 167\n\n"
                     "racine  nombre  proportion\n"
-                    "     2      67    0.401198\n",
+                    "     2      67    0,401198\n",
                     0),
             0u);
   // 409 is the first prime whose smallest primitive root is 21, the largest below 1000.
@@ -476,8 +476,8 @@ TEST(Stats, TheExplainedText) {
       std::string::npos);
   // Artin's rows: 2 is a primitive root of 67 of the 167 odd primes, 5 of 72 of the 166 that 5
   // does not divide (gp's znorder), and 5's density carries the factor 20/19.
-  EXPECT_NE(t.find("\n   2      0.401198          0.373956   +0.027242\n"), std::string::npos);
-  EXPECT_NE(t.find("\n   5      0.433735          0.393638   +0.040097\n"), std::string::npos);
+  EXPECT_NE(t.find("\n   2      0,401198          0,373956   +0,027242\n"), std::string::npos);
+  EXPECT_NE(t.find("\n   5      0,433735          0,393638   +0,040097\n"), std::string::npos);
   // Bars: 2's, the longest, fills the width but its last column, where some terminals would
   // wrap (when standard output is not a terminal, whose own width would win).
   if (!isatty(1)) {
@@ -500,9 +500,9 @@ TEST(Stats, ARareRootStillHasABar) {
 // Below 4 only p = 3 is counted, and 3 divides 3 and 6: they have no share, which is not 0.
 TEST(Stats, AnArtinBaseWithNoPrimeCountedHasNoShare) {
   const std::string t = run({"stats", "4"}).out;
-  EXPECT_NE(t.find("\n   2      1.000000          0.373956   +0.626044\n"), std::string::npos) << t;
-  EXPECT_NE(t.find("\n   3             —          0.373956           —\n"), std::string::npos) << t;
-  EXPECT_NE(t.find("\n   6             —          0.373956           —\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("\n   2      1,000000          0,373956   +0,626044\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("\n   3             —          0,373956           —\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("\n   6             —          0,373956           —\n"), std::string::npos) << t;
 }
 
 std::size_t columns_of(const std::string& text) {

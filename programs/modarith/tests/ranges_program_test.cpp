@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "program_run.hpp"
 #include "temp_file.hpp"
@@ -76,6 +79,70 @@ TEST(RangesOnATerminal, CtrlCKeepsEveryLineWrittenComplete) {
         << line;
   }
   EXPECT_GT(n, 10000u);
+}
+
+// The screen a terminal shows for text, one cell per character: \r goes back to column 0,
+// ESC [ K erases to the end of the line, \n (the session's "\r\n") starts a new line. Lines
+// are not wrapped, so that a line too wide shows as such.
+std::vector<std::vector<std::string>> screen(std::string_view text) {
+  std::vector<std::vector<std::string>> lines(1);
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto& line = lines.back();
+    const char c = text[i];
+    if (c == '\n') {
+      lines.emplace_back();
+      column = 0;
+    } else if (c == '\r') {
+      column = 0;
+    } else if (text.substr(i, 3) == "\x1b[K") {
+      line.resize(std::min(line.size(), column));
+      i += 2;
+    } else if ((static_cast<unsigned char>(c) & 0xc0) == 0x80 && column > 0) {
+      line[column - 1] += c;  // the rest of a UTF-8 character
+    } else {
+      if (column == line.size()) line.emplace_back();
+      line[column++] = std::string(1, c);
+    }
+  }
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& cells) {
+  std::string s;
+  for (const std::string& c : cells) s += c;
+  return s;
+}
+
+TEST(RangesOnATerminal, ResultLinesAndTheProgressLineNeverMix) {
+  PtyOptions options;
+  options.args = {"scan", "--force", "-j", "2", "1", "2^40-1"};
+  options.columns = 40;
+  PtySession session(PROGRAM, options);
+  ASSERT_TRUE(session.wait_for_text("reste ", 0, std::chrono::seconds(30))) << session.output();
+  // Results written after the progress line appeared, and the line drawn again after them.
+  const std::size_t drawn = session.output().find("reste ");
+  ASSERT_TRUE(session.wait_for_text("\nU(", drawn, std::chrono::seconds(20)));
+  const std::size_t after = session.output().find("\nU(", drawn);
+  ASSERT_TRUE(session.wait_for_text("reste ", after, std::chrono::seconds(20)));
+  session.send("\x03");
+  EXPECT_TRUE(died_by_sigint(session.wait_exit(std::chrono::seconds(20))));
+  std::size_t results = 0, progress = 0;
+  for (const auto& cells : screen(session.output())) {
+    const std::string line = joined(cells);
+    if (line.find("U(") != std::string::npos) {
+      ++results;
+      EXPECT_EQ(line.rfind("U(", 0), 0u) << line;
+      EXPECT_EQ(line.find("reste"), std::string::npos) << line;
+    } else if (line.find(" %") != std::string::npos) {
+      ++progress;
+      // Cut short of the last column, where a terminal would wrap.
+      EXPECT_LT(cells.size(), 40u) << line;
+    }
+  }
+  EXPECT_GT(results, 1000u);
+  // Erased at the end: what remains of it on the screen is at most a line left by Ctrl-C.
+  EXPECT_LE(progress, 1u) << session.output().substr(session.output().size() - 300);
 }
 
 TEST(RangesOffATerminal, NoProgressOnAPipe) {

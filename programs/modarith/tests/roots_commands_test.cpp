@@ -287,7 +287,16 @@ TEST(RootsExplained, DlogShowsTheOrderTheSubproblemsAndTheCheck) {
   // "aucun" logarithme in the text; the short form keeps "aucune".
   EXPECT_TRUE(has_line(o.out, "logarithme de 15 en base 5 modulo 16 : aucun")) << o.out;
   // 15^4 ≡ 1: the order of H does divide m = 4, so the proof is the one in U(16).
-  EXPECT_NE(o.out.find("recalculé dans chaque facteur p^k de N"), std::string::npos) << o.out;
+  EXPECT_TRUE(has_line(o.out,
+                       "  modulo 2^4, H ≡ 15 n'est pas dans le sous-groupe engendré par G ≡ 5 "
+                       "(d'ordre 4) : aucun x ne convient."))
+      << o.out;
+  // 7^4 ≡ 1 (mod 15), yet 2^x ≡ 7 asks x even modulo 3 (7 ≡ 1, 2 of order 2) and x ≡ 1 (mod 4)
+  // modulo 5 (7 ≡ 2): the two factors contradict each other.
+  EXPECT_TRUE(has_line(run({"dlog", "2", "7", "15"}).out,
+                       "  modulo 3, G ≡ 2 et H ≡ 1 : x ≡ 0 (mod 2) ; modulo 5, G ≡ 2 et H ≡ 2 : "
+                       "x ≡ 1 (mod 4) ; ces deux congruences se contredisent modulo pgcd(2, 4) = "
+                       "2 : aucun x ne convient."));
   // 2 has order 3 modulo 7, and 3^3 ≡ 6: the order of 3 does not divide 3.
   EXPECT_TRUE(has_line(run({"dlog", "2", "3", "7"}).out,
                        "  3^3 ≡ 6 ≢ 1 (mod 7) : l'ordre de H ne divise pas m = 3, l'ordre de "
