@@ -13,6 +13,7 @@
 #include "arith64/group.hpp"
 #include "explorer.hpp"
 #include "index_calculus_text.hpp"
+#include "json.hpp"
 #include "roots_checks.hpp"
 #include "text.hpp"
 
@@ -258,6 +259,22 @@ void write_quiet(Session& s, const Result& r) {
   s.end_result(r.ok);
 }
 
+// {"commande": "dlog", "g", "h", "n", "x" (null: none), "ordre": m, "puissance"}: G^x, or
+// H^m when there is no x.
+void write_json(Session& s, const Query& q, const Result& r) {
+  json::Object o = json::query("dlog");
+  o["g"] = json::integer(q.g_given);
+  o["h"] = json::integer(q.h_given);
+  o["n"] = json::integer(q.n);
+  if (r.solution.x)
+    o["x"] = json::integer(*r.solution.x);
+  else
+    o["x"] = nullptr;
+  o["ordre"] = json::integer(r.solution.order);
+  o["puissance"] = json::integer(r.power);
+  json::write(s, o, r.ok);
+}
+
 void explain(Session& s, const Query& q, const Options& options) {
   console::Writer& out = s.out;
   const u64 n = q.n, g = q.g, h = q.h;
@@ -294,7 +311,9 @@ void explain(Session& s, const Query& q, const Options& options) {
 
 void dlog_query(Session& s, const Numbers& args, const Options& options) {
   const Query q = read_query(args);
-  if (s.quiet)
+  if (s.json)
+    write_json(s, q, solve(q, options, nullptr));
+  else if (s.quiet)
     write_quiet(s, solve(q, options, nullptr));
   else
     explain(s, q, options);

@@ -13,6 +13,7 @@
 
 #include "batch.hpp"
 #include "interrupt.hpp"
+#include "json.hpp"
 #include "text.hpp"
 
 namespace explorer {
@@ -283,7 +284,10 @@ void run_batch(Session& session, const CommandDefinition& definition) {
         throw InputError(arity_text(definition) + ", la ligne en a " + std::to_string(count));
       definition.query(session, words);
     } catch (const InputError& e) {
-      session.out << "erreur: ligne " << number << " : " << e.what() << '\n';
+      if (session.json)
+        json::write_error(session, e.what(), number);
+      else
+        session.out << "erreur: ligne " << number << " : " << e.what() << '\n';
       session.raise(exit_bad_input);
     }
   }
@@ -309,6 +313,9 @@ CLI::App* add_command(CLI::App& app, Session& session, CommandDefinition definit
     command->positionals.push_back(
         sub->add_option(s.arguments[i].name, command->texts[i], s.arguments[i].description));
   sub->add_flag("-q,--quiet", session.quiet, "seulement le résultat, sous sa forme courte");
+  sub->add_flag("--json", session.json,
+                "une ligne JSON par requête : la commande, les entrées, la réponse et ses "
+                "témoins, chaque entier en chaîne décimale");
   if (s.batch)
     sub->add_flag("--batch", session.batch,
                   "lit une requête par ligne sur l'entrée standard (les nombres de la "
@@ -409,7 +416,7 @@ std::string pretty(u64 value) {
 
 int run(int argc, const char* const* argv, console::Writer& out, console::Writer& err,
         std::istream& in, const std::function<void(CLI::App&, Session&)>& add_commands) {
-  Session session{out, err, in, false, false, exit_ok, {}};
+  Session session{out, err, in, false, false, exit_ok, {}, false};
   CLI::App app(
       "modarith : le groupe des unités U(N) modulo N, pour tout 2 ≤ N < 2^64, chaque "
       "étape expliquée et chaque résultat vérifié.",

@@ -1,8 +1,11 @@
 // modarith factor N: the factorisation of N and how it was found.
 #include "arith64/factor.hpp"
 
+#include <algorithm>
+
 #include "checks.hpp"
 #include "explorer.hpp"
+#include "json.hpp"
 #include "text.hpp"
 
 namespace explorer {
@@ -96,6 +99,49 @@ void write_quiet(Session& s, const Result& r) {
   s.end_result(r.ok);
 }
 
+// How each prime was found: by trial division, by the last split of a cofactor it divided, or
+// as the prime cofactor that trial division left.
+class FactorMethods : public arith64::FactorSteps {
+ public:
+  void on_trial_division(u64, u64, const Factorization& found, u64) override {
+    for (const arith64::PrimePower& pp : found) trial_.push_back(pp.p);
+  }
+  void on_split(u64 m, u64, arith64::SplitMethod method, u64) override {
+    splits_.push_back({m, method});
+  }
+  std::string method(u64 p) const {
+    if (std::find(trial_.begin(), trial_.end(), p) != trial_.end()) return "division";
+    for (auto it = splits_.rbegin(); it != splits_.rend(); ++it) {
+      if (it->first % p != 0) continue;
+      switch (it->second) {
+        case arith64::SplitMethod::pollard_brent:
+          return "rho";
+        case arith64::SplitMethod::ecm:
+          return "ecm";
+        case arith64::SplitMethod::perfect_power:
+          return "puissance";
+      }
+    }
+    return "reste";
+  }
+
+ private:
+  std::vector<u64> trial_;
+  std::vector<std::pair<u64, arith64::SplitMethod>> splits_;
+};
+
+// {"commande": "factor", "n", "facteurs": [{"p", "e", "methode"}]}
+void write_json(Session& s, u64 n) {
+  FactorMethods methods;
+  const Result r = solve(n, &methods);
+  json::Object o = json::query("factor");
+  o["n"] = json::integer(n);
+  json::Object factors = json::factorization(r.f);
+  for (std::size_t i = 0; i < r.f.size(); ++i) factors[i]["methode"] = methods.method(r.f[i].p);
+  o["facteurs"] = std::move(factors);
+  json::write(s, o, r.ok);
+}
+
 void explain(Session& s, u64 n) {
   console::Writer& out = s.out;
   out << "Factorisation de N = " << n << "\n\n";
@@ -134,7 +180,9 @@ void explain(Session& s, u64 n) {
 
 void factor_query(Session& s, const Numbers& args) {
   const u64 n = number(args[0], "N", 1, max_u64);
-  if (s.quiet)
+  if (s.json)
+    write_json(s, n);
+  else if (s.quiet)
     write_quiet(s, solve(n, nullptr));
   else
     explain(s, n);

@@ -10,6 +10,7 @@
 #include "arith64/symbol.hpp"
 #include "checks.hpp"
 #include "explorer.hpp"
+#include "json.hpp"
 #include "text.hpp"
 
 namespace explorer {
@@ -174,6 +175,25 @@ void write_quiet(Session& s, const Result& r) {
   s.end_result(r.check.ok);
 }
 
+std::string signed_integer(int v) {
+  return v < 0 ? "-" + std::to_string(-v) : std::to_string(v);
+}
+
+// {"commande": "jacobi", "a", "n", "symbole", "temoins": [{"p", "e", "symbole"}]}: the symbol
+// at each prime of N.
+void write_json(Session& s, const Query& q, const Result& r) {
+  json::Object o = json::query("jacobi");
+  o["a"] = (q.a.negative ? "-" : "") + json::integer(q.a.magnitude);
+  o["n"] = json::integer(q.n);
+  o["symbole"] = signed_integer(r.symbol);
+  json::Object primes = json::Object::array();
+  for (const SymbolCheck::Prime& p : r.check.primes)
+    primes.push_back(
+        {{"p", json::integer(p.pp.p)}, {"e", p.pp.e}, {"symbole", signed_integer(p.symbol)}});
+  o["temoins"] = std::move(primes);
+  json::write(s, o, r.check.ok);
+}
+
 void write_check(console::Writer& out, const Query& q, const SymbolCheck& c) {
   const std::string a = signed_text(q.a.negative, q.a.magnitude);
   if (q.n == 1) {
@@ -260,7 +280,9 @@ void explain(Session& s, const Query& q) {
 
 void jacobi_query(Session& s, const Numbers& args) {
   const Query q = read_query(args);
-  if (s.quiet)
+  if (s.json)
+    write_json(s, q, solve(q, nullptr));
+  else if (s.quiet)
     write_quiet(s, solve(q, nullptr));
   else
     explain(s, q);

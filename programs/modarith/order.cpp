@@ -4,6 +4,7 @@
 #include "arith64/group.hpp"
 #include "checks.hpp"
 #include "explorer.hpp"
+#include "json.hpp"
 #include "text.hpp"
 
 namespace explorer {
@@ -95,6 +96,19 @@ void write_quiet(Session& s, const Result& r) {
   s.end_result(r.check.ok);
 }
 
+// {"commande": "order", "a", "n", "ordre", "temoins": [{"q", "puissance"}]}: a^(k/q) for each q.
+void write_json(Session& s, const Query& q, const Result& r) {
+  json::Object o = json::query("order");
+  o["a"] = json::integer(q.a_given);
+  o["n"] = json::integer(q.n);
+  o["ordre"] = json::integer(r.k);
+  json::Object witnesses = json::Object::array();
+  for (const OrderCheck::Power& p : r.check.reduced)
+    witnesses.push_back({{"q", json::integer(p.q)}, {"puissance", json::integer(p.value)}});
+  o["temoins"] = std::move(witnesses);
+  json::write(s, o, r.check.ok);
+}
+
 void explain(Session& s, const Query& q) {
   console::Writer& out = s.out;
   const u64 n = q.n, a = q.a;
@@ -125,7 +139,9 @@ void explain(Session& s, const Query& q) {
 
 void order_query(Session& s, const Numbers& args) {
   const Query q = read_query(args);
-  if (s.quiet)
+  if (s.json)
+    write_json(s, q, solve(q, nullptr));
+  else if (s.quiet)
     write_quiet(s, solve(q, nullptr));
   else
     explain(s, q);

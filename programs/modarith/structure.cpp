@@ -6,6 +6,7 @@
 #include "arith64/group.hpp"
 #include "checks.hpp"
 #include "explorer.hpp"
+#include "json.hpp"
 #include "text.hpp"
 
 namespace explorer {
@@ -90,6 +91,18 @@ void write_quiet(Session& s, const Result& r) {
   s.out << r.st.phi << ' ' << r.st.lambda;
   for (u64 d : r.st.invariants) s.out << ' ' << d;
   s.end_result(r.ok);
+}
+
+// {"commande": "structure", "n", "phi", "lambda", "facteurs_invariants", "elements"}:
+// elements[i] has order facteurs_invariants[i].
+void write_json(Session& s, const Result& r) {
+  json::Object o = json::query("structure");
+  o["n"] = json::integer(r.n);
+  o["phi"] = json::integer(r.st.phi);
+  o["lambda"] = json::integer(r.st.lambda);
+  o["facteurs_invariants"] = json::integers(r.st.invariants);
+  o["elements"] = json::integers(r.st.elements);
+  json::write(s, o, r.ok);
 }
 
 void explain(Session& s, const Result& r) {
@@ -200,7 +213,9 @@ void explain(Session& s, const Result& r) {
 
 void structure_query(Session& s, const Numbers& args) {
   const Result r = solve(modulus(args[0], "N"));
-  if (s.quiet)
+  if (s.json)
+    write_json(s, r);
+  else if (s.quiet)
     write_quiet(s, r);
   else
     explain(s, r);

@@ -1,0 +1,41 @@
+#include "json.hpp"
+
+namespace explorer::json {
+
+std::string integer(u64 value) {
+  return std::to_string(value);
+}
+
+Object integers(const std::vector<u64>& values) {
+  Object list = Object::array();
+  for (u64 v : values) list.push_back(integer(v));
+  return list;
+}
+
+Object factorization(const arith64::Factorization& f) {
+  Object list = Object::array();
+  for (const arith64::PrimePower& pp : f) list.push_back({{"p", integer(pp.p)}, {"e", pp.e}});
+  return list;
+}
+
+Object query(std::string_view command) {
+  Object object = Object::object();
+  object["commande"] = command;
+  return object;
+}
+
+void write(Session& s, Object& object, bool ok) {
+  object["verifie"] = ok;
+  // Replace, not throw, on bytes that are not UTF-8: an error message may quote the input.
+  s.out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  if (!ok) s.raise(exit_check_failed);
+}
+
+void write_error(Session& s, std::string_view message, long line) {
+  Object object = Object::object();
+  object["erreur"] = message;
+  object["ligne"] = line;
+  s.out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+}  // namespace explorer::json
