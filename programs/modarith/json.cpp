@@ -5,6 +5,23 @@ namespace explorer::json {
 std::string integer(u64 value) {
   return std::to_string(value);
 }
+std::string integer(arith64::u128 value) {
+  return decimal(value);
+}
+
+Object range_line(u64 n, u64 phi, u64 lambda) {
+  Object o = Object::object();
+  o["n"] = integer(n);
+  o["phi"] = integer(phi);
+  o["lambda"] = integer(lambda);
+  o["q"] = integer(phi / lambda);
+  return o;
+}
+
+std::string line(const Object& object) {
+  // Replace, not throw, on bytes that are not UTF-8: an error message may quote the input.
+  return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 Object integers(const std::vector<u64>& values) {
   Object list = Object::array();
@@ -26,16 +43,15 @@ Object query(std::string_view command) {
 
 void write(Session& s, Object& object, bool ok) {
   object["verifie"] = ok;
-  // Replace, not throw, on bytes that are not UTF-8: an error message may quote the input.
-  s.out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  s.out << line(object) << '\n';
   if (!ok) s.raise(exit_check_failed);
 }
 
-void write_error(Session& s, std::string_view message, long line) {
+void write_error(Session& s, std::string_view message, long line_number) {
   Object object = Object::object();
   object["erreur"] = message;
-  object["ligne"] = line;
-  s.out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  object["ligne"] = line_number;
+  s.out << line(object) << '\n';
 }
 
 }  // namespace explorer::json

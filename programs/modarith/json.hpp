@@ -21,10 +21,16 @@ using Object = nlohmann::ordered_json;
 
 // An integer of the arithmetic, as a decimal string.
 std::string integer(u64 value);
+std::string integer(arith64::u128 value);
 // A list of integers, as decimal strings.
 Object integers(const std::vector<u64>& values);
 // [{"p": "2", "e": 3}, …]: a factorisation (exponents are small counts, kept as numbers).
 Object factorization(const arith64::Factorization& f);
+
+// One line of a range: {"n", "phi", "lambda", "q"}, q = φ/λ (lambda >= 1).
+Object range_line(u64 n, u64 phi, u64 lambda);
+// The object alone on its line, without the check (a range checks its lines together).
+std::string line(const Object& object);
 
 // {"commande": name}: the object a command fills, inputs first.
 Object query(std::string_view command);
@@ -32,7 +38,7 @@ Object query(std::string_view command);
 // Writes object on one line with "verifie": ok last; when ok is false the status becomes 3.
 void write(Session& s, Object& object, bool ok);
 
-// {"erreur": message, "ligne": line}: a batch query that was refused.
-void write_error(Session& s, std::string_view message, long line);
+// {"erreur": message, "ligne": line_number}: a batch query that was refused.
+void write_error(Session& s, std::string_view message, long line_number);
 
 }  // namespace explorer::json

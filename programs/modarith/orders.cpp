@@ -9,6 +9,7 @@
 #include "arith64/group.hpp"
 #include "checks.hpp"
 #include "explorer.hpp"
+#include "json.hpp"
 #include "progress.hpp"
 #include "text.hpp"
 
@@ -92,6 +93,21 @@ void write_quiet(Session& s, const Result& r) {
     first = false;
   }
   s.end_result(r.ok);
+}
+
+// {"commande": "orders", "n", "phi", "lambda", "ordres": [{"ordre", "nombre"}], "generateurs"}:
+// how many units have each order, and how many generate U(N).
+void write_json(Session& s, const Result& r) {
+  json::Object o = json::query("orders");
+  o["n"] = json::integer(r.n);
+  o["phi"] = json::integer(r.phi);
+  o["lambda"] = json::integer(r.lambda);
+  json::Object counts = json::Object::array();
+  for (const auto& [k, c] : r.counts)
+    counts.push_back({{"ordre", json::integer(k)}, {"nombre", json::integer(c)}});
+  o["ordres"] = std::move(counts);
+  o["generateurs"] = json::integer(r.generators.size());
+  json::write(s, o, r.ok);
 }
 
 void explain(Session& s, const Result& r, bool cycles) {
@@ -192,7 +208,9 @@ void orders_query(Session& s, const Numbers& args, const Options& options) {
   // while the orders are computed, before the first).
   InterruptGuard interrupt;
   const Result r = solve(n);
-  if (s.quiet)
+  if (s.json)
+    write_json(s, r);
+  else if (s.quiet)
     write_quiet(s, r);
   else
     explain(s, r, options.cycles);
