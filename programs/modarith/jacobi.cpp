@@ -188,8 +188,9 @@ void write_json(Session& s, const Query& q, const Result& r) {
   o["symbole"] = signed_integer(r.symbol);
   json::Object primes = json::Object::array();
   for (const SymbolCheck::Prime& p : r.check.primes)
-    primes.push_back(
-        {{"p", json::integer(p.pp.p)}, {"e", p.pp.e}, {"symbole", signed_integer(p.symbol)}});
+    primes.push_back({{"p", json::integer(p.pp.p)},
+                      {"e", json::integer(u64{p.pp.e})},
+                      {"symbole", signed_integer(p.symbol)}});
   o["temoins"] = std::move(primes);
   json::write(s, o, r.check.ok);
 }

@@ -31,7 +31,8 @@ Object integers(const std::vector<u64>& values) {
 
 Object factorization(const arith64::Factorization& f) {
   Object list = Object::array();
-  for (const arith64::PrimePower& pp : f) list.push_back({{"p", integer(pp.p)}, {"e", pp.e}});
+  for (const arith64::PrimePower& pp : f)
+    list.push_back({{"p", integer(pp.p)}, {"e", integer(u64{pp.e})}});
   return list;
 }
 

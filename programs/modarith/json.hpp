@@ -24,7 +24,7 @@ std::string integer(u64 value);
 std::string integer(arith64::u128 value);
 // A list of integers, as decimal strings.
 Object integers(const std::vector<u64>& values);
-// [{"p": "2", "e": 3}, …]: a factorisation (exponents are small counts, kept as numbers).
+// [{"p": "2", "e": "3"}, …]: a factorisation.
 Object factorization(const arith64::Factorization& f);
 
 // One line of a range: {"n", "phi", "lambda", "q"}, q = φ/λ (lambda >= 1).
