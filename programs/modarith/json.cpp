@@ -38,13 +38,22 @@ Object factorization(const arith64::Factorization& f) {
 
 Object query(std::string_view command) {
   Object object = Object::object();
+  // A query's keys fit without the vector of keys growing, one allocation less per key.
+  object.get_ref<Object::object_t&>().reserve(12);
   object["commande"] = command;
   return object;
 }
 
 void write(Session& s, Object& object, bool ok) {
   object["verifie"] = ok;
-  s.out << line(object) << '\n';
+  // One buffer for every line of a batch, not a string each.
+  thread_local std::string buffer;
+  buffer.clear();
+  nlohmann::detail::serializer<Object> serializer(nlohmann::detail::output_adapter<char>(buffer),
+                                                  ' ', nlohmann::json::error_handler_t::replace);
+  serializer.dump(object, false, false, 0);
+  buffer += '\n';
+  s.out << buffer;
   if (!ok) s.raise(exit_check_failed);
 }
 
