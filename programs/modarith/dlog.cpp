@@ -262,17 +262,13 @@ void write_quiet(Session& s, const Result& r) {
 // {"commande": "dlog", "g", "h", "n", "x" (null: none), "ordre": m, "puissance"}: G^x, or
 // H^m when there is no x.
 void write_json(Session& s, const Query& q, const Result& r) {
-  json::Object o = json::query("dlog");
-  o["g"] = json::integer(q.g_given);
-  o["h"] = json::integer(q.h_given);
-  o["n"] = json::integer(q.n);
+  json::Line o("dlog");
+  o.key("g").integer(q.g_given).key("h").integer(q.h_given).key("n").integer(q.n).key("x");
   if (r.solution.x)
-    o["x"] = json::integer(*r.solution.x);
+    o.integer(*r.solution.x);
   else
-    o["x"] = nullptr;
-  o["ordre"] = json::integer(r.solution.order);
-  o["puissance"] = json::integer(r.power);
-  json::write(s, o, r.ok);
+    o.null();
+  o.key("ordre").integer(r.solution.order).key("puissance").integer(r.power).write(s, r.ok);
 }
 
 void explain(Session& s, const Query& q, const Options& options) {

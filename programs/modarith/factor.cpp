@@ -134,12 +134,13 @@ class FactorMethods : public arith64::FactorSteps {
 void write_json(Session& s, u64 n) {
   FactorMethods methods;
   const Result r = solve(n, &methods);
-  json::Object o = json::query("factor");
-  o["n"] = json::integer(n);
-  json::Object factors = json::factorization(r.f);
-  for (std::size_t i = 0; i < r.f.size(); ++i) factors[i]["methode"] = methods.method(r.f[i].p);
-  o["facteurs"] = std::move(factors);
-  json::write(s, o, r.ok);
+  json::Line o("factor");
+  o.key("n").integer(n).key("facteurs").begin_array();
+  for (const arith64::PrimePower& pp : r.f) {
+    o.begin_object().key("p").integer(pp.p).key("e").integer(u64{pp.e});
+    o.key("methode").text(methods.method(pp.p)).end_object();
+  }
+  o.end_array().write(s, r.ok);
 }
 
 void explain(Session& s, u64 n) {

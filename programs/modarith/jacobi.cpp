@@ -175,24 +175,20 @@ void write_quiet(Session& s, const Result& r) {
   s.end_result(r.check.ok);
 }
 
-std::string signed_integer(int v) {
-  return v < 0 ? "-" + std::to_string(-v) : std::to_string(v);
-}
-
 // {"commande": "jacobi", "a", "n", "symbole", "temoins": [{"p", "e", "symbole"}]}: the symbol
 // at each prime of N.
 void write_json(Session& s, const Query& q, const Result& r) {
-  json::Object o = json::query("jacobi");
-  o["a"] = (q.a.negative ? "-" : "") + json::integer(q.a.magnitude);
-  o["n"] = json::integer(q.n);
-  o["symbole"] = signed_integer(r.symbol);
-  json::Object primes = json::Object::array();
-  for (const SymbolCheck::Prime& p : r.check.primes)
-    primes.push_back({{"p", json::integer(p.pp.p)},
-                      {"e", json::integer(u64{p.pp.e})},
-                      {"symbole", signed_integer(p.symbol)}});
-  o["temoins"] = std::move(primes);
-  json::write(s, o, r.check.ok);
+  json::Line o("jacobi");
+  const auto symbol = [&o](int v) { o.signed_integer(v < 0, static_cast<u64>(v < 0 ? -v : v)); };
+  o.key("a").signed_integer(q.a.negative, q.a.magnitude).key("n").integer(q.n).key("symbole");
+  symbol(r.symbol);
+  o.key("temoins").begin_array();
+  for (const SymbolCheck::Prime& p : r.check.primes) {
+    o.begin_object().key("p").integer(p.pp.p).key("e").integer(u64{p.pp.e}).key("symbole");
+    symbol(p.symbol);
+    o.end_object();
+  }
+  o.end_array().write(s, r.check.ok);
 }
 
 void write_check(console::Writer& out, const Query& q, const SymbolCheck& c) {

@@ -98,15 +98,12 @@ void write_quiet(Session& s, const Result& r) {
 
 // {"commande": "order", "a", "n", "ordre", "temoins": [{"q", "puissance"}]}: a^(k/q) for each q.
 void write_json(Session& s, const Query& q, const Result& r) {
-  json::Object o = json::query("order");
-  o["a"] = json::integer(q.a_given);
-  o["n"] = json::integer(q.n);
-  o["ordre"] = json::integer(r.k);
-  json::Object witnesses = json::Object::array();
+  json::Line o("order");
+  o.key("a").integer(q.a_given).key("n").integer(q.n).key("ordre").integer(r.k);
+  o.key("temoins").begin_array();
   for (const OrderCheck::Power& p : r.check.reduced)
-    witnesses.push_back({{"q", json::integer(p.q)}, {"puissance", json::integer(p.value)}});
-  o["temoins"] = std::move(witnesses);
-  json::write(s, o, r.check.ok);
+    o.begin_object().key("q").integer(p.q).key("puissance").integer(p.value).end_object();
+  o.end_array().write(s, r.check.ok);
 }
 
 void explain(Session& s, const Query& q) {

@@ -98,16 +98,12 @@ void write_quiet(Session& s, const Result& r) {
 // {"commande": "orders", "n", "phi", "lambda", "ordres": [{"ordre", "nombre"}], "generateurs"}:
 // how many units have each order, and how many generate U(N).
 void write_json(Session& s, const Result& r) {
-  json::Object o = json::query("orders");
-  o["n"] = json::integer(r.n);
-  o["phi"] = json::integer(r.phi);
-  o["lambda"] = json::integer(r.lambda);
-  json::Object counts = json::Object::array();
+  json::Line o("orders");
+  o.key("n").integer(r.n).key("phi").integer(r.phi).key("lambda").integer(r.lambda);
+  o.key("ordres").begin_array();
   for (const auto& [k, c] : r.counts)
-    counts.push_back({{"ordre", json::integer(k)}, {"nombre", json::integer(c)}});
-  o["ordres"] = std::move(counts);
-  o["generateurs"] = json::integer(r.generators.size());
-  json::write(s, o, r.ok);
+    o.begin_object().key("ordre").integer(k).key("nombre").integer(c).end_object();
+  o.end_array().key("generateurs").integer(u64{r.generators.size()}).write(s, r.ok);
 }
 
 void explain(Session& s, const Result& r, bool cycles) {

@@ -86,34 +86,30 @@ void answer_not_cyclic(Session& s, const Query& q, bool none) {
 }
 
 // {"commande": "primroot", "n", "variante", ...}: the object the three variants share.
-json::Object primroot_object(const Query& q, std::string_view variant) {
-  json::Object o = json::query("primroot");
-  o["n"] = json::integer(q.n);
-  o["variante"] = variant;
+json::Line primroot_object(const Query& q, std::string_view variant) {
+  json::Line o("primroot");
+  o.key("n").integer(q.n).key("variante").text(variant);
   return o;
 }
 
 // No root: "racine" null (or "racines" empty), with U(N)'s invariant factors as the witness.
 void not_cyclic_json(Session& s, const Query& q, std::string_view variant, bool none) {
   const NotCyclic answer = not_cyclic(q, none);
-  json::Object o = primroot_object(q, variant);
+  json::Line o = primroot_object(q, variant);
   if (variant == "toutes")
-    o["racines"] = json::Object::array();
+    o.key("racines").integers({});
   else
-    o["racine"] = nullptr;
-  o["facteurs_invariants"] = json::integers(answer.st.invariants);
-  json::write(s, o, answer.ok);
+    o.key("racine").null();
+  o.key("facteurs_invariants").integers(answer.st.invariants).write(s, answer.ok);
 }
 
 // "racine": g, with φ and its primes q, for which g^(φ/q) ≢ 1 was checked.
 void root_json(Session& s, const Query& q, std::string_view variant, u64 g) {
-  json::Object o = primroot_object(q, variant);
-  o["racine"] = json::integer(g);
-  o["phi"] = json::integer(q.phi.value);
-  o["premiers_phi"] = json::Object::array();
-  for (const arith64::PrimePower& pp : q.phi.f) o["premiers_phi"].push_back(json::integer(pp.p));
+  json::Line o = primroot_object(q, variant);
+  o.key("racine").integer(g).key("phi").integer(q.phi.value).key("premiers_phi").begin_array();
+  for (const arith64::PrimePower& pp : q.phi.f) o.integer(pp.p);
   const bool ok = q.n_ok && q.phi.ok && check_generator(g, q.n, q.phi.value, q.phi.f).ok;
-  json::write(s, o, ok);
+  o.end_array().write(s, ok);
 }
 
 // The quiet form of one root g: checked a generator by plain powers.
@@ -315,11 +311,9 @@ void all_quiet(Session& s, const Query& q) {
 // "racines": every root in increasing order, "nombre": how many (φ(φ(N))).
 void all_json(Session& s, const Query& q) {
   const AllRoots r = all_roots(q);
-  json::Object o = primroot_object(q, "toutes");
-  o["racines"] = json::integers(r.roots);
-  o["nombre"] = json::integer(r.roots.size());
-  o["phi"] = json::integer(q.phi.value);
-  json::write(s, o, r.ok);
+  json::Line o = primroot_object(q, "toutes");
+  o.key("racines").integers(r.roots).key("nombre").integer(u64{r.roots.size()});
+  o.key("phi").integer(q.phi.value).write(s, r.ok);
 }
 
 void all_explain(Session& s, const Query& q) {

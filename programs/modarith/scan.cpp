@@ -66,7 +66,7 @@ void write_line(console::Writer& out, Form form, u64 n, u64 phi, u64 lambda) {
       out << n << ' ' << phi << ' ' << lambda << ' ' << q;
       break;
     case Form::json_lines:
-      out << json::line(json::range_line(n, phi, lambda));
+      out << json::range_line(n, phi, lambda);
       break;
     default:
       out << "U(" << n << ") : φ = " << phi << ", λ = " << lambda;
@@ -87,15 +87,10 @@ void write_quiet_summary(console::Writer& out, const ScanSummary& summary) {
 // {"commande": "scan", "a", "b", "non_cycliques", "somme_phi", "somme_lambda", "q_max",
 // "n_q_max"}
 void write_json_summary(Session& s, u64 a, u64 b, const ScanSummary& summary, bool ok) {
-  json::Object o = json::query("scan");
-  o["a"] = json::integer(a);
-  o["b"] = json::integer(b);
-  o["non_cycliques"] = json::integer(summary.noncyclic);
-  o["somme_phi"] = json::integer(summary.phi_sum);
-  o["somme_lambda"] = json::integer(summary.lambda_sum);
-  o["q_max"] = json::integer(summary.q_max);
-  o["n_q_max"] = json::integer(summary.q_max_n);
-  json::write(s, o, ok);
+  json::Line o("scan");
+  o.key("a").integer(a).key("b").integer(b).key("non_cycliques").integer(summary.noncyclic);
+  o.key("somme_phi").integer(summary.phi_sum).key("somme_lambda").integer(summary.lambda_sum);
+  o.key("q_max").integer(summary.q_max).key("n_q_max").integer(summary.q_max_n).write(s, ok);
 }
 
 void write_summary(console::Writer& out, u64 a, u64 b, const ScanSummary& summary) {

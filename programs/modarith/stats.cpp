@@ -178,16 +178,12 @@ void write_quiet(Session& s, const Result& r) {
 // {"commande": "stats", "x", "premiers", "racines": [{"racine", "nombre"}], "plus_grande_racine",
 // "premier_de_la_plus_grande"}: the primes p < X counted by their smallest root.
 void write_json(Session& s, u64 x, const Result& r) {
-  json::Object o = json::query("stats");
-  o["x"] = json::integer(x);
-  o["premiers"] = json::integer(r.total.primes);
-  json::Object table = json::Object::array();
+  json::Line o("stats");
+  o.key("x").integer(x).key("premiers").integer(r.total.primes).key("racines").begin_array();
   for (const auto& [g, c] : r.table)
-    table.push_back({{"racine", json::integer(g)}, {"nombre", json::integer(c)}});
-  o["racines"] = std::move(table);
-  o["plus_grande_racine"] = json::integer(r.total.max_root);
-  o["premier_de_la_plus_grande"] = json::integer(r.total.max_root_prime);
-  json::write(s, o, r.ok);
+    o.begin_object().key("racine").integer(g).key("nombre").integer(c).end_object();
+  o.end_array().key("plus_grande_racine").integer(r.total.max_root);
+  o.key("premier_de_la_plus_grande").integer(r.total.max_root_prime).write(s, r.ok);
 }
 
 void explain(Session& s, u64 x, const Result& result) {

@@ -96,13 +96,10 @@ void write_quiet(Session& s, const Result& r) {
 // {"commande": "structure", "n", "phi", "lambda", "facteurs_invariants", "elements"}:
 // elements[i] has order facteurs_invariants[i].
 void write_json(Session& s, const Result& r) {
-  json::Object o = json::query("structure");
-  o["n"] = json::integer(r.n);
-  o["phi"] = json::integer(r.st.phi);
-  o["lambda"] = json::integer(r.st.lambda);
-  o["facteurs_invariants"] = json::integers(r.st.invariants);
-  o["elements"] = json::integers(r.st.elements);
-  json::write(s, o, r.ok);
+  json::Line o("structure");
+  o.key("n").integer(r.n).key("phi").integer(r.st.phi).key("lambda").integer(r.st.lambda);
+  o.key("facteurs_invariants").integers(r.st.invariants);
+  o.key("elements").integers(r.st.elements).write(s, r.ok);
 }
 
 void explain(Session& s, const Result& r) {
