@@ -107,30 +107,30 @@ Line& Line::factorization(const arith64::Factorization& f) {
   return end_array();
 }
 
+Line& Line::open(char bracket) {
+  separate();
+  text_ += bracket;
+  comma_ = false;
+  return *this;
+}
+
+Line& Line::shut(char bracket) {
+  text_ += bracket;
+  comma_ = true;
+  return *this;
+}
+
 Line& Line::begin_object() {
-  separate();
-  text_ += '{';
-  comma_ = false;
-  return *this;
+  return open('{');
 }
-
 Line& Line::end_object() {
-  text_ += '}';
-  comma_ = true;
-  return *this;
+  return shut('}');
 }
-
 Line& Line::begin_array() {
-  separate();
-  text_ += '[';
-  comma_ = false;
-  return *this;
+  return open('[');
 }
-
 Line& Line::end_array() {
-  text_ += ']';
-  comma_ = true;
-  return *this;
+  return shut(']');
 }
 
 const std::string& Line::close() {

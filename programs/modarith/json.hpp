@@ -52,6 +52,8 @@ class Line {
 
  private:
   void separate();
+  Line& open(char bracket);
+  Line& shut(char bracket);
   std::string& text_;  // one buffer per thread, reused line after line
   bool comma_ = false;
 };
