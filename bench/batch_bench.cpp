@@ -1,7 +1,8 @@
 // --batch at scale: `order --batch` and `factor --batch` over 10^6 lines from a file, the
 // median of a few interleaved runs, beside another build of the explorer when one is given (an
 // older commit, to see that a change costs nothing); then the peak memory of `order --batch` at
-// 10^5 and 10^7 lines, which should not grow with the number of lines.
+// 10^5 and 10^7 lines, which should not grow with the number of lines; and `order --batch
+// --json` beside the quiet `order --batch` on the same lines (target: at most 1.5 times).
 //
 //   batch_bench --modarith PATH [--base PATH] [--lines N] [--runs N]
 
@@ -29,10 +30,13 @@ struct Measure {
   long max_rss_kib = 0;
 };
 
-// One run of `path command --batch` on the file at input; ends the benchmark when it fails.
-Measure measure(const std::string& path, const char* command, const std::string& input) {
+// One run of `path command --batch [flag]` on the file at input; ends the benchmark when it
+// fails.
+Measure measure(const std::string& path, const char* command, const std::string& input,
+                const char* flag = nullptr) {
   modarith_testing::RunOptions options;
   options.args = {command, "--batch"};
+  if (flag) options.args.push_back(flag);
   options.input_path = input;
   options.output_path = "/dev/null";
   options.timeout = std::chrono::seconds(0);
@@ -123,6 +127,18 @@ int main(int argc, char** argv) {
       std::printf("   base %8.3f s   ratio %.3f (target <= 1)", b, t / b);
     }
     std::printf("\n");
+  }
+
+  {
+    const auto input = file_of(lines, order_query);
+    std::vector<double> quiet, json;
+    for (int r = 0; r < runs; ++r) {
+      quiet.push_back(measure(modarith, "order", input->path()).seconds);
+      json.push_back(measure(modarith, "order", input->path(), "--json").seconds);
+    }
+    const double q = modarith_testing::median(quiet), j = modarith_testing::median(json);
+    std::printf("order --batch --json %8.3f s   quiet %8.3f s   ratio %.3f (target <= 1.5)\n", j, q,
+                j / q);
   }
 
   std::printf("peak memory of order --batch (resident, KiB)\n");

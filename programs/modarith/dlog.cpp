@@ -14,6 +14,7 @@
 #include "arith64/group.hpp"
 #include "explorer.hpp"
 #include "index_calculus_text.hpp"
+#include "json.hpp"
 #include "progress.hpp"
 #include "roots_checks.hpp"
 #include "text.hpp"
@@ -281,6 +282,18 @@ void write_none_witness(console::Writer& out, const NoneWitness& why) {
   }
 }
 
+// {"commande": "dlog", "g", "h", "n", "x" (null: none), "ordre": m, "puissance"}: G^x, or
+// H^m when there is no x.
+void write_json(Session& s, const Query& q, const Result& r) {
+  json::Line o("dlog");
+  o.key("g").integer(q.g_given).key("h").integer(q.h_given).key("n").integer(q.n).key("x");
+  if (r.solution.x)
+    o.integer(*r.solution.x);
+  else
+    o.null();
+  o.key("ordre").integer(r.solution.order).key("puissance").integer(r.power).write(s, r.ok);
+}
+
 void explain(Session& s, const Query& q, const Options& options) {
   console::Writer& out = s.out;
   const u64 n = q.n, g = q.g, h = q.h;
@@ -316,7 +329,9 @@ void explain(Session& s, const Query& q, const Options& options) {
 
 void dlog_query(Session& s, const Numbers& args, const Options& options) {
   const Query q = read_query(args);
-  if (s.quiet)
+  if (s.json)
+    write_json(s, q, solve(q, options, nullptr));
+  else if (s.quiet)
     write_quiet(s, solve(q, options, nullptr));
   else
     explain(s, q, options);

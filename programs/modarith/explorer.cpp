@@ -18,6 +18,7 @@
 #include "batch.hpp"
 #include "explained.hpp"
 #include "interrupt.hpp"
+#include "json.hpp"
 #include "text.hpp"
 #include "version.hpp"
 
@@ -304,7 +305,10 @@ void run_batch(Session& session, const CommandDefinition& definition) {
         throw InputError(arity_text(definition) + ", la ligne en a " + std::to_string(count));
       definition.query(session, words);
     } catch (const InputError& e) {
-      session.out << "erreur: ligne " << number << " : " << e.what() << '\n';
+      if (session.json)
+        json::write_error(session, e.what(), number);
+      else
+        session.out << "erreur: ligne " << number << " : " << e.what() << '\n';
       session.raise(exit_bad_input);
     }
   }
@@ -334,6 +338,9 @@ CLI::App* add_command(CLI::App& app, Session& session, CommandDefinition definit
                   "la largeur des explications en colonnes (0 : aucune coupure) ; par défaut "
                   "COLUMNS, sinon celle du terminal, sinon 80")
       ->transform(number_value("--width", 0, 1 << 20));
+  sub->add_flag("--json", session.json,
+                "une ligne JSON par requête : la commande, les entrées, la réponse et ses "
+                "témoins, chaque entier en chaîne décimale");
   if (s.batch)
     sub->add_flag("--batch", session.batch,
                   "lit une requête par ligne sur l'entrée standard (les nombres de la "
@@ -477,7 +484,7 @@ int run(int argc, const char* const* argv, console::Writer& out, console::Writer
     error_line(session, "commande manquante ; les commandes sont : " + command_list(app));
     return exit_bad_input;
   }
-  if (!session.quiet && !session.batch) wrap_width = session.width;
+  if (!session.quiet && !session.batch && !session.json) wrap_width = session.width;
   try {
     session.selected();
   } catch (const InputError& e) {

@@ -40,6 +40,9 @@
 //   2^20 bytes is refused as bad input; a standard input that cannot be read ends the batch with
 //   one line on standard error and status 2; SIGINT, SIGTERM and SIGHUP end it between two
 //   queries, after their answers are flushed, by the same signal (interrupt.hpp).
+// - Every command also gets --json (s.json): its query then writes one object on one line by
+//   json.hpp, the command, its inputs, the answer and the witnesses of its check; a refused
+//   --batch line is then {"erreur": "…", "ligne": L}.
 // - Parse and check every number before writing anything: an InputError thrown by the query
 //   becomes one line on standard error and exit status 2 (in --batch, a line "erreur: ligne L :
 //   ..." on standard output, and the run goes on).
@@ -100,6 +103,7 @@ struct Session {
   bool batch = false;
   int status = exit_ok;
   std::function<void()> selected;  // the command the parse chose, run after it
+  bool json = false;               // one JSON object per query (json.hpp), not the quiet line
   // Columns of the explained text: --width, else COLUMNS, else the terminal's, else 80; 0 for
   // lines as they are.
   std::size_t width = 80;

@@ -1,8 +1,11 @@
 // modarith factor N: the factorisation of N and how it was found.
 #include "arith64/factor.hpp"
 
+#include <algorithm>
+
 #include "checks.hpp"
 #include "explorer.hpp"
+#include "json.hpp"
 #include "text.hpp"
 
 namespace explorer {
@@ -97,6 +100,50 @@ void write_quiet(Session& s, const Result& r) {
   s.end_result(r.ok);
 }
 
+// How each prime was found: by trial division, by the last split of a cofactor it divided, or
+// as the prime cofactor that trial division left.
+class FactorMethods : public arith64::FactorSteps {
+ public:
+  void on_trial_division(u64, u64, const Factorization& found, u64) override {
+    for (const arith64::PrimePower& pp : found) trial_.push_back(pp.p);
+  }
+  void on_split(u64 m, u64, arith64::SplitMethod method, u64) override {
+    splits_.push_back({m, method});
+  }
+  std::string method(u64 p) const {
+    if (std::find(trial_.begin(), trial_.end(), p) != trial_.end()) return "division";
+    for (auto it = splits_.rbegin(); it != splits_.rend(); ++it) {
+      if (it->first % p != 0) continue;
+      switch (it->second) {
+        case arith64::SplitMethod::pollard_brent:
+          return "rho";
+        case arith64::SplitMethod::ecm:
+          return "ecm";
+        case arith64::SplitMethod::perfect_power:
+          return "puissance";
+      }
+    }
+    return "reste";
+  }
+
+ private:
+  std::vector<u64> trial_;
+  std::vector<std::pair<u64, arith64::SplitMethod>> splits_;
+};
+
+// {"commande": "factor", "n", "facteurs": [{"p", "e", "methode"}]}
+void write_json(Session& s, u64 n) {
+  FactorMethods methods;
+  const Result r = solve(n, &methods);
+  json::Line o("factor");
+  o.key("n").integer(n).key("facteurs").begin_array();
+  for (const arith64::PrimePower& pp : r.f) {
+    o.begin_object().key("p").integer(pp.p).key("e").integer(u64{pp.e});
+    o.key("methode").text(methods.method(pp.p)).end_object();
+  }
+  o.end_array().write(s, r.ok);
+}
+
 void explain(Session& s, u64 n) {
   console::Writer& out = s.out;
   out << "Factorisation de N = " << n << "\n\n";
@@ -135,7 +182,9 @@ void explain(Session& s, u64 n) {
 
 void factor_query(Session& s, const Numbers& args) {
   const u64 n = number(args[0], "N", 1, max_u64);
-  if (s.quiet)
+  if (s.json)
+    write_json(s, n);
+  else if (s.quiet)
     write_quiet(s, solve(n, nullptr));
   else
     explain(s, n);

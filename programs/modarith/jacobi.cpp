@@ -10,6 +10,7 @@
 #include "arith64/symbol.hpp"
 #include "checks.hpp"
 #include "explorer.hpp"
+#include "json.hpp"
 #include "text.hpp"
 
 namespace explorer {
@@ -174,6 +175,22 @@ void write_quiet(Session& s, const Result& r) {
   s.end_result(r.check.ok);
 }
 
+// {"commande": "jacobi", "a", "n", "symbole", "temoins": [{"p", "e", "symbole"}]}: the symbol
+// at each prime of N.
+void write_json(Session& s, const Query& q, const Result& r) {
+  json::Line o("jacobi");
+  const auto symbol = [&o](int v) { o.signed_integer(v < 0, static_cast<u64>(v < 0 ? -v : v)); };
+  o.key("a").signed_integer(q.a.negative, q.a.magnitude).key("n").integer(q.n).key("symbole");
+  symbol(r.symbol);
+  o.key("temoins").begin_array();
+  for (const SymbolCheck::Prime& p : r.check.primes) {
+    o.begin_object().key("p").integer(p.pp.p).key("e").integer(u64{p.pp.e}).key("symbole");
+    symbol(p.symbol);
+    o.end_object();
+  }
+  o.end_array().write(s, r.check.ok);
+}
+
 void write_check(console::Writer& out, const Query& q, const SymbolCheck& c) {
   const std::string a = signed_text(q.a.negative, q.a.magnitude);
   if (q.n == 1) {
@@ -258,7 +275,9 @@ void explain(Session& s, const Query& q) {
 
 void jacobi_query(Session& s, const Numbers& args) {
   const Query q = read_query(args);
-  if (s.quiet)
+  if (s.json)
+    write_json(s, q, solve(q, nullptr));
+  else if (s.quiet)
     write_quiet(s, solve(q, nullptr));
   else
     explain(s, q);

@@ -4,6 +4,7 @@
 #include "arith64/group.hpp"
 #include "checks.hpp"
 #include "explorer.hpp"
+#include "json.hpp"
 #include "text.hpp"
 
 namespace explorer {
@@ -95,6 +96,16 @@ void write_quiet(Session& s, const Result& r) {
   s.end_result(r.check.ok);
 }
 
+// {"commande": "order", "a", "n", "ordre", "temoins": [{"q", "puissance"}]}: a^(k/q) for each q.
+void write_json(Session& s, const Query& q, const Result& r) {
+  json::Line o("order");
+  o.key("a").integer(q.a_given).key("n").integer(q.n).key("ordre").integer(r.k);
+  o.key("temoins").begin_array();
+  for (const OrderCheck::Power& p : r.check.reduced)
+    o.begin_object().key("q").integer(p.q).key("puissance").integer(p.value).end_object();
+  o.end_array().write(s, r.check.ok);
+}
+
 void explain(Session& s, const Query& q) {
   console::Writer& out = s.out;
   const u64 n = q.n, a = q.a;
@@ -125,7 +136,9 @@ void explain(Session& s, const Query& q) {
 
 void order_query(Session& s, const Numbers& args) {
   const Query q = read_query(args);
-  if (s.quiet)
+  if (s.json)
+    write_json(s, q, solve(q, nullptr));
+  else if (s.quiet)
     write_quiet(s, solve(q, nullptr));
   else
     explain(s, q);

@@ -9,6 +9,7 @@
 #include "arith64/group.hpp"
 #include "checks.hpp"
 #include "explorer.hpp"
+#include "json.hpp"
 #include "progress.hpp"
 #include "text.hpp"
 
@@ -94,6 +95,17 @@ void write_quiet(Session& s, const Result& r) {
     first = false;
   }
   s.end_result(r.ok);
+}
+
+// {"commande": "orders", "n", "phi", "lambda", "ordres": [{"ordre", "nombre"}], "generateurs"}:
+// how many units have each order, and how many generate U(N).
+void write_json(Session& s, const Result& r) {
+  json::Line o("orders");
+  o.key("n").integer(r.n).key("phi").integer(r.phi).key("lambda").integer(r.lambda);
+  o.key("ordres").begin_array();
+  for (const auto& [k, c] : r.counts)
+    o.begin_object().key("ordre").integer(k).key("nombre").integer(c).end_object();
+  o.end_array().key("generateurs").integer(u64{r.generators.size()}).write(s, r.ok);
 }
 
 void explain(Session& s, const Result& r, bool cycles) {
@@ -194,7 +206,9 @@ void orders_query(Session& s, const Numbers& args, const Options& options) {
   // while the orders are computed, before the first).
   InterruptGuard interrupt;
   const Result r = solve(n);
-  if (s.quiet)
+  if (s.json)
+    write_json(s, r);
+  else if (s.quiet)
     write_quiet(s, r);
   else
     explain(s, r, options.cycles);

@@ -8,6 +8,7 @@
 
 #include "arith64/group.hpp"
 #include "explorer.hpp"
+#include "json.hpp"
 #include "progress.hpp"
 #include "roots_checks.hpp"
 #include "text.hpp"
@@ -55,11 +56,22 @@ struct Query {
 
 // No root, U(N) not being cyclic, in either form: U(N)'s invariant factors checked, and none,
 // whether the query's own routine found none too.
+struct NotCyclic {
+  arith64::Structure st;
+  bool ok;
+};
+
+NotCyclic not_cyclic(const Query& q, bool none) {
+  NotCyclic r{arith64::structure(q.n, q.fn), false};
+  const StructureCheck check = check_structure(q.n, q.fn, r.st, arith64::factor(r.st.lambda));
+  r.ok = check.ok && r.st.invariants.size() >= 2 && q.n_ok && none;
+  return r;
+}
+
 void answer_not_cyclic(Session& s, const Query& q, bool none) {
   const u64 n = q.n;
-  const arith64::Structure st = arith64::structure(n, q.fn);
-  const StructureCheck check = check_structure(n, q.fn, st, arith64::factor(st.lambda));
-  const bool ok = check.ok && st.invariants.size() >= 2;
+  const NotCyclic answer = not_cyclic(q, none);
+  const arith64::Structure& st = answer.st;
   if (s.quiet) {
     s.out << "aucune";
   } else {
@@ -70,7 +82,34 @@ void answer_not_cyclic(Session& s, const Query& q, bool none) {
     s.out << " : λ = " << st.lambda << " < φ = " << st.phi
           << ", aucun élément n'est d'ordre φ.\n\nracine primitive modulo " << n << " : aucune";
   }
-  s.end_result(ok && q.n_ok && none);
+  s.end_result(answer.ok);
+}
+
+// {"commande": "primroot", "n", "variante", ...}: the object the three variants share.
+json::Line primroot_object(const Query& q, std::string_view variant) {
+  json::Line o("primroot");
+  o.key("n").integer(q.n).key("variante").text(variant);
+  return o;
+}
+
+// No root: "racine" null (or "racines" empty), with U(N)'s invariant factors as the witness.
+void not_cyclic_json(Session& s, const Query& q, std::string_view variant, bool none) {
+  const NotCyclic answer = not_cyclic(q, none);
+  json::Line o = primroot_object(q, variant);
+  if (variant == "toutes")
+    o.key("racines").integers({});
+  else
+    o.key("racine").null();
+  o.key("facteurs_invariants").integers(answer.st.invariants).write(s, answer.ok);
+}
+
+// "racine": g, with φ and its primes q, for which g^(φ/q) ≢ 1 was checked.
+void root_json(Session& s, const Query& q, std::string_view variant, u64 g) {
+  json::Line o = primroot_object(q, variant);
+  o.key("racine").integer(g).key("phi").integer(q.phi.value).key("premiers_phi").begin_array();
+  for (const arith64::PrimePower& pp : q.phi.f) o.integer(pp.p);
+  const bool ok = q.n_ok && q.phi.ok && check_generator(g, q.n, q.phi.value, q.phi.f).ok;
+  o.end_array().write(s, ok);
 }
 
 // The quiet form of one root g: checked a generator by plain powers.
@@ -161,6 +200,10 @@ void smallest_quiet(Session& s, const Query& q) {
   write_root(s, q, arith64::smallest_primitive_root(q.n, q.fn, q.phi.f));
 }
 
+void smallest_json(Session& s, const Query& q) {
+  root_json(s, q, "plus_petite", arith64::smallest_primitive_root(q.n, q.fn, q.phi.f));
+}
+
 void smallest_explain(Session& s, const Query& q) {
   console::Writer& out = s.out;
   const u64 n = q.n;
@@ -213,6 +256,10 @@ void construct_quiet(Session& s, const Query& q) {
   write_root(s, q, arith64::construct_primitive_root(q.n, q.fn, q.phi.f));
 }
 
+void construct_json(Session& s, const Query& q) {
+  root_json(s, q, "construite", arith64::construct_primitive_root(q.n, q.fn, q.phi.f));
+}
+
 void construct_explain(Session& s, const Query& q) {
   console::Writer& out = s.out;
   const u64 n = q.n;
@@ -261,6 +308,14 @@ void all_quiet(Session& s, const Query& q) {
   s.end_result(r.ok);
 }
 
+// "racines": every root in increasing order, "nombre": how many (φ(φ(N))).
+void all_json(Session& s, const Query& q) {
+  const AllRoots r = all_roots(q);
+  json::Line o = primroot_object(q, "toutes");
+  o.key("racines").integers(r.roots).key("nombre").integer(u64{r.roots.size()});
+  o.key("phi").integer(q.phi.value).write(s, r.ok);
+}
+
 void all_explain(Session& s, const Query& q) {
   // Millions of roots: a stopping signal ends the list between two lines.
   InterruptGuard interrupt;
@@ -304,11 +359,15 @@ struct Variant {
   bool (*none)(u64 n, const Factorization& fn);
   void (*quiet)(Session& s, const Query& q);
   void (*explain)(Session& s, const Query& q);
+  void (*json)(Session& s, const Query& q);
+  std::string_view key;  // "variante" in --json
 };
 
-constexpr Variant smallest = {smallest_none, smallest_quiet, smallest_explain};
-constexpr Variant constructed = {construct_none, construct_quiet, construct_explain};
-constexpr Variant all = {all_none, all_quiet, all_explain};
+constexpr Variant smallest = {smallest_none, smallest_quiet, smallest_explain, smallest_json,
+                              "plus_petite"};
+constexpr Variant constructed = {construct_none, construct_quiet, construct_explain, construct_json,
+                                 "construite"};
+constexpr Variant all = {all_none, all_quiet, all_explain, all_json, "toutes"};
 
 void primroot_query(Session& s, const Numbers& args, const Options& options) {
   const u64 n = modulus(args[0], "N");
@@ -319,11 +378,14 @@ void primroot_query(Session& s, const Numbers& args, const Options& options) {
   Query q{n, arith64::factor(n), false, {}};
   q.n_ok = check_factorization(n, q.fn);
   if (!arith64::is_cyclic(n, q.fn)) {
-    answer_not_cyclic(s, q, variant.none(n, q.fn));
+    if (s.json)
+      not_cyclic_json(s, q, variant.key, variant.none(n, q.fn));
+    else
+      answer_not_cyclic(s, q, variant.none(n, q.fn));
     return;
   }
   q.phi = phi_of(q.fn);
-  (s.quiet ? variant.quiet : variant.explain)(s, q);
+  (s.json ? variant.json : s.quiet ? variant.quiet : variant.explain)(s, q);
 }
 
 }  // namespace

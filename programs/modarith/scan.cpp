@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "arith64/ranges.hpp"
+#include "json.hpp"
 #include "progress.hpp"
 #include "range_commands.hpp"
 
@@ -53,7 +54,7 @@ struct Text {
   console::Writer writer{text};
 };
 
-enum class Form { lines, quiet_lines, csv, records, summary };
+enum class Form { lines, quiet_lines, json_lines, csv, records, summary };
 
 void write_line(console::Writer& out, Form form, u64 n, u64 phi, u64 lambda) {
   const u64 q = phi / lambda;
@@ -63,6 +64,9 @@ void write_line(console::Writer& out, Form form, u64 n, u64 phi, u64 lambda) {
       break;
     case Form::quiet_lines:
       out << n << ' ' << phi << ' ' << lambda << ' ' << q;
+      break;
+    case Form::json_lines:
+      out << json::range_line(n, phi, lambda);
       break;
     default:
       out << "U(" << n << ") : φ = " << phi << ", λ = " << lambda;
@@ -78,6 +82,15 @@ void write_quiet_summary(console::Writer& out, const ScanSummary& summary) {
   out << summary.noncyclic << ' ';
   out.u128(summary.phi_sum) << ' ';
   out.u128(summary.lambda_sum) << ' ' << summary.q_max << ' ' << summary.q_max_n;
+}
+
+// {"commande": "scan", "a", "b", "non_cycliques", "somme_phi", "somme_lambda", "q_max",
+// "n_q_max"}
+void write_json_summary(Session& s, u64 a, u64 b, const ScanSummary& summary, bool ok) {
+  json::Line o("scan");
+  o.key("a").integer(a).key("b").integer(b).key("non_cycliques").integer(summary.noncyclic);
+  o.key("somme_phi").integer(summary.phi_sum).key("somme_lambda").integer(summary.lambda_sum);
+  o.key("q_max").integer(summary.q_max).key("n_q_max").integer(summary.q_max_n).write(s, ok);
 }
 
 void write_summary(console::Writer& out, u64 a, u64 b, const ScanSummary& summary) {
@@ -103,15 +116,18 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
   if (o.summary && (o.records || o.csv))
     throw InputError("--summary ne se combine ni avec --records ni avec --csv");
   if (o.records && o.csv) throw InputError("--records ne se combine pas avec --csv");
+  if (s.json && o.csv) throw InputError("--json ne se combine pas avec --csv");
   const Form form = o.summary   ? Form::summary
                     : o.records ? Form::records
                     : o.csv     ? Form::csv
+                    : s.json    ? Form::json_lines
                     : s.quiet   ? Form::quiet_lines
                                 : Form::lines;
   // --records writes its lines in the quiet form or the explained one.
-  const Form record_line = s.quiet ? Form::quiet_lines : Form::lines;
+  const Form record_line = s.json ? Form::json_lines : s.quiet ? Form::quiet_lines : Form::lines;
   const u64 total = b - a + 1;
-  const bool every_line = form == Form::lines || form == Form::quiet_lines || form == Form::csv;
+  const bool every_line = form == Form::lines || form == Form::quiet_lines ||
+                          form == Form::json_lines || form == Form::csv;
   if (every_line && total > line_limit && !o.force)
     throw InputError("A … B compte " + std::to_string(total) +
                      " nombres : plus de 10^8 lignes ; --summary ou --records les résument, "
@@ -256,6 +272,10 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
       const Factorization f = arith64::factor(summary.q_max_n);
       ok = ok && check_factorization(summary.q_max_n, f) &&
            phi_formula(f) / lambda_formula(f) == summary.q_max;
+    }
+    if (s.json) {
+      write_json_summary(s, a, b, summary, ok);
+      return;
     }
     if (s.quiet)
       write_quiet_summary(out, summary);

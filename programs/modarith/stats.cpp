@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "arith64/ranges.hpp"
+#include "json.hpp"
 #include "progress.hpp"
 #include "range_commands.hpp"
 
@@ -182,6 +183,17 @@ void write_quiet(Session& s, const Result& r) {
   if (!r.ok) s.end_result(false);
 }
 
+// {"commande": "stats", "x", "premiers", "racines": [{"racine", "nombre"}], "plus_grande_racine",
+// "premier_de_la_plus_grande"}: the primes p < X counted by their smallest root.
+void write_json(Session& s, u64 x, const Result& r) {
+  json::Line o("stats");
+  o.key("x").integer(x).key("premiers").integer(r.total.primes).key("racines").begin_array();
+  for (const auto& [g, c] : r.table)
+    o.begin_object().key("racine").integer(g).key("nombre").integer(c).end_object();
+  o.end_array().key("plus_grande_racine").integer(r.total.max_root);
+  o.key("premier_de_la_plus_grande").integer(r.total.max_root_prime).write(s, r.ok);
+}
+
 void explain(Session& s, u64 x, const Result& result) {
   console::Writer& out = s.out;
   const Tally& total = result.total;
@@ -259,7 +271,9 @@ void stats_query(Session& s, const Numbers& args, const Options& o) {
   const u64 x = number(args[0], "X", 3, arith64::kRangeLimit - 1);
   const std::optional<Result> r = solve(s, x, o);
   if (!r) return;
-  if (o.csv)
+  if (s.json)
+    write_json(s, x, *r);
+  else if (o.csv)
     write_csv(s, *r);
   else if (s.quiet)
     write_quiet(s, *r);

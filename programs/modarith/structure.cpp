@@ -6,6 +6,7 @@
 #include "arith64/group.hpp"
 #include "checks.hpp"
 #include "explorer.hpp"
+#include "json.hpp"
 #include "text.hpp"
 
 namespace explorer {
@@ -90,6 +91,15 @@ void write_quiet(Session& s, const Result& r) {
   s.out << r.st.phi << ' ' << r.st.lambda;
   for (u64 d : r.st.invariants) s.out << ' ' << d;
   s.end_result(r.ok);
+}
+
+// {"commande": "structure", "n", "phi", "lambda", "facteurs_invariants", "elements"}:
+// elements[i] has order facteurs_invariants[i].
+void write_json(Session& s, const Result& r) {
+  json::Line o("structure");
+  o.key("n").integer(r.n).key("phi").integer(r.st.phi).key("lambda").integer(r.st.lambda);
+  o.key("facteurs_invariants").integers(r.st.invariants);
+  o.key("elements").integers(r.st.elements).write(s, r.ok);
 }
 
 void explain(Session& s, const Result& r) {
@@ -200,7 +210,9 @@ void explain(Session& s, const Result& r) {
 
 void structure_query(Session& s, const Numbers& args) {
   const Result r = solve(modulus(args[0], "N"));
-  if (s.quiet)
+  if (s.json)
+    write_json(s, r);
+  else if (s.quiet)
     write_quiet(s, r);
   else
     explain(s, r);

@@ -27,7 +27,7 @@ TEST(CommandTable, NamesAreTheRegisteredCommandsInOrder) {
   std::string out, err;
   console::Writer o(out), e(err);
   std::istringstream in;
-  explorer::Session session{o, e, in, false, false, explorer::exit_ok, {}};
+  explorer::Session session{o, e, in, false, false, explorer::exit_ok, {}, false};
   explorer::add_commands(app, session);
   std::vector<std::string> registered;
   for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))

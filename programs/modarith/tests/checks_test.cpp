@@ -118,7 +118,7 @@ TEST(Checks, AFailedCheckIsMarkedAndGivesStatus3) {
   std::string text, errors;
   console::Writer out(text), err(errors);
   std::istringstream in;
-  explorer::Session session{out, err, in, false, false, explorer::exit_ok, {}};
+  explorer::Session session{out, err, in, false, false, explorer::exit_ok, {}, false};
   out << "20";
   session.verdict(true);
   out << '\n';

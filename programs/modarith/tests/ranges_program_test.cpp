@@ -129,7 +129,9 @@ TEST(RangesOnATerminal, ResultLinesAndTheProgressLineNeverMix) {
   EXPECT_TRUE(died_by_sigint(session.wait_exit(std::chrono::seconds(20))));
   std::size_t results = 0, progress = 0;
   for (const auto& cells : screen(session.output())) {
-    const std::string line = joined(cells);
+    std::string line = joined(cells);
+    // The terminal's own echo of the Ctrl-C sent above, not the program's output.
+    if (line.rfind("^C", 0) == 0) line.erase(0, 2);
     if (line.find("U(") != std::string::npos) {
       ++results;
       EXPECT_EQ(line.rfind("U(", 0), 0u) << line;
