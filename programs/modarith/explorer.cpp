@@ -386,6 +386,18 @@ u64 number(std::string_view text, std::string_view name, u64 lo, u64 hi) {
   return static_cast<u64>(parsed.value);
 }
 
+// Placeholder: up to 2^128 - 1 until the parser takes any size.
+arithmp::Int big_number(std::string_view text, std::string_view name, const arithmp::Int& lo) {
+  ParsedNumber parsed = parse_number(text);
+  if (!parsed.ok)
+    throw InputError(std::string(name) + " = « " + safe_text(text) + " » : " + parsed.error);
+  arithmp::Int value = arithmp::from_u128(parsed.value);
+  if (value < lo)
+    throw InputError(std::string(name) + " = « " + safe_text(text) +
+                     " » : hors de l'intervalle permis");
+  return value;
+}
+
 u64 modulus(std::string_view text, std::string_view name, u64 hi) {
   return number(text, name, 2, hi);
 }

@@ -62,6 +62,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arithmp/integer.hpp"
 #include "console.hpp"
 #include "number.hpp"
 
@@ -145,6 +146,10 @@ CLI::App* add_command(CLI::App& app, Session& session, CommandDefinition definit
 // The number text given as argument name, within lo … hi. Throws InputError, naming the
 // argument, on a malformed expression or a value out of range.
 u64 number(std::string_view text, std::string_view name, u64 lo, u64 hi);
+// The number text given as argument name, at least lo, of any size up to the limit on numbers.
+// Throws InputError, naming the argument, on a malformed expression or a value out of range.
+arithmp::Int big_number(std::string_view text, std::string_view name, const arithmp::Int& lo);
+
 // A modulus: 2 ≤ n ≤ hi.
 u64 modulus(std::string_view text, std::string_view name, u64 hi = max_u64);
 

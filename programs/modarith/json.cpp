@@ -94,6 +94,14 @@ Line& Line::number(long value) {
   return *this;
 }
 
+Line& Line::integer(const arithmp::Int& value) {
+  separate();
+  text_ += '"';
+  text_ += arithmp::decimal(value);
+  text_ += '"';
+  return *this;
+}
+
 Line& Line::integers(const std::vector<u64>& values) {
   begin_array();
   for (const u64 v : values) integer(v);

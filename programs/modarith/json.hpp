@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "arith64/factor.hpp"
+#include "arithmp/integer.hpp"
 #include "explorer.hpp"
 
 namespace explorer::json {
@@ -32,6 +33,7 @@ class Line {
   // anything else replaced); null; a JSON number (only a batch line's number).
   Line& integer(u64 value);
   Line& integer(arith64::u128 value);
+  Line& integer(const arithmp::Int& value);  // 0 or more, of any size
   Line& signed_integer(bool negative, u64 magnitude);
   Line& text(std::string_view value);
   Line& null();

@@ -4,6 +4,11 @@
 
 namespace explorer {
 
+// Placeholder: whole until the cut lands.
+std::string shown(const arithmp::Int& n, std::size_t) {
+  return arithmp::decimal(n);
+}
+
 std::size_t columns(std::string_view text) {
   std::size_t n = 0;
   for (char c : text) n += (static_cast<unsigned char>(c) & 0xc0) != 0x80;

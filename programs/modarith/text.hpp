@@ -6,11 +6,16 @@
 #include <vector>
 
 #include "arith64/factor.hpp"
+#include "arithmp/integer.hpp"
 #include "console.hpp"
 
 namespace explorer {
 
 using arith64::u64;
+
+// n's digits in the explained text: whole when they fit width columns (0: no limit), else cut
+// in the middle with their count, "1234…5678 (617 chiffres)". Final answers are written whole.
+std::string shown(const arithmp::Int& n, std::size_t width);
 
 // Columns a UTF-8 text takes: its bytes, less the continuation bytes.
 std::size_t columns(std::string_view text);
