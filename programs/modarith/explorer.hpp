@@ -76,6 +76,9 @@ inline constexpr int exit_check_failed = 3;
 // Memory, or a computing thread, that the system would not give: one French line on standard
 // error.
 inline constexpr int exit_no_resources = 4;
+// A number the answer needs could not be factored within the limits (size, --time-limit): the
+// answer says what was found and which composite part is left.
+inline constexpr int exit_incomplete = 5;
 // A range stopped by SIGINT, SIGTERM or SIGHUP returns 128 + the signal's number; the program
 // then dies by that signal once its output is flushed (progress.hpp).
 
