@@ -16,7 +16,7 @@ std::string shown(const arithmp::Int& n, std::size_t width) {
   const std::size_t cut_columns = 1 + tail.size();  // "…" and the count
   std::size_t kept = width > cut_columns + sign ? width - cut_columns - sign : 0;
   kept = std::max(kept, 2 * least_kept);
-  if (kept >= count) return digits;
+  if (sign + kept + cut_columns >= digits.size()) return digits;  // the cut would be no narrower
   const std::size_t head = (kept + 1) / 2;
   return digits.substr(0, sign + head) + "…" + digits.substr(digits.size() - (kept - head)) + tail;
 }
