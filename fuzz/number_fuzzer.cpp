@@ -258,7 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Result expected = evaluate(text);
   if (expected.beyond) return 0;
   // The value in value below 2^128, in big from there on.
-  if (parsed.ok && parsed.wide != (mpz_sizeinbase(parsed.big.get_mpz_t(), 2) > 128)) {
+  if (parsed.ok && parsed.wide != (mpz_sizeinbase(parsed.integer().get_mpz_t(), 2) > 128)) {
     std::fprintf(stderr, "MISMATCH parse_number: wide is %d for %s\n", parsed.wide,
                  arithmp::decimal(parsed.integer()).c_str());
     std::abort();

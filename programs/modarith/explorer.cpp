@@ -414,7 +414,7 @@ ParsedNumber signed_parse(std::string_view text, std::string_view name, bool& ne
 u64 number(std::string_view text, std::string_view name, u64 lo, u64 hi) {
   const ParsedNumber parsed = parsed_or_throw(text, text, name);
   if (parsed.wide || parsed.value < lo || parsed.value > hi)
-    out_of_range(text, name, parsed.wide ? message_digits(parsed.big) : decimal(parsed.value),
+    out_of_range(text, name, parsed.wide ? message_digits(*parsed.big) : decimal(parsed.value),
                  pretty(lo) + " ≤ " + std::string(name) + " ≤ " + pretty(hi));
   return static_cast<u64>(parsed.value);
 }
@@ -447,13 +447,13 @@ SignedValue signed_number(std::string_view text, std::string_view name) {
   const ParsedNumber parsed = signed_parse(text, name, negative);
   if (!negative) {
     if (parsed.wide || parsed.value > max_u64)
-      out_of_range(text, name, parsed.wide ? message_digits(parsed.big) : decimal(parsed.value),
+      out_of_range(text, name, parsed.wide ? message_digits(*parsed.big) : decimal(parsed.value),
                    "0 ≤ " + std::string(name) + " ≤ 2^64 − 1");
     return {false, static_cast<u64>(parsed.value)};
   }
   if (parsed.wide || parsed.value > max_u64)
     throw InputError(std::string(name) + " = « " + safe_text(text) + " » = −" +
-                     (parsed.wide ? message_digits(parsed.big) : decimal(parsed.value)) +
+                     (parsed.wide ? message_digits(*parsed.big) : decimal(parsed.value)) +
                      " : hors de l'intervalle permis, −(2^64 − 1) ≤ " + std::string(name) +
                      " ≤ 2^64 − 1");
   return {parsed.value != 0, static_cast<u64>(parsed.value)};

@@ -315,7 +315,7 @@ class Parser {
 }  // namespace
 
 arithmp::Int ParsedNumber::integer() const {
-  return wide ? big : arithmp::from_u128(value);
+  return wide ? *big : arithmp::from_u128(value);
 }
 
 ParsedNumber parse_number(std::string_view text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,8 @@ struct ParsedNumber {
   bool ok = false;
   u128 value = 0;     // the value when it is below 2^128 (else 0)
   bool wide = false;  // the value is 2^128 or more, in big
-  arithmp::Int big;   // the value when wide (else 0)
+  // The value when wide, else empty: a parse within 128 bits costs no Int.
+  std::optional<arithmp::Int> big;
   std::string error;  // French, why the text is not a number (empty when ok)
 
   // The value at any size (0 when not ok).
