@@ -102,7 +102,7 @@ class Replay : public arithmp::SymbolSteps {
   Replay(const Int& a, const Int& n)
       : a_(a), n_(n), answer_(mpz_kronecker(a.get_mpz_t(), n.get_mpz_t())) {}
   void on_even_modulus(unsigned long v, const Int& m, int two, int sign) override {
-    EXPECT_TRUE(m << v == n_);
+    EXPECT_TRUE((m << v) == n_);
     EXPECT_EQ(two, mpz_kronecker_ui(a_.get_mpz_t(), 2));
     n_ = m;
     same(sign);
@@ -120,7 +120,7 @@ class Replay : public arithmp::SymbolSteps {
   }
   void on_factor_two(const Int& a, unsigned long k, const Int& b, const Int& n, int two,
                      int sign) override {
-    EXPECT_TRUE(a == a_ && n == n_ && b << k == a && mpz_odd_p(b.get_mpz_t()));
+    EXPECT_TRUE(a == a_ && n == n_ && (b << k) == a && mpz_odd_p(b.get_mpz_t()));
     EXPECT_EQ(two, mpz_kronecker_ui(n.get_mpz_t(), 2));  // (2/n) = (n/2) for odd n
     a_ = b;
     same(sign);

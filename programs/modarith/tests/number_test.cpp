@@ -255,7 +255,7 @@ TEST(Readers, AnySizeOrTheRangeInTheError) {
   EXPECT_TRUE(explorer::big_number("7", "N", 2) == 7);
   EXPECT_TRUE(explorer::big_signed_number("-(2^127-1)", "A") == -mersenne_127);
   EXPECT_TRUE(explorer::big_signed_number(" -2^200", "A") == -(Int(1) << 200));
-  EXPECT_TRUE(explorer::big_signed_number("2^200", "A") == Int(1) << 200);
+  EXPECT_TRUE(explorer::big_signed_number("2^200", "A") == (Int(1) << 200));
   EXPECT_TRUE(explorer::big_signed_number("-0", "A") == 0);
 
   const std::string two_200 = arithmp::decimal(Int(1) << 200);
