@@ -1,7 +1,8 @@
 // The explorer's number parser against an evaluator of its own: shunting-yard to postfix, then
 // exact big-integer arithmetic. Both must agree on whether the text is a number and on its
-// value; intermediate values may be negative but their magnitudes must stay below 2^128, and the
-// final value must lie in 0 … 2^128 − 1.
+// value; intermediate values may be negative, and the final value must not be. The reference
+// follows magnitudes up to 2^4096 only, far below the parser's limit (10^100000): a text that
+// passes it on the way is checked no further than for a message when it is refused.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -71,8 +72,8 @@ Big small(std::uint32_t v) {
   return v == 0 ? Big{} : Big{v};
 }
 
-// 2^128 − 1, the largest value allowed anywhere.
-const Big top = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
+// 2^4096 − 1, the largest magnitude the reference follows.
+const Big top(128, 0xffffffffu);
 
 struct Token {
   char kind;  // 'n' number, or one of + - * ^ ( )
@@ -90,7 +91,7 @@ bool tokens(std::string_view text, std::vector<Token>& out) {
       while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
         v = add(mul(v, small(10)), small(static_cast<std::uint32_t>(text[i] - '0')));
         ++i;
-        // Beyond 2^128 − 1 the number is out of range whatever follows; stop growing.
+        // Beyond the reference's reach whatever follows; stop growing.
         if (compare(v, top) > 0) {
           while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
           break;
@@ -113,6 +114,7 @@ int precedence(char op) {
 
 struct Result {
   bool ok = false;
+  bool beyond = false;  // a magnitude on the way passed top: no verdict
   Big value;
 };
 
@@ -174,9 +176,13 @@ Result evaluate(std::string_view text) {
     ops.pop_back();
   }
   std::vector<Signed> stack;
+  const auto beyond = [&result] {
+    result.beyond = true;
+    return result;
+  };
   for (const Token& t : postfix) {
     if (t.kind == 'n') {
-      if (compare(t.value, top) > 0) return result;
+      if (compare(t.value, top) > 0) return beyond();
       stack.push_back({false, t.value});
       continue;
     }
@@ -198,22 +204,22 @@ Result evaluate(std::string_view text) {
     } else {
       if (sb.negative) return result;
       sr.negative = sa.negative && !b.empty() && (b[0] & 1) != 0;
-      // a^b: 1 for b = 0 or a = 1, 0 for a = 0, and 2^128 or more once a >= 2 and b >= 128.
+      // a^b: 1 for b = 0 or a = 1, 0 for a = 0, and past top once a >= 2 and b >= 4096.
       if (b.empty() || compare(a, small(1)) == 0) {
         r = small(1);
       } else if (a.empty()) {
         r = {};
-      } else if (compare(b, small(128)) >= 0) {
-        return result;
+      } else if (compare(b, small(4096)) >= 0) {
+        return beyond();
       } else {
         r = small(1);
         for (std::uint32_t i = 0; i < b[0]; ++i) {
           r = mul(r, a);
-          if (compare(r, top) > 0) return result;
+          if (compare(r, top) > 0) return beyond();
         }
       }
     }
-    if (compare(r, top) > 0) return result;
+    if (compare(r, top) > 0) return beyond();
     stack.push_back(sr);
   }
   if (stack.back().negative) return result;
@@ -222,9 +228,11 @@ Result evaluate(std::string_view text) {
   return result;
 }
 
-Big from_u128(explorer::u128 v) {
-  Big r;
-  for (; v != 0; v >>= 32) r.push_back(static_cast<std::uint32_t>(v));
+Big from_int(const arithmp::Int& v) {
+  Big r((mpz_sizeinbase(v.get_mpz_t(), 2) + 31) / 32, 0);
+  std::size_t count = 0;
+  mpz_export(r.data(), &count, -1, sizeof(std::uint32_t), 0, 0, v.get_mpz_t());
+  r.resize(count);
   return r;
 }
 
@@ -248,11 +256,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Result expected = evaluate(text);
+  if (expected.beyond) return 0;
+  // The value in value below 2^128, in big from there on.
+  if (parsed.ok && parsed.wide != (mpz_sizeinbase(parsed.integer().get_mpz_t(), 2) > 128)) {
+    std::fprintf(stderr, "MISMATCH parse_number: wide is %d for %s\n", parsed.wide,
+                 arithmp::decimal(parsed.integer()).c_str());
+    std::abort();
+  }
   if (parsed.ok != expected.ok ||
-      (parsed.ok && compare(from_u128(parsed.value), expected.value) != 0)) {
+      (parsed.ok && compare(from_int(parsed.integer()), expected.value) != 0)) {
     std::fprintf(stderr, "MISMATCH parse_number(\"%.*s\"): reference %s, parser %s (%s)\n",
                  static_cast<int>(size), text.data(), expected.ok ? "a number" : "an error",
-                 parsed.ok ? explorer::decimal(parsed.value).c_str() : "an error",
+                 parsed.ok ? arithmp::decimal(parsed.integer()).c_str() : "an error",
                  parsed.error.c_str());
     std::abort();
   }

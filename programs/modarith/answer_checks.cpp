@@ -314,8 +314,14 @@ bool check_dlog_answer(const Numbers& numbers, const std::string& answer) {
 }
 
 bool check_jacobi_answer(const Numbers& numbers, const std::string& answer) {
-  return guarded(
-      [&] { return jacobi_right(signed_number(numbers[0], "A"), value(numbers[1]), answer); });
+  return guarded([&] {
+    const arithmp::Int a = big_signed_number(numbers[0], "A"), n = big_number(numbers[1], "N", 1);
+    // Past 64 bits, against the multi-precision library's own symbol.
+    if (!arithmp::fits_u64(abs(a)) || !arithmp::fits_u64(n))
+      return (answer == "-1" || answer == "0" || answer == "1") &&
+             std::stoi(answer) == mpz_kronecker(a.get_mpz_t(), n.get_mpz_t());
+    return jacobi_right(signed_number(numbers[0], "A"), value(numbers[1]), answer);
+  });
 }
 
 }  // namespace explorer

@@ -371,30 +371,61 @@ CLI::App* add_command(CLI::App& app, Session& session, CommandDefinition definit
   return sub;
 }
 
-u64 number(std::string_view text, std::string_view name, u64 lo, u64 hi) {
-  ParsedNumber parsed = parse_number(text);
-  std::string shown = std::string(name) + " = « " + safe_text(text) + " »";
-  if (!parsed.ok) throw InputError(shown + " : " + parsed.error);
-  if (parsed.value < lo || parsed.value > hi) {
-    std::string value = decimal(parsed.value);
-    std::string head =
-        std::string(name) +
-        (value == text ? " = " + value : " = « " + safe_text(text) + " » = " + value);
-    throw InputError(head + " : hors de l'intervalle permis, " + pretty(lo) + " ≤ " +
-                     std::string(name) + " ≤ " + pretty(hi));
+namespace {
+
+// "N = « text »", or "N = value" when the text is the value's own digits, then ": " and why.
+[[noreturn]] void out_of_range(std::string_view text, std::string_view name,
+                               const std::string& value, const std::string& range) {
+  std::string head = std::string(name) +
+                     (value == text ? " = " + value : " = « " + safe_text(text) + " » = " + value);
+  throw InputError(head + " : hors de l'intervalle permis, " + range);
+}
+
+ParsedNumber parsed_or_throw(std::string_view parsed_text, std::string_view text,
+                             std::string_view name) {
+  ParsedNumber parsed = parse_number(parsed_text);
+  if (!parsed.ok)
+    throw InputError(std::string(name) + " = « " + safe_text(text) + " » : " + parsed.error);
+  return parsed;
+}
+
+// The text after a leading minus, the minus made a blank so that the parser's positions stay
+// those of the text; sets negative. Throws InputError on a + or − outside parentheses after it.
+ParsedNumber signed_parse(std::string_view text, std::string_view name, bool& negative) {
+  std::size_t start = 0;
+  while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
+  negative = start < text.size() && text[start] == '-';
+  if (!negative) return parsed_or_throw(text, text, name);
+  std::string unsigned_text(text);
+  unsigned_text[start] = ' ';
+  int depth = 0;
+  for (char c : text.substr(start + 1)) {
+    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    if (depth == 0 && (c == '+' || c == '-'))
+      throw InputError(std::string(name) + " = « " + safe_text(text) +
+                       " » : après un signe − en tête, + et − se placent entre parenthèses, "
+                       "comme dans -(3+5)");
   }
+  return parsed_or_throw(unsigned_text, text, name);
+}
+
+}  // namespace
+
+u64 number(std::string_view text, std::string_view name, u64 lo, u64 hi) {
+  const ParsedNumber parsed = parsed_or_throw(text, text, name);
+  if (parsed.wide || parsed.value < lo || parsed.value > hi)
+    out_of_range(text, name, parsed.wide ? message_digits(*parsed.big) : decimal(parsed.value),
+                 pretty(lo) + " ≤ " + std::string(name) + " ≤ " + pretty(hi));
   return static_cast<u64>(parsed.value);
 }
 
-// Placeholder: up to 2^128 - 1 until the parser takes any size.
 arithmp::Int big_number(std::string_view text, std::string_view name, const arithmp::Int& lo) {
-  ParsedNumber parsed = parse_number(text);
-  if (!parsed.ok)
-    throw InputError(std::string(name) + " = « " + safe_text(text) + " » : " + parsed.error);
-  arithmp::Int value = arithmp::from_u128(parsed.value);
+  const ParsedNumber parsed = parsed_or_throw(text, text, name);
+  arithmp::Int value = parsed.integer();
   if (value < lo)
-    throw InputError(std::string(name) + " = « " + safe_text(text) +
-                     " » : hors de l'intervalle permis");
+    out_of_range(text, name, message_digits(value),
+                 (arithmp::fits_u64(lo) ? pretty(arithmp::to_u64(lo)) : message_digits(lo)) +
+                     " ≤ " + std::string(name) + " ≤ 10^" + std::to_string(max_digits) + " − 1");
   return value;
 }
 
@@ -412,29 +443,27 @@ CLI::Validator number_value(std::string name, u64 lo, u64 hi) {
 }
 
 SignedValue signed_number(std::string_view text, std::string_view name) {
-  std::size_t start = 0;
-  while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
-  if (start == text.size() || text[start] != '-') return {false, number(text, name, 0, max_u64)};
-  const std::string_view rest = text.substr(start + 1);
-  // The minus becomes a blank, so that the parser's positions stay those of the text.
-  std::string unsigned_text(text);
-  unsigned_text[start] = ' ';
-  int depth = 0;
-  for (char c : rest) {
-    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-    if (depth == 0 && (c == '+' || c == '-'))
-      throw InputError(std::string(name) + " = « " + safe_text(text) +
-                       " » : après un signe − en tête, + et − se placent entre parenthèses, "
-                       "comme dans -(3+5)");
+  bool negative = false;
+  const ParsedNumber parsed = signed_parse(text, name, negative);
+  if (!negative) {
+    if (parsed.wide || parsed.value > max_u64)
+      out_of_range(text, name, parsed.wide ? message_digits(*parsed.big) : decimal(parsed.value),
+                   "0 ≤ " + std::string(name) + " ≤ 2^64 − 1");
+    return {false, static_cast<u64>(parsed.value)};
   }
-  ParsedNumber parsed = parse_number(unsigned_text);
-  if (!parsed.ok)
-    throw InputError(std::string(name) + " = « " + safe_text(text) + " » : " + parsed.error);
-  if (parsed.value > max_u64)
+  if (parsed.wide || parsed.value > max_u64)
     throw InputError(std::string(name) + " = « " + safe_text(text) + " » = −" +
-                     decimal(parsed.value) + " : hors de l'intervalle permis, −(2^64 − 1) ≤ " +
-                     std::string(name) + " ≤ 2^64 − 1");
+                     (parsed.wide ? message_digits(*parsed.big) : decimal(parsed.value)) +
+                     " : hors de l'intervalle permis, −(2^64 − 1) ≤ " + std::string(name) +
+                     " ≤ 2^64 − 1");
   return {parsed.value != 0, static_cast<u64>(parsed.value)};
+}
+
+arithmp::Int big_signed_number(std::string_view text, std::string_view name) {
+  bool negative = false;
+  arithmp::Int value = signed_parse(text, name, negative).integer();
+  if (negative) value = -value;
+  return value;
 }
 
 std::string pretty(u64 value) {

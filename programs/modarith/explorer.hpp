@@ -149,8 +149,9 @@ CLI::App* add_command(CLI::App& app, Session& session, CommandDefinition definit
 // The number text given as argument name, within lo … hi. Throws InputError, naming the
 // argument, on a malformed expression or a value out of range.
 u64 number(std::string_view text, std::string_view name, u64 lo, u64 hi);
-// The number text given as argument name, at least lo, of any size up to the limit on numbers.
-// Throws InputError, naming the argument, on a malformed expression or a value out of range.
+// The number text given as argument name, lo … 10^max_digits − 1 (number.hpp). Throws
+// InputError, naming the argument, on a malformed expression or a value out of range, in the
+// form of number()'s errors.
 arithmp::Int big_number(std::string_view text, std::string_view name, const arithmp::Int& lo);
 
 // A modulus: 2 ≤ n ≤ hi.
@@ -166,6 +167,9 @@ CLI::Validator number_value(std::string name, u64 lo, u64 hi);
 // the minus with + or − outside parentheses is refused (write -(3+5)). Sets negative only for a
 // value that is not 0.
 SignedValue signed_number(std::string_view text, std::string_view name);
+// An integer of either sign read as signed_number() reads it, of any size up to the limit on
+// numbers (number.hpp).
+arithmp::Int big_signed_number(std::string_view text, std::string_view name);
 
 // value in the shortest exact form a reader recognises: 2^64 − 1, 10^6, 2^40, or decimal.
 std::string pretty(u64 value);

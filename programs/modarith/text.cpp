@@ -1,12 +1,24 @@
 #include "text.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace explorer {
 
-// Placeholder: whole until the cut lands.
-std::string shown(const arithmp::Int& n, std::size_t) {
-  return arithmp::decimal(n);
+std::string shown(const arithmp::Int& n, std::size_t width) {
+  std::string digits = arithmp::decimal(n);
+  if (width == 0 || digits.size() <= width) return digits;
+  // Enough digits on each side to tell two numbers apart, however narrow the line.
+  constexpr std::size_t least_kept = 4;
+  const std::size_t sign = sgn(n) < 0 ? 1 : 0;
+  const std::size_t count = digits.size() - sign;
+  const std::string tail = " (" + std::to_string(count) + " chiffres)";
+  const std::size_t cut_columns = 1 + tail.size();  // "…" and the count
+  std::size_t kept = width > cut_columns + sign ? width - cut_columns - sign : 0;
+  kept = std::max(kept, 2 * least_kept);
+  if (sign + kept + cut_columns >= digits.size()) return digits;  // the cut would be no narrower
+  const std::size_t head = (kept + 1) / 2;
+  return digits.substr(0, sign + head) + "…" + digits.substr(digits.size() - (kept - head)) + tail;
 }
 
 std::size_t columns(std::string_view text) {

@@ -13,8 +13,10 @@ namespace explorer {
 
 using arith64::u64;
 
-// n's digits in the explained text: whole when they fit width columns (0: no limit), else cut
-// in the middle with their count, "1234…5678 (617 chiffres)". Final answers are written whole.
+// n's digits in the explained text ('-' before a negative n): whole when they fit width columns
+// (0: no limit), else cut in the middle with their count, "1234…5678 (617 chiffres)", the piece
+// width columns wide, but with at least 4 digits on each side (so wider than a width below about
+// 24), and never when it would be no narrower than the whole. Final answers are written whole.
 std::string shown(const arithmp::Int& n, std::size_t width);
 
 // Columns a UTF-8 text takes: its bytes, less the continuation bytes.

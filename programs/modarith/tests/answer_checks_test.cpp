@@ -109,6 +109,12 @@ TEST(AnswerChecks, TakeRightAnswersAndRefuseWrongOnes) {
       {"jacobi", {"6", "9"}, "1", false},
       {"jacobi", {"2", "7"}, "2", false},
       {"jacobi", {"2", "7"}, "", false},
+      // 2^64 ≡ 2 (mod 7), so (−2^64/7) = (−1/7)(2/7) = −1; 2^127 − 1 ≡ 7 (mod 8), so (2/it) = 1.
+      {"jacobi", {"-2^64", "7"}, "-1", true},
+      {"jacobi", {"-2^64", "7"}, "1", false},
+      {"jacobi", {"2", "2^127-1"}, "1", true},
+      {"jacobi", {"2", "2^127-1"}, "-1", false},
+      {"jacobi", {"2", "2^127-1"}, "2", false},
   };
   for (const Answer& c : cases) {
     const explorer::AnswerCheck check = row(c.command).check;
@@ -140,7 +146,9 @@ TEST(AnswerChecks, PassTheExplorersQuietAnswers) {
        {"6", "9"},
        {"0", "1"},
        {"7", "2^64-1"},
-       {"5", "4294967291*4294967279"}},
+       {"5", "4294967291*4294967279"},
+       {"-3^100", "2^89-1"},
+       {"2^200+1", "(2^61-1)*(2^89-1)*2^3"}},
   };
   const char* const names[] = {"factor",   "order", "structure", "orders",
                                "primroot", "dlog",  "jacobi"};

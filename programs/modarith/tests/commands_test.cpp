@@ -129,7 +129,8 @@ TEST(Errors, OneFrenchLineOnStandardErrorAndStatus2) {
        "modarith: N = « 2^64 » = 18446744073709551616 : hors de l'intervalle permis, 1 ≤ N ≤ "
        "2^64 − 1\n"},
       {{"factor", "2^128"},
-       "modarith: N = « 2^128 » : valeur trop grande (au-delà de 2^128 − 1)\n"},
+       "modarith: N = « 2^128 » = 340282366920938463463374607431768211456 : hors de l'intervalle "
+       "permis, 1 ≤ N ≤ 2^64 − 1\n"},
       {{"factor", "12x"}, "modarith: N = « 12x » : caractère inattendu « x » en position 3\n"},
       {{"factor", ""}, "modarith: N = «  » : aucun nombre\n"},
       {{"factor", "-3"},

@@ -55,10 +55,10 @@ TEST(Jacobi, QuietSymbols) {
 
 TEST(Jacobi, RefusesWhatIsNotASymbol) {
   const Quiet cases[] = {
-      {{"jacobi", "3", "0"}, "modarith: N = 0 : hors de l'intervalle permis, 1 ≤ N ≤ 2^64 − 1\n"},
-      {{"jacobi", "-2^64", "7"},
-       "modarith: A = « -2^64 » = −18446744073709551616 : hors de l'intervalle permis, "
-       "−(2^64 − 1) ≤ A ≤ 2^64 − 1\n"},
+      {{"jacobi", "3", "0"},
+       "modarith: N = 0 : hors de l'intervalle permis, 1 ≤ N ≤ 10^100000 − 1\n"},
+      {{"jacobi", "--", "-10^100000", "7"},
+       "modarith: A = « -10^100000 » : puissance trop grande (au-delà de 10^100000 − 1)\n"},
       {{"jacobi", "-3+5", "7"},
        "modarith: A = « -3+5 » : après un signe − en tête, + et − se placent entre "
        "parenthèses, comme dans -(3+5)\n"},
@@ -144,6 +144,87 @@ TEST(Jacobi, AgreesWithGpOnFullWords) {
   EXPECT_EQ(o.status, 0);
   const std::vector<std::string> expected = modarith_testing::gp_lines(expressions);
   EXPECT_EQ(explorer_test::lines(o.out), expected);
+}
+
+// Past 64 bits, by hand: 2^64 ≡ 2 (mod 7), so (−2^64/7) = (−1/7)(2/7) = −1; 2^127 − 1 ≡ 7
+// (mod 8), so (2/(2^127 − 1)) = 1; a Mersenne prime 2^k − 1 (k odd) is 1 mod 3 and 3 mod 4, so
+// (3/it) = −(1/3) = −1, and (3/(2^61 − 1)(2^89 − 1)) = 1; (3/2) = −1 gives (3/2^100) = 1 and
+// (3/2^101) = −1; 2^100 ≡ 1 (mod 3) makes 3 | 2^100 + 2.
+TEST(Jacobi, QuietSymbolsPast64Bits) {
+  const Quiet cases[] = {
+      {{"jacobi", "-q", "--", "-2^64", "7"}, "-1\n"},
+      {{"jacobi", "-q", "2", "2^127-1"}, "1\n"},
+      {{"jacobi", "-q", "3", "2^127-1"}, "-1\n"},
+      {{"jacobi", "-q", "3", "(2^61-1)*(2^89-1)"}, "1\n"},
+      {{"jacobi", "-q", "3", "2^100"}, "1\n"},
+      {{"jacobi", "-q", "3", "2^101"}, "-1\n"},
+      {{"jacobi", "-q", "6", "2^100"}, "0\n"},
+      {{"jacobi", "-q", "3", "2^100+2"}, "0\n"},
+      {{"jacobi", "-q", "2^127-1", "1"}, "1\n"},
+  };
+  for (const Quiet& c : cases) {
+    const auto o = run(c.args);
+    EXPECT_EQ(o.out, c.out) << c.args[c.args.size() - 2] << '/' << c.args.back();
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.status, 0);
+  }
+  EXPECT_EQ(run({"jacobi", "--json", "--", "-2^64", "7"}).out,
+            "{\"commande\":\"jacobi\",\"a\":\"-18446744073709551616\",\"n\":\"7\",\"symbole\":"
+            "\"-1\",\"temoins\":[],\"verifie\":true}\n");
+}
+
+TEST(Jacobi, ExplainedTextPast64Bits) {
+  const std::string p = "170141183460469231731687303715884105727";  // 2^127 − 1
+  auto o = run({"jacobi", "2", "2^127-1"});
+  EXPECT_EQ(o.status, 0);
+  std::vector<std::string> lines = explorer_test::lines(o.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "Symbole de Legendre (2/" + p + ")");
+  EXPECT_EQ(lines.back(), "symbole de Legendre (2/" + p + ") : 1");
+  EXPECT_TRUE(has_line(o.out, "  (2/" + p + ") : 2^((" + p + " − 1)/2) ≡ 1 (mod " + p + ") : 1"));
+
+  // (−2^64/7): the sign, the reduction 2^64 ≡ 2, then (2/7) = 1 and (1/7).
+  o = run({"jacobi", "--", "-2^64", "7"});
+  lines = explorer_test::lines(o.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "Symbole de Legendre (−18446744073709551616/7)");
+  EXPECT_NE(o.out.find("réduction : 18446744073709551616 ≡ 2 (mod 7)"), std::string::npos);
+  EXPECT_NE(o.out.find("signe : (−1/7) = −1 car 7 ≡ 3 (mod 4)"), std::string::npos);
+  EXPECT_EQ(lines.back(), "symbole de Legendre (−18446744073709551616/7) : −1");
+
+  // A composite N is checked by the second computation.
+  o = run({"jacobi", "3", "(2^61-1)*(2^89-1)"});
+  lines = explorer_test::lines(o.out);
+  const std::string n = "1427247692705959880439315947500961989719490561";  // M61 · M89
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "Symbole de Jacobi (3/" + n + ")");
+  EXPECT_TRUE(has_line(o.out, "  (3/" + n + ") = 1"));
+  EXPECT_EQ(lines.back(), "symbole de Jacobi (3/" + n + ") : 1");
+}
+
+// Random numbers of 65 to 1024 bits, mixed with 64-bit lines in one batch: odd and even N, A of
+// either sign and any size, some sharing a factor with N.
+TEST(Jacobi, AgreesWithGpPast64Bits) {
+  MODARITH_REQUIRE_GP();
+  gmp_randclass random(gmp_randinit_default);
+  random.seed(2026);
+  std::string input;
+  std::vector<std::string> expressions;
+  for (unsigned bits : {65u, 100u, 128u, 200u, 256u, 512u, 1024u})
+    for (int i = 0; i < 10; ++i) {
+      mpz_class n = random.get_z_bits(bits) | (mpz_class(1) << (bits - 1));
+      if (i % 4 != 3) n |= 1;
+      mpz_class a = random.get_z_bits(i % 2 == 0 ? bits + 30 : 40);
+      if (i % 5 == 4) a *= n >> (bits / 2);
+      const std::string a_text = (i % 3 == 0 ? "-" : "") + a.get_str();
+      input += a_text + " " + n.get_str() + "\n";
+      expressions.push_back("kronecker(" + a_text + ", " + n.get_str() + ")");
+      input += "-5 " + std::to_string(bits) + "\n";  // the 64-bit path between them
+      expressions.push_back("kronecker(-5, " + std::to_string(bits) + ")");
+    }
+  const auto o = run({"jacobi", "--batch"}, input);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(explorer_test::lines(o.out), modarith_testing::gp_lines(expressions));
 }
 
 }  // namespace
