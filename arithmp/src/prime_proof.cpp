@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -97,8 +99,6 @@ Int power_base(const Int& m) {
 }
 
 enum class Verdict { proved, composite, unknown };
-
-Verdict prove(const Int& n, const Search& search, Certificate& out);
 
 // One of n − 1 and n + 1, as far as it is factored.
 class Side {
@@ -276,7 +276,7 @@ Int lcm(const Int& a, const Int& b) {
 }
 
 // The combined test leaves up to 2^(combined_shift + 1) candidate factors below √n to divide by.
-constexpr unsigned combined_shift = 12;
+constexpr unsigned combined_shift = 15;
 
 // Which test, on how many of the smallest primes of each side.
 struct Plan {
@@ -322,13 +322,48 @@ std::optional<Plan> plan(const Int& n, Side& minus, Side& plus) {
   return best;
 }
 
-Verdict build(const Int& n, const Plan& plan, Side& minus, Side& plus, const Search& search,
-              Certificate& out) {
+// The search of every number of the tree, kept so that a proof put aside resumes where it was.
+struct Node {
+  explicit Node(const Int& x) : n(x), minus(n, false), plus(n, true) {}
+  Int n;
+  Side minus, plus;
+};
+using Nodes = std::map<Int, std::unique_ptr<Node>>;
+
+Verdict prove(Nodes& nodes, const Int& n, const Search& search, Certificate& out);
+
+// The certificate of plan, its primes proved in turn, each within a share of the time left (the
+// search of n goes on if one cannot be had in it).
+Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, Certificate& out) {
+  const Int& n = node.n;
+  Side &minus = node.minus, &plus = node.plus;
   Certificate c;
   c.n = n;
   c.test = plan.test;
-  const std::vector<Side::Prime>&a = minus.primes(), &b = plus.primes();
-  const Int f1 = part(a, plan.minus), f2 = part(b, plan.plus);
+  const bool morrison = plan.test == ProofTest::morrison;
+  auto take = [](Side& side, std::size_t k, std::vector<CertifiedFactor>& into) {
+    for (std::size_t i = 0; i < k; ++i)
+      into.push_back({side.primes()[i].q, side.primes()[i].e, 0, {}});
+  };
+  take(morrison ? plus : minus, morrison ? plan.plus : plan.minus, c.factors);
+  if (!morrison) take(plus, plan.plus, c.plus_factors);
+  // The primes themselves, in increasing order: the largest, costliest, last.
+  const Search share{
+      std::min(search.deadline, Clock::now() + (search.deadline - Clock::now()) / 3)};
+  Side& first = morrison ? plus : minus;
+  for (auto [side, list] : {std::pair{&first, &c.factors}, std::pair{&plus, &c.plus_factors}}) {
+    for (CertifiedFactor& x : *list) {
+      Certificate sub;
+      const Verdict v = prove(nodes, x.q, share, sub);
+      if (v == Verdict::unknown) return v;
+      if (v == Verdict::composite) {
+        side->refuse(x.q);  // a BPSW pseudoprime
+        return Verdict::unknown;
+      }
+      x.proof.push_back(std::move(sub));
+    }
+  }
+  const Int f1 = c.factored_part(), f2 = part(plus.primes(), plan.plus);
   if (plan.test == ProofTest::bls) {
     const Int r = minus.m() / f1;
     const Int c1 = r % f1, c2 = r / f1;
@@ -356,30 +391,10 @@ Verdict build(const Int& n, const Plan& plan, Side& minus, Side& plus, const Sea
   }
   if (plan.test == ProofTest::morrison || plan.test == ProofTest::combined)
     c.discriminant = plus.d();
-  auto fill = [&](Side& side, std::size_t k, std::vector<CertifiedFactor>& into) {
-    const std::vector<Side::Prime>& primes = side.primes();
-    for (std::size_t i = 0; i < k; ++i) {
-      into.push_back({primes[i].q, primes[i].e, side.witness(primes[i].q), {}});
-      if (into.back().witness == 0) return false;
-    }
-    return true;
-  };
-  const bool ok = plan.test == ProofTest::morrison
-                      ? fill(plus, plan.plus, c.factors)
-                      : fill(minus, plan.minus, c.factors) && fill(plus, plan.plus, c.plus_factors);
-  if (!ok) return Verdict::composite;
-  // The primes themselves, in increasing order: the largest, costliest, last.
-  Side& first = plan.test == ProofTest::morrison ? plus : minus;
   for (auto [side, list] : {std::pair{&first, &c.factors}, std::pair{&plus, &c.plus_factors}}) {
     for (CertifiedFactor& x : *list) {
-      Certificate sub;
-      const Verdict v = prove(x.q, search, sub);
-      if (v == Verdict::unknown) return v;
-      if (v == Verdict::composite) {
-        side->refuse(x.q);  // a BPSW pseudoprime
-        return Verdict::unknown;
-      }
-      x.proof.push_back(std::move(sub));
+      x.witness = side->witness(x.q);
+      if (x.witness == 0) return Verdict::composite;
     }
   }
   out = std::move(c);
@@ -387,21 +402,33 @@ Verdict build(const Int& n, const Plan& plan, Side& minus, Side& plus, const Sea
 }
 
 // n a BPSW probable prime.
-Verdict prove(const Int& n, const Search& search, Certificate& out) {
+Verdict prove(Nodes& nodes, const Int& n, const Search& search, Certificate& out) {
   if (fits_u64(n)) {
     out = Certificate{n, ProofTest::deterministic, 0, {}, {}};
     return Verdict::proved;
   }
-  Side minus(n, false), plus(n, true);
-  if (plus.d() == 0) return Verdict::composite;
+  std::unique_ptr<Node>& slot = nodes[n];
+  if (!slot) slot = std::make_unique<Node>(n);
+  Node& node = *slot;
+  if (node.plus.d() == 0) return Verdict::composite;
   for (;;) {
-    if (const std::optional<Plan> p = plan(n, minus, plus)) {
-      const Verdict v = build(n, *p, minus, plus, search, out);
+    // After a prime of the plan could not be proved in its share, as long for n's own search.
+    Clock::time_point own = Clock::now();
+    if (const std::optional<Plan> p = plan(n, node.minus, node.plus)) {
+      const Clock::time_point start = Clock::now();
+      const Verdict v = build(nodes, node, *p, search, out);
       if (v != Verdict::unknown) return v;
+      own += Clock::now() - start;
     }
-    if (search.over()) return Verdict::unknown;
-    const bool more = minus.step(search);
-    if (!plus.step(search) && !more) return Verdict::unknown;
+    do {
+      if (search.over()) return Verdict::unknown;
+      // The two sides on two threads: they share nothing, and the curves are most of the time.
+      bool more = false;
+      std::thread other([&] { more = node.minus.step(search); });
+      const bool plus_more = node.plus.step(search);
+      other.join();
+      if (!more && !plus_more) return Verdict::unknown;
+    } while (Clock::now() < own);
   }
 }
 
@@ -426,7 +453,8 @@ PrimalityProof prove_prime(const Int& n, const ProveOptions& options) {
   }
   const auto budget = std::chrono::duration<double>(std::max(options.seconds, 0.0));
   const Search search{Clock::now() + std::chrono::duration_cast<Clock::duration>(budget)};
-  switch (prove(n, search, r.certificate)) {
+  Nodes nodes;
+  switch (prove(nodes, n, search, r.certificate)) {
     case Verdict::proved:
       r.status = Primality::proved;
       break;
