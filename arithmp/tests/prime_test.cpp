@@ -105,13 +105,18 @@ std::vector<Int> hard_shapes(Inputs& in) {
   return v;
 }
 
+// gp's function on each number, one answer a number.
+std::vector<std::string> gp_each(const std::string& function, const std::vector<Int>& numbers) {
+  std::vector<std::string> expressions;
+  for (const Int& n : numbers) expressions.push_back(function + "(" + decimal(n) + ")");
+  return modarith_testing::gp_lines(expressions);
+}
+
 TEST(Bpsw, AgreesWithGpOnTheHardShapes) {
   MODARITH_REQUIRE_GP();
   Inputs in;
   const std::vector<Int> numbers = hard_shapes(in);
-  std::vector<std::string> expressions;
-  for (const Int& n : numbers) expressions.push_back("ispseudoprime(" + decimal(n) + ")");
-  const std::vector<std::string> lines = modarith_testing::gp_lines(expressions);
+  const std::vector<std::string> lines = gp_each("ispseudoprime", numbers);
   ASSERT_EQ(lines.size(), numbers.size());
   for (std::size_t i = 0; i < numbers.size(); ++i)
     EXPECT_EQ(is_probable_prime(numbers[i]) ? "1" : "0", lines[i]) << decimal(numbers[i]);
@@ -194,9 +199,7 @@ TEST(ProvePrime, DecidesTheHardShapesAsGpDoes) {
   MODARITH_REQUIRE_GP();
   Inputs in;
   const std::vector<Int> numbers = hard_shapes(in);
-  std::vector<std::string> expressions;
-  for (const Int& n : numbers) expressions.push_back("isprime(" + decimal(n) + ")");
-  const std::vector<std::string> lines = modarith_testing::gp_lines(expressions);
+  const std::vector<std::string> lines = gp_each("isprime", numbers);
   ASSERT_EQ(lines.size(), numbers.size());
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     const Int& n = numbers[i];
