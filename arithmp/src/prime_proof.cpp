@@ -18,6 +18,23 @@
 #include "arithmp/siqs.hpp"
 #include "prime_detail.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MODARITH_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MODARITH_LSAN 1
+#endif
+#endif
+#ifdef MODARITH_LSAN
+// GMP-ECM 7.0.5 leaves each curve's coefficients allocated (ell_curve_init, never cleared): a
+// leak of the library, not ours to free. GMP has no frame pointers, so the sanitizer's fast
+// stacks stop at GMP's allocator: that is the frame to name. Our own numbers are mpz_class,
+// freed by their destructors.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:ell_curve_init\nleak:__gmp_default_allocate\n";
+}
+#endif
+
 namespace arithmp {
 namespace {
 
@@ -41,6 +58,23 @@ struct Search {
   Clock::time_point deadline;
   bool over() const { return Clock::now() >= deadline; }
 };
+
+// A proper factor of composite m by Pollard's p − 1 with B1 = 10^5 (GMP-ECM's stage 2), from a
+// fixed start; nothing when none. One run costs two or three curves of the second level and finds
+// the factors p with p − 1 smooth well beyond their reach.
+std::optional<Int> p_minus_1(const Int& m, const Search& search) {
+  ecm_params p;
+  ecm_init(p);
+  p->method = ECM_PM1;
+  mpz_set_ui(p->x, 3);
+  ecm_deadline = search.deadline;
+  p->stop_asap = ecm_stop;
+  Int f;
+  const int r = ecm_factor(f.get_mpz_t(), const_cast<mpz_ptr>(m.get_mpz_t()), 1e5, p);
+  ecm_clear(p);
+  if (r > 0 && f > 1 && f < m) return f;
+  return std::nullopt;
+}
 
 // A proper factor of composite m from one curve (its σ fixed by the count, so runs repeat), or
 // nothing.
@@ -153,6 +187,9 @@ class Side {
       if (!c.sieved && c.curves >= levels[0].curves && bit_length(c.m) <= 135) {
         c.sieved = true;
         f = sieve(c.m, search);
+      } else if (!c.p_minus_1 && c.curves >= levels[0].curves) {
+        c.p_minus_1 = true;
+        f = p_minus_1(c.m, search);
       } else {
         f = ecm_curve(c.m, c.curves++, search);
       }
@@ -175,6 +212,7 @@ class Side {
     Int m;
     unsigned curves = 0;
     bool sieved = false;
+    bool p_minus_1 = false;
   };
 
   // Removes every factor p from c, and records p with its exponent in m.

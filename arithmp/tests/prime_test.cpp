@@ -254,9 +254,33 @@ class HandCertificate : public ::testing::Test {
     c.factors.push_back({2, 127, 1, {leaf(2)}});
     return c;
   }
+
+  // n = 1228346040264052969001605188751 (100 bits, found with gp): F1 = 2·3·5^4·853 (22 bits) of
+  // n − 1 and F2 = 2^4·41·47·911·2161 (36 bits) of n + 1, too small apart; L = lcm = 57 bits, and
+  // r = 73412245002798751 (1 mod F1, −1 mod F2) is above √n. D = −7; bases and P from gp.
+  static Certificate combined() {
+    Certificate c{Int("1228346040264052969001605188751"), ProofTest::combined, -7, {}, {}};
+    const std::pair<u64, unsigned> f1[] = {{2, 1}, {3, 1}, {5, 4}, {853, 1}};
+    const u64 a[] = {3, 3, 2, 2};
+    for (std::size_t i = 0; i < 4; ++i)
+      c.factors.push_back(
+          {from_u64(f1[i].first), f1[i].second, from_u64(a[i]), {leaf(f1[i].first)}});
+    const std::pair<u64, unsigned> f2[] = {{2, 4}, {41, 1}, {47, 1}, {911, 1}, {2161, 1}};
+    for (std::size_t i = 0; i < 5; ++i)
+      c.plus_factors.push_back(
+          {from_u64(f2[i].first), f2[i].second, i == 0 ? 15 : 1, {leaf(f2[i].first)}});
+    return c;
+  }
 };
 
 TEST_F(HandCertificate, AcceptedAsWritten) {
+  EXPECT_TRUE(check_certificate(combined()));
+  {
+    // Without 2161, L has 46 bits: the classes leave candidates below √n (50 bits) to divide by.
+    Certificate c = combined();
+    c.plus_factors.pop_back();
+    EXPECT_TRUE(check_certificate(c));
+  }
   EXPECT_TRUE(check_certificate(m89(11, ProofTest::pocklington)));
   // F = 2·…·2113 ≈ 2^57.6 > √n ≈ 2^44.5.
   EXPECT_TRUE(check_certificate(m89(10, ProofTest::pocklington)));
@@ -297,6 +321,21 @@ TEST_F(HandCertificate, RefusedWhenAltered) {
   {
     Certificate c = m89(11, ProofTest::pocklington);
     std::swap(c.factors[0], c.factors[1]);  // out of order
+    EXPECT_FALSE(check_certificate(c));
+  }
+  {
+    Certificate c = combined();
+    c.plus_factors.resize(2);  // L = lcm(F1, 2^4·41), 30 bits: too many candidates
+    EXPECT_FALSE(check_certificate(c));
+  }
+  {
+    Certificate c = combined();
+    c.discriminant = 5;  // (5/n) = 1, as Selfridge's search went on to −7
+    EXPECT_FALSE(check_certificate(c));
+  }
+  {
+    Certificate c = combined();
+    c.plus_factors[0].witness = 3;  // Q = (9 + 7)/4 = 4, a square: U_((n+1)/2) ≡ 0
     EXPECT_FALSE(check_certificate(c));
   }
   {

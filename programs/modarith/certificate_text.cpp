@@ -1,5 +1,6 @@
 #include "certificate_text.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,16 +77,21 @@ void write_node(Text& t, const arithmp::Certificate& c, std::size_t indent);
 void write_primes(Text& t, const arithmp::Certificate& c, std::size_t indent) {
   std::string small;
   std::vector<const arithmp::Certificate*> large;
+  std::vector<Int> said;
   for (const auto* list : {&c.factors, &c.plus_factors})
     for (const CertifiedFactor& f : *list) {
       if (f.proof.empty()) continue;
-      if (f.proof[0].test == ProofTest::deterministic)
+      if (f.proof[0].test == ProofTest::deterministic) {
+        // 2 divides both n − 1 and n + 1: said once.
+        if (std::find(said.begin(), said.end(), f.q) != said.end()) continue;
+        said.push_back(f.q);
         small += (small.empty() ? "" : ", ") + t.number(f.q);
-      else
+      } else {
         large.push_back(&f.proof[0]);
+      }
     }
-  if (!small.empty())
-    t.line(indent, small + " : premier" + (small.find(',') != std::string::npos ? "s" : "") +
+  if (!said.empty())
+    t.line(indent, small + (said.size() > 1 ? " : premiers" : " : premier") +
                        " (test BPSW, déterministe sous 2^64).");
   for (const arithmp::Certificate* sub : large) write_node(t, *sub, indent);
 }

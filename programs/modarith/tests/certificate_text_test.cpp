@@ -108,6 +108,43 @@ TEST(CertificateText, MorrisonOnNPlusOne) {
             "  2 : premier (test BPSW, déterministe sous 2^64).\n");
 }
 
+// n = 1228346040264052969001605188751 (100 bits): F1 = 2·3·5^4·853 = 3198750 (22 bits), F2 =
+// 2^4·41·47·911·2161 = 60698064272 (36 bits), L = lcm = 97078966545030000 (57 bits); D = −7,
+// bases and P from gp, Q = (P² + 7)/4.
+TEST(CertificateText, BothSidesTogether) {
+  Certificate c{Int("1228346040264052969001605188751"), ProofTest::combined, -7, {}, {}};
+  c.factors = {
+      {2, 1, 3, {leaf(2)}}, {3, 1, 3, {leaf(3)}}, {5, 4, 2, {leaf(5)}}, {853, 1, 2, {leaf(853)}}};
+  c.plus_factors = {{2, 4, 15, {leaf(2)}},
+                    {41, 1, 1, {leaf(41)}},
+                    {47, 1, 1, {leaf(47)}},
+                    {911, 1, 1, {leaf(911)}},
+                    {2161, 1, 1, {leaf(2161)}}};
+  ASSERT_TRUE(arithmp::check_certificate(c));
+  EXPECT_EQ(
+      text_of(c),
+      std::string("1228346040264052969001605188751 est premier, par le test de "
+                  "Brillhart–Lehmer–Selfridge sur n − 1 = F1·R1 et n + 1 = F2·R2 ensemble :\n"
+                  "  F1 = 2 · 3 · 5^4 · 853 = 3198750 (22 bits), F2 = 2^4 · 41 · 47 · 911 · 2161 "
+                  "= 60698064272 (36 bits) ; D = −7, (D/n) = −1 ;\n  ") +
+          bases_line +
+          "    q = 2 : a = 3\n"
+          "    q = 3 : a = 3\n"
+          "    q = 5 : a = 2\n"
+          "    q = 853 : a = 2\n"
+          "  pour chaque premier q, une suite de Lucas U(P, Q) de discriminant P² − 4Q = D avec "
+          "U_(n+1) ≡ 0 (mod n) et pgcd(U_((n+1)/q), n) = 1 :\n"
+          "    q = 2 : P = 15, Q = 58\n"
+          "    q = 41 : P = 1, Q = 2\n"
+          "    q = 47 : P = 1, Q = 2\n"
+          "    q = 911 : P = 1, Q = 2\n"
+          "    q = 2161 : P = 1, Q = 2\n"
+          "  tout facteur premier de n est donc ≡ 1 (mod F1) et ≡ ±1 (mod F2), soit deux "
+          "classes modulo L = ppcm(F1, F2) (57 bits, n en a 100) ; aucun nombre de ces classes "
+          "entre 2 et √n ne divise n : n est premier.\n"
+          "  2, 3, 5, 853, 41, 47, 911, 2161 : premiers (test BPSW, déterministe sous 2^64).\n");
+}
+
 TEST(CertificateText, ProbableCompositeAndLeaf) {
   const Int m127 = (Int(1) << 127) - 1;
   std::string s;
