@@ -159,6 +159,8 @@ class Side {
     unsigned e;
   };
 
+  bool cube_may_serve = true;  // n + 1: its cube-root test has not been found inconclusive
+
   const Int& m() const { return m_; }
   long d() const { return d_; }
   // The primes found, increasing.
@@ -336,8 +338,12 @@ std::optional<Plan> plan(const Int& n, Side& minus, Side& plus) {
   if (f * f * f >= n)
     offer({f * f > n ? ProofTest::pocklington : ProofTest::bls, k, 0, a[k - 1].q});
   k = 0, f = 1;
-  while (k < b.size() && (f - 1) * (f - 1) <= n) f = part(b, ++k);
-  if ((f - 1) * (f - 1) > n) offer({ProofTest::morrison, 0, k, b[k - 1].q});
+  auto cube = [&] { return (f - 1) * (f - 1) * (f - 1) > n && plus.cube_may_serve; };
+  while (k < b.size() && !cube() && (f - 1) * (f - 1) <= n) f = part(b, ++k);
+  if ((f - 1) * (f - 1) > n)
+    offer({ProofTest::morrison, 0, k, b[k - 1].q});
+  else if (cube())
+    offer({ProofTest::bls_plus, 0, k, b[k - 1].q});
   // Both sides, the smaller prime first, until lcm(F1, F2)² > n.
   std::size_t i = 0, j = 0;
   Int f1 = 1, f2 = 1;
@@ -378,7 +384,7 @@ Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, 
   Certificate c;
   c.n = n;
   c.test = plan.test;
-  const bool morrison = plan.test == ProofTest::morrison;
+  const bool morrison = plan.test == ProofTest::morrison || plan.test == ProofTest::bls_plus;
   auto take = [](Side& side, std::size_t k, std::vector<CertifiedFactor>& into) {
     for (std::size_t i = 0; i < k; ++i)
       into.push_back({side.primes()[i].q, side.primes()[i].e, 0, {}});
@@ -408,6 +414,16 @@ Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, 
     const Int t = c1 * c1 - 4 * c2;
     if (t >= 0 && mpz_perfect_square_p(t.get_mpz_t())) return Verdict::composite;
   }
+  if (plan.test == ProofTest::bls_plus) {
+    // A composite n would be (aF ± 1)(bF ∓ 1), a + b the root of one of these.
+    const Int r = plus.m() / f1;
+    const Int c1 = r % f1, c2 = r / f1;
+    const Int s1 = c1 * c1 + 4 * c2, s2 = (f1 - c1) * (f1 - c1) + 4 * (c2 + 1);
+    if (mpz_perfect_square_p(s1.get_mpz_t()) || mpz_perfect_square_p(s2.get_mpz_t())) {
+      plus.cube_may_serve = false;  // no conclusion: Morrison's bound is left
+      return Verdict::unknown;
+    }
+  }
   if (plan.test == ProofTest::combined) {
     // The class 1 mod F1, −1 mod F2 that a factor of n below √n would have to be: r = F2·s − 1,
     // F2·s ≡ 2 mod F1.
@@ -427,8 +443,7 @@ Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, 
     for (Int x = l + 1; x <= root; x += l)
       if (n % x == 0) return Verdict::composite;
   }
-  if (plan.test == ProofTest::morrison || plan.test == ProofTest::combined)
-    c.discriminant = plus.d();
+  if (plan.test != ProofTest::pocklington && plan.test != ProofTest::bls) c.discriminant = plus.d();
   for (auto [side, list] : {std::pair{&first, &c.factors}, std::pair{&plus, &c.plus_factors}}) {
     for (CertifiedFactor& x : *list) {
       x.witness = side->witness(x.q);

@@ -145,6 +145,36 @@ TEST(CertificateText, BothSidesTogether) {
           "  2, 3, 5, 853, 41, 47, 911, 2161 : premiers (test BPSW, déterministe sous 2^64).\n");
 }
 
+// The same n by n + 1 alone: F = 60698064272 (36 bits), (F − 1)³ > n; R = (n + 1)/F =
+// 333404185·F + 41744535521; c1² + 4·c2 = 1742606245865364358181 and (F − c1)² + 4·(c2 + 1) =
+// 359236252116317236745, neither a square (gp's issquare).
+TEST(CertificateText, TheRefinementOnNPlusOne) {
+  Certificate c{Int("1228346040264052969001605188751"), ProofTest::bls_plus, -7, {}, {}};
+  c.factors = {{2, 4, 15, {leaf(2)}},
+               {41, 1, 1, {leaf(41)}},
+               {47, 1, 1, {leaf(47)}},
+               {911, 1, 1, {leaf(911)}},
+               {2161, 1, 1, {leaf(2161)}}};
+  ASSERT_TRUE(arithmp::check_certificate(c));
+  EXPECT_EQ(text_of(c),
+            "1228346040264052969001605188751 est premier, par le test de "
+            "Brillhart–Lehmer–Selfridge sur n + 1 = F·R :\n"
+            "  F = 2^4 · 41 · 47 · 911 · 2161 = 60698064272 (36 bits), (F − 1)³ > n (100 bits) ; "
+            "D = −7, (D/n) = −1 ;\n"
+            "  pour chaque premier q, une suite de Lucas U(P, Q) de discriminant P² − 4Q = D avec "
+            "U_(n+1) ≡ 0 (mod n) et pgcd(U_((n+1)/q), n) = 1 :\n"
+            "    q = 2 : P = 15, Q = 58\n"
+            "    q = 41 : P = 1, Q = 2\n"
+            "    q = 47 : P = 1, Q = 2\n"
+            "    q = 911 : P = 1, Q = 2\n"
+            "    q = 2161 : P = 1, Q = 2\n"
+            "  tout facteur premier de n est donc ≡ ±1 (mod F), et n en a au plus deux ; R = c2·F "
+            "+ c1 avec c1 = 41744535521, c2 = 333404185 : ni c1² + 4·c2 = 1742606245865364358181 "
+            "ni (F − c1)² + 4·(c2 + 1) = 359236252116317236745 n'est un carré, donc n n'est pas un "
+            "produit (aF ± 1)(bF ∓ 1).\n"
+            "  2, 41, 47, 911, 2161 : premiers (test BPSW, déterministe sous 2^64).\n");
+}
+
 TEST(CertificateText, ProbableCompositeAndLeaf) {
   const Int m127 = (Int(1) << 127) - 1;
   std::string s;
