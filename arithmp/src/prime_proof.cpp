@@ -178,6 +178,9 @@ class Side {
     composites_.push_back({q});
   }
 
+  // Whether a cofactor is left to split.
+  bool working() const { return !composites_.empty(); }
+
   // One step of factoring on each cofactor left; false when none is left.
   bool step(const Search& search) {
     if (composites_.empty()) return false;
@@ -476,10 +479,14 @@ Verdict prove(Nodes& nodes, const Int& n, const Search& search, Certificate& out
     do {
       if (search.over()) return Verdict::unknown;
       // The two sides on two threads: they share nothing, and the curves are most of the time.
-      bool more = false;
-      std::thread other([&] { more = node.minus.step(search); });
-      const bool plus_more = node.plus.step(search);
-      other.join();
+      bool more = false, plus_more = false;
+      if (node.minus.working() && node.plus.working()) {
+        std::thread other([&] { more = node.minus.step(search); });
+        plus_more = node.plus.step(search);
+        other.join();
+      } else {
+        more = node.minus.step(search) || node.plus.step(search);
+      }
       if (!more && !plus_more) return Verdict::unknown;
     } while (Clock::now() < own);
   }
