@@ -1,7 +1,8 @@
-// The search for a certificate: n − 1 and n + 1 factored side by side (trial division, then
-// curves of GMP-ECM with growing B1, and the sieve for cofactors it can take) until the primes
-// found on one side are enough for Pocklington–Lehmer, its Brillhart–Lehmer–Selfridge refinement
-// or Morrison's test; each prime used larger than 2^64 is proved in turn, within one deadline.
+// The search for a certificate: n − 1 and n + 1 factored side by side, on two threads (trial
+// division, then curves of GMP-ECM with growing B1, one p − 1, and the sieve for the cofactors it
+// can take) until the primes found are enough for one test: Pocklington–Lehmer or its
+// Brillhart–Lehmer–Selfridge refinement on n − 1, Morrison or its refinement on n + 1, or both
+// sides together. Each prime used above 2^64 is proved in turn, within one deadline.
 #include <ecm.h>
 
 #include <algorithm>
@@ -59,6 +60,18 @@ struct Search {
   bool over() const { return Clock::now() >= deadline; }
 };
 
+// Runs GMP-ECM as set in p (then cleared) on composite m up to b1, stopped at the deadline: a
+// proper factor, or nothing.
+std::optional<Int> run(ecm_params p, const Int& m, double b1, const Search& search) {
+  ecm_deadline = search.deadline;
+  p->stop_asap = ecm_stop;
+  Int f;
+  const int r = ecm_factor(f.get_mpz_t(), const_cast<mpz_ptr>(m.get_mpz_t()), b1, p);
+  ecm_clear(p);
+  if (r > 0 && f > 1 && f < m) return f;
+  return std::nullopt;
+}
+
 // A proper factor of composite m by Pollard's p − 1 with B1 = 10^5 (GMP-ECM's stage 2), from a
 // fixed start; nothing when none. One run costs two or three curves of the second level and finds
 // the factors p with p − 1 smooth well beyond their reach.
@@ -67,13 +80,7 @@ std::optional<Int> p_minus_1(const Int& m, const Search& search) {
   ecm_init(p);
   p->method = ECM_PM1;
   mpz_set_ui(p->x, 3);
-  ecm_deadline = search.deadline;
-  p->stop_asap = ecm_stop;
-  Int f;
-  const int r = ecm_factor(f.get_mpz_t(), const_cast<mpz_ptr>(m.get_mpz_t()), 1e5, p);
-  ecm_clear(p);
-  if (r > 0 && f > 1 && f < m) return f;
-  return std::nullopt;
+  return run(p, m, 1e5, search);
 }
 
 // A proper factor of composite m from one curve (its σ fixed by the count, so runs repeat), or
@@ -91,13 +98,7 @@ std::optional<Int> ecm_curve(const Int& m, unsigned count, const Search& search)
   ecm_init(p);
   p->param = ECM_PARAM_BATCH_32BITS_D;
   mpz_set_ui(p->sigma, 11 + count);
-  ecm_deadline = search.deadline;
-  p->stop_asap = ecm_stop;
-  Int f;
-  const int r = ecm_factor(f.get_mpz_t(), const_cast<mpz_ptr>(m.get_mpz_t()), b1, p);
-  ecm_clear(p);
-  if (r > 0 && f > 1 && f < m) return f;
-  return std::nullopt;
+  return run(p, m, b1, search);
 }
 
 // A proper factor of m by the sieve, stopped at the deadline; nothing when it cannot.
