@@ -80,8 +80,10 @@ struct PrimalityProof {
 };
 
 // Decides n's primality, and proves it when a proof can be found in the time allowed: below
-// 2^64 always (a leaf), above by n − 1 or n + 1, factored by trial division, GMP-ECM (fixed
-// curves, so the same n gives the same certificate) and the sieve. For n < 2, composite.
+// 2^64 always (a leaf), above by n − 1 and n + 1, factored by trial division, GMP-ECM (fixed
+// curves, so the same n gives the same certificate, unless the proof of one of its primes ran out
+// of its share of the time and the search went on) and the sieve, on two threads. Composite when
+// BPSW or a test of the search shows it; for n < 2, composite.
 PrimalityProof prove_prime(const Int& n, const ProveOptions& options = {});
 
 // True when certificate proves its n prime: every condition recomputed (the factored part and
