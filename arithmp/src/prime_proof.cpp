@@ -380,9 +380,11 @@ using Nodes = std::map<Int, std::unique_ptr<Node>>;
 
 Verdict prove(Nodes& nodes, const Int& n, const Search& search, Certificate& out);
 
-// The certificate of plan, its primes proved in turn, each within a share of the time left (the
-// search of n goes on if one cannot be had in it).
-Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, Certificate& out) {
+// The certificate of plan, its primes proved in turn within a third of the time left (the search
+// of n goes on if one cannot be had in it), or all of it when n's search is alone, with nothing
+// left to split.
+Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, bool alone,
+              Certificate& out) {
   const Int& n = node.n;
   Side &minus = node.minus, &plus = node.plus;
   Certificate c;
@@ -396,8 +398,7 @@ Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, 
   take(morrison ? plus : minus, morrison ? plan.plus : plan.minus, c.factors);
   if (!morrison) take(plus, plan.plus, c.plus_factors);
   // The primes themselves, in increasing order: the largest, costliest, last.
-  const Search share{
-      std::min(search.deadline, Clock::now() + (search.deadline - Clock::now()) / 3)};
+  const Search share{alone ? search.deadline : Clock::now() + (search.deadline - Clock::now()) / 3};
   Side& first = morrison ? plus : minus;
   for (auto [side, list] : {std::pair{&first, &c.factors}, std::pair{&plus, &c.plus_factors}}) {
     for (CertifiedFactor& x : *list) {
@@ -468,14 +469,18 @@ Verdict prove(Nodes& nodes, const Int& n, const Search& search, Certificate& out
   if (!slot) slot = std::make_unique<Node>(n);
   Node& node = *slot;
   if (node.plus.d() == 0) return Verdict::composite;
-  for (;;) {
+  for (int retries = 0;;) {
     // After a prime of the plan could not be proved in its share, as long for n's own search.
     Clock::time_point own = Clock::now();
     if (const std::optional<Plan> p = plan(n, node.minus, node.plus)) {
+      // With nothing left to split, the plan's primes get all the time left.
+      const bool alone = !node.minus.working() && !node.plus.working();
       const Clock::time_point start = Clock::now();
-      const Verdict v = build(nodes, node, *p, search, out);
-      if (v != Verdict::unknown) return v;
+      const Verdict v = build(nodes, node, *p, search, alone, out);
+      if (v != Verdict::unknown || search.over()) return v;
       own += Clock::now() - start;
+      // Not out of time: a prime refused or a test left without conclusion changed the plans.
+      if (alone && ++retries <= 4) continue;
     }
     do {
       if (search.over()) return Verdict::unknown;
