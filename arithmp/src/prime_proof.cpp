@@ -187,7 +187,14 @@ class Side {
     if (composites_.empty()) return false;
     std::vector<Cofactor> now;
     now.swap(composites_);
-    for (Cofactor& c : now) {
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      Cofactor& c = now[i];
+      if (search.over()) {
+        // Kept for a search that resumes with more time.
+        composites_.insert(composites_.end(), now.begin() + static_cast<std::ptrdiff_t>(i),
+                           now.end());
+        break;
+      }
       std::optional<Int> f;
       // The sieve for what it can take, once the smallest factors have had their curves.
       if (!c.sieved && c.curves >= levels[0].curves && bit_length(c.m) <= 135) {
@@ -205,7 +212,6 @@ class Side {
       } else {
         composites_.push_back(c);
       }
-      if (search.over()) break;
     }
     // Cofactors share primes that other pieces hold: take those out.
     for (Cofactor& c : composites_) strip(c.m);
