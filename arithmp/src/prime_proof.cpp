@@ -325,8 +325,9 @@ Int lcm(const Int& a, const Int& b) {
   return l;
 }
 
-// The combined test leaves up to 2^(combined_shift + 1) candidate factors below √n to divide by.
-constexpr unsigned combined_shift = 15;
+// The combined test leaves up to 2^(combined_shift + 1) candidate factors below √n to divide by:
+// some 0.1 s at most, well spent when it saves a factor of 2^20 to find.
+constexpr unsigned combined_shift = 20;
 
 // Which test, on how many of the smallest primes of each side.
 struct Plan {
@@ -368,6 +369,9 @@ std::optional<Plan> plan(const Int& n, Side& minus, Side& plus) {
       f2 = part(b, ++j);
   }
   if (done()) {
+    // The primes below 2^64 left cost nothing to prove and cut the candidates.
+    while (i < a.size() && fits_u64(a[i].q)) f1 = part(a, ++i);
+    while (j < b.size() && fits_u64(b[j].q)) f2 = part(b, ++j);
     const Int& largest = i == 0   ? b[j - 1].q
                          : j == 0 ? a[i - 1].q
                                   : std::max(a[i - 1].q, b[j - 1].q);
@@ -450,9 +454,9 @@ Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, 
     // Below √n, the candidates r + k·l and 1 + k·l: at most 2^(combined_shift + 1).
     const Int root = sqrt(n);
     for (Int x = r; x <= root; x += l)
-      if (x > 1 && n % x == 0) return Verdict::composite;
+      if (x > 1 && mpz_divisible_p(n.get_mpz_t(), x.get_mpz_t())) return Verdict::composite;
     for (Int x = l + 1; x <= root; x += l)
-      if (n % x == 0) return Verdict::composite;
+      if (mpz_divisible_p(n.get_mpz_t(), x.get_mpz_t())) return Verdict::composite;
   }
   if (plan.test != ProofTest::pocklington && plan.test != ProofTest::bls) c.discriminant = plus.d();
   for (auto [side, list] : {std::pair{&first, &c.factors}, std::pair{&plus, &c.plus_factors}}) {
