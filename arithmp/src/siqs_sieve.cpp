@@ -1,0 +1,212 @@
+// Sieving the polynomials of one A: roots by additions alone along a Gray code of the B's, byte
+// logarithms over L1-sized blocks, the large primes of the base through buckets, candidates
+// divided by the primes whose roots land on them.
+#include "siqs_sieve.hpp"
+
+#include <bit>
+#include <cstring>
+
+namespace arithmp::siqs {
+
+namespace {
+
+u32 inverse_mod(u64 a, u32 p) {
+  // Extended Euclid on small numbers; a not divisible by p.
+  std::int64_t r0 = p, r1 = static_cast<std::int64_t>(a % p), s0 = 0, s1 = 1;
+  while (r1 != 0) {
+    const std::int64_t q = r0 / r1;
+    std::int64_t t = r0 - q * r1;
+    r0 = r1, r1 = t;
+    t = s0 - q * s1;
+    s0 = s1, s1 = t;
+  }
+  return static_cast<u32>(s0 < 0 ? s0 + p : s0);
+}
+
+}  // namespace
+
+AValue make_a(const Base& base, u64 index, std::vector<u32> factors) {
+  AValue v;
+  v.index = index;
+  v.a = 1;
+  for (u32 i : factors) v.a *= base.primes[i];
+  for (u32 i : factors) {
+    const u32 q = base.primes[i];
+    const Int rest = v.a / q;
+    const u64 g =
+        (static_cast<u64>(base.roots[i]) * inverse_mod(mpz_fdiv_ui(rest.get_mpz_t(), q), q)) % q;
+    v.b_parts.push_back(rest * static_cast<unsigned long>(g));
+  }
+  v.factors = std::move(factors);
+  return v;
+}
+
+Sieve::Sieve(const Base& base)
+    : base_(base),
+      inverse_(base.primes.size()),
+      root1_(base.primes.size()),
+      root2_(base.primes.size()),
+      next1_(base.primes.size()),
+      next2_(base.primes.size()),
+      buckets_((base.length + base.block - 1) / base.block),
+      block_(base.block) {}
+
+bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<bool>& abort) {
+  const std::size_t s = a.factors.size(), size = base_.primes.size();
+  const u64 m = base_.half_width;
+  deltas_.assign(s, std::vector<u32>(size));
+  Int b = 0;
+  for (const Int& part : a.b_parts) b += part;
+  for (std::size_t i = 0; i < size; ++i) {
+    const u32 p = base_.primes[i];
+    const u64 am = mpz_fdiv_ui(a.a.get_mpz_t(), p);
+    if (!base_.sieved[i] || am == 0) {
+      inverse_[i] = 0;
+      root1_[i] = root2_[i] = UINT32_MAX;  // not sieved for this A
+      continue;
+    }
+    const u64 inv = inverse_mod(am, p);
+    inverse_[i] = static_cast<u32>(inv);
+    for (std::size_t l = 0; l < s; ++l)
+      deltas_[l][i] = static_cast<u32>(2 * mpz_fdiv_ui(a.b_parts[l].get_mpz_t(), p) * inv % p);
+    const u64 bm = mpz_fdiv_ui(b.get_mpz_t(), p), t = base_.roots[i], mp = m % p;
+    root1_[i] = static_cast<u32>(((t + p - bm) * inv + mp) % p);
+    root2_[i] = static_cast<u32>(((2 * p - t - bm) * inv + mp) % p);
+  }
+  const u64 count = u64{1} << (s - 1);
+  for (u64 k = 0; k < count; ++k) {
+    if (abort.load(std::memory_order_relaxed)) return false;
+    if (k > 0) {
+      // B moves by ±2 B_v; both roots move by the opposite multiple of 2 B_v / A.
+      const unsigned v = static_cast<unsigned>(std::countr_zero(k));
+      // The sign of ceil(k / 2^(v+1)): B_v changes sign in turn, the last B_l never.
+      const bool up = (((k + (u64{1} << (v + 1)) - 1) >> (v + 1)) & 1) == 0;
+      if (up)
+        b += 2 * a.b_parts[v];
+      else
+        b -= 2 * a.b_parts[v];
+      const std::vector<u32>& d = deltas_[v];
+      for (std::size_t i = 0; i < size; ++i) {
+        if (root1_[i] == UINT32_MAX) continue;
+        const u32 p = base_.primes[i];
+        if (up) {
+          u32 r = root1_[i] + p - d[i];
+          root1_[i] = r >= p ? r - p : r;
+          r = root2_[i] + p - d[i];
+          root2_[i] = r >= p ? r - p : r;
+        } else {
+          u32 r = root1_[i] + d[i];
+          root1_[i] = r >= p ? r - p : r;
+          r = root2_[i] + d[i];
+          root2_[i] = r >= p ? r - p : r;
+        }
+      }
+    }
+    sieve_polynomial(a, b, out);
+  }
+  return true;
+}
+
+void Sieve::sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation>& out) {
+  const std::size_t size = base_.primes.size(), length = base_.length, block = base_.block;
+  const unsigned shift = base_.block_shift;
+  // C = (B^2 - kn) / A, exact since B^2 ≡ kn (mod A).
+  Int c = b * b - base_.kn;
+  mpz_divexact(c.get_mpz_t(), c.get_mpz_t(), a.a.get_mpz_t());
+
+  for (auto& bucket : buckets_) bucket.clear();
+  for (std::size_t i = base_.first_large; i < size; ++i) {
+    if (root1_[i] == UINT32_MAX) continue;
+    const u32 p = base_.primes[i], tag = static_cast<u32>(i) << shift;
+    for (std::size_t pos = root1_[i]; pos < length; pos += p)
+      buckets_[pos >> shift].push_back(tag | static_cast<u32>(pos & (block - 1)));
+    for (std::size_t pos = root2_[i]; pos < length; pos += p)
+      buckets_[pos >> shift].push_back(tag | static_cast<u32>(pos & (block - 1)));
+  }
+  const std::size_t medium_end = std::min(base_.first_large, size);
+  for (std::size_t i = base_.first_sieved; i < medium_end; ++i)
+    next1_[i] = root1_[i], next2_[i] = root2_[i];
+
+  for (std::size_t start = 0, number = 0; start < length; start += block, ++number) {
+    const std::size_t len = std::min(block, length - start), end = start + len;
+    std::uint8_t* sv = block_.data();
+    std::memset(sv, base_.init, len);
+    for (std::size_t i = base_.first_sieved; i < medium_end; ++i) {
+      if (root1_[i] == UINT32_MAX) continue;
+      const u32 p = base_.primes[i];
+      const std::uint8_t lg = base_.logs[i];
+      std::size_t p1 = next1_[i], p2 = next2_[i];
+      if (p1 > p2) std::swap(p1, p2);
+      // Both roots in step while the larger one is in the block.
+      while (p2 < end) {
+        sv[p1 - start] += lg;
+        sv[p2 - start] += lg;
+        p1 += p, p2 += p;
+      }
+      if (p1 < end) sv[p1 - start] += lg, p1 += p;
+      next1_[i] = static_cast<u32>(p1), next2_[i] = static_cast<u32>(p2);
+    }
+    const std::vector<u32>& bucket = buckets_[number];
+    for (u32 e : bucket) sv[e & (block - 1)] += base_.logs[e >> shift];
+
+    for (std::size_t w = 0; w < len; w += 8) {
+      u64 word;
+      std::memcpy(&word, sv + w, 8);
+      word &= 0x8080808080808080ULL;
+      while (word != 0) {
+        const unsigned byte = static_cast<unsigned>(std::countr_zero(word)) / 8;
+        word &= word - 1;
+        divide(a, b, c, start + w + byte, bucket, out);
+      }
+    }
+  }
+}
+
+void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t position,
+                   const std::vector<u32>& bucket, std::vector<Relation>& out) {
+  const long x = static_cast<long>(position) - static_cast<long>(base_.half_width);
+  // q(x) = A x^2 + 2 B x + C, and A q(x) = (A x + B)^2 - kn.
+  mpz_mul_si(t_.get_mpz_t(), a.a.get_mpz_t(), x);
+  q_ = t_ + 2 * b;
+  mpz_mul_si(q_.get_mpz_t(), q_.get_mpz_t(), x);
+  q_ += c;
+  if (q_ == 0) return;
+  Relation r;
+  if (q_ < 0) r.columns.push_back(0), q_ = -q_;
+  mpz_ptr q = q_.get_mpz_t();
+  auto take = [&](std::size_t i) {
+    const u32 p = base_.primes[i];
+    while (mpz_divisible_ui_p(q, p)) {
+      mpz_divexact_ui(q, q, p);
+      r.columns.push_back(static_cast<u32>(i + 1));
+    }
+  };
+  const std::size_t size = base_.primes.size();
+  const std::size_t medium_end = std::min(base_.first_large, size);
+  for (std::size_t i = 0; i < medium_end; ++i) {
+    if (root1_[i] == UINT32_MAX) {
+      take(i);  // 2, the primes of k, those of A: by division
+      continue;
+    }
+    const u32 p = base_.primes[i], j = static_cast<u32>(position % p);
+    if (j == root1_[i] || j == root2_[i]) take(i);
+  }
+  for (u32 i : a.factors)
+    if (i >= medium_end) take(i);
+  const u32 offset = static_cast<u32>(position & (base_.block - 1));
+  for (u32 e : bucket)
+    if ((e & (base_.block - 1)) == offset) take(e >> base_.block_shift);
+  u64 large = 1;
+  if (q_ != 1) {
+    if (!fits_u64(q_)) return;
+    large = to_u64(q_);
+    if (large > base_.large_bound) return;
+  }
+  for (u32 i : a.factors) r.columns.push_back(i + 1);
+  mpz_mul_si(t_.get_mpz_t(), a.a.get_mpz_t(), x);
+  r.x = t_ + b;
+  r.large = large;
+  out.push_back(std::move(r));
+}
+
+}  // namespace arithmp::siqs

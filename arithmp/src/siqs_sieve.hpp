@@ -1,0 +1,74 @@
+// The sieve's shared parts: the factor base, the A's, and sieving the polynomials of one A.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "arithmp/integer.hpp"
+
+namespace arithmp::siqs {
+
+using u32 = std::uint32_t;
+
+// Everything the sieving threads read and never write.
+struct Base {
+  Int n, kn;
+  u64 multiplier = 1;
+  // Column 0 is the sign; column i + 1 is primes[i].
+  std::vector<u32> primes;
+  std::vector<u32> roots;          // a square root of kn mod each prime (0 for 2 and those of k)
+  std::vector<std::uint8_t> logs;  // scaled log2 of each prime
+  std::vector<char> sieved;        // 0 for 2 and the primes of k: found by division alone
+  std::size_t first_sieved = 0;    // primes before it are not sieved (small-prime variation)
+  std::size_t first_large = 0;     // primes from it on go through the buckets
+  u64 half_width = 0;              // M
+  std::size_t length = 0;          // 2M, a multiple of 64
+  std::size_t block = 0;           // bytes per block, a power of two
+  unsigned block_shift = 0;
+  std::uint8_t init = 0;  // each sieve byte starts here; a candidate reaches 128
+  u64 large_bound = 0;
+};
+
+// One A: its primes (indices into Base::primes), the B_l, so 2^(s-1) polynomials.
+struct AValue {
+  u64 index = 0;  // in the run's sequence of A's
+  Int a;
+  std::vector<u32> factors;
+  std::vector<Int> b_parts;
+};
+
+// A relation: X^2 ≡ (-1)^e0 ∏ p_i^e_i · large (mod n), columns listed once per power.
+struct Relation {
+  Int x;
+  std::vector<u32> columns;
+  u64 large = 1;
+};
+
+// Builds the B_l of an A from its primes: B = Σ ±B_l gives B^2 ≡ kn (mod A).
+AValue make_a(const Base& base, u64 index, std::vector<u32> factors);
+
+// One thread's sieve, its arrays sized for the base.
+class Sieve {
+ public:
+  explicit Sieve(const Base& base);
+  // Sieves the 2^(s-1) polynomials of a, appending the relations found to out, in a fixed
+  // order; false (out then partial) when abort was set meanwhile.
+  bool run(const AValue& a, std::vector<Relation>& out, const std::atomic<bool>& abort);
+
+ private:
+  void sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation>& out);
+  void divide(const AValue& a, const Int& b, const Int& c, std::size_t position,
+              const std::vector<u32>& bucket, std::vector<Relation>& out);
+
+  const Base& base_;
+  std::vector<u32> inverse_;               // 1/A mod p
+  std::vector<std::vector<u32>> deltas_;   // 2 B_l / A mod p
+  std::vector<u32> root1_, root2_;         // of the current polynomial, as sieve positions
+  std::vector<u32> next1_, next2_;         // the medium primes' next positions
+  std::vector<std::vector<u32>> buckets_;  // per block: (prime index << block_shift) | offset
+  std::vector<std::uint8_t> block_;
+  Int q_, t_;
+};
+
+}  // namespace arithmp::siqs
