@@ -33,15 +33,17 @@ double since(Clock::time_point start) {
 }
 
 // Sizes by bits of kn, interpolated between rows: primes in the base, sieve blocks (of 32 KiB)
-// per polynomial, large-prime bound as a multiple of the largest prime.
+// per polynomial, the large-prime bound as a multiple of the largest prime, and the bits a
+// candidate may miss beyond the large prime (the unsieved small primes, the rounding of logs).
 struct Row {
-  double bits, primes, blocks, large;
+  double bits, primes, blocks, large, slack;
 };
 constexpr Row table[] = {
-    {40, 40, 1, 20},       {64, 80, 1, 30},       {100, 150, 1, 40},     {128, 300, 2, 50},
-    {150, 600, 2, 60},     {170, 1100, 2, 70},    {190, 1800, 4, 80},    {200, 2500, 4, 90},
-    {215, 3600, 6, 100},   {230, 5000, 8, 100},   {250, 8000, 10, 110},  {280, 16000, 12, 120},
-    {310, 30000, 16, 130}, {350, 55000, 20, 140}, {400, 90000, 24, 150},
+    {40, 40, 1, 20, 6},        {64, 80, 1, 30, 6},        {100, 150, 1, 40, 7},
+    {128, 350, 1, 50, 8},      {150, 800, 1, 60, 10},     {170, 1600, 2, 70, 12},
+    {190, 2700, 3, 80, 12},    {200, 3750, 4, 90, 12},    {215, 5400, 6, 100, 12},
+    {230, 7500, 8, 100, 12},   {250, 12000, 10, 110, 12}, {280, 24000, 12, 120, 12},
+    {310, 45000, 16, 130, 12}, {350, 70000, 20, 140, 12}, {400, 100000, 24, 150, 12},
 };
 
 Row parameters_for(double bits) {
@@ -50,8 +52,9 @@ Row parameters_for(double bits) {
     if (bits <= table[i].bits) {
       const Row &lo = table[i - 1], &hi = table[i];
       const double f = (bits - lo.bits) / (hi.bits - lo.bits);
-      return {bits, lo.primes + f * (hi.primes - lo.primes),
-              lo.blocks + f * (hi.blocks - lo.blocks), lo.large + f * (hi.large - lo.large)};
+      auto mix = [f](double x, double y) { return x + f * (y - x); };
+      return {bits, mix(lo.primes, hi.primes), mix(lo.blocks, hi.blocks), mix(lo.large, hi.large),
+              mix(lo.slack, hi.slack)};
     }
   return table[std::size(table) - 1];
 }
@@ -139,7 +142,7 @@ class AGenerator {
     while (lo_ < base.primes.size() && !base.sieved[lo_]) ++lo_;
     std::size_t mid = lo_;
     while (mid + 1 < base.primes.size() && base.primes[mid] < ideal) ++mid;
-    const std::size_t span = std::max<std::size_t>(8, 2 * s);
+    const std::size_t span = std::max<std::size_t>(30, 2 * s);
     lo_ = std::max(lo_, mid > span ? mid - span : 0);
     hi_ = std::min(base.primes.size(), lo_ + 2 * span + 1);
   }
@@ -309,11 +312,14 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
   base.length = 2 * m;
   const Int target = root2kn / static_cast<unsigned long>(m);
   const double target_bits = std::log2(target.get_d());
-  const double per_prime = std::log2(std::min<double>(2000, base.primes[base.primes.size() / 2]));
-  const unsigned s = std::max(2u, static_cast<unsigned>(std::lround(target_bits / per_prime)));
+  // s primes of A, each below 2000 and well inside the base.
+  const double per_prime =
+      std::log2(std::min<double>(2000, base.primes[base.primes.size() * 2 / 3]));
+  const unsigned s = std::max(2u, static_cast<unsigned>(std::ceil(target_bits / per_prime)));
 
+  const u64 small_limit = 30;
   base.first_sieved = 0;
-  while (base.first_sieved < base.primes.size() && base.primes[base.first_sieved] < 30)
+  while (base.first_sieved < base.primes.size() && base.primes[base.first_sieved] < small_limit)
     ++base.first_sieved;
   base.first_large = base.primes.size();
   for (std::size_t i = 0; i < base.primes.size(); ++i)
@@ -322,10 +328,9 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
       break;
     }
   base.large_bound = std::min<u64>(static_cast<u64>(row.large * largest), largest * largest - 1);
-  // log2 |q(x)| <= log2(M sqrt(kn / 2)); a candidate may miss the large prime and a few bits of
-  // the unsieved small primes.
+  // log2 |q(x)| <= log2(M sqrt(kn / 2)); a candidate may miss the large prime and the slack.
   const double q_bits = std::log2(double(m)) + bits / 2 - 0.5;
-  const double threshold = q_bits - std::log2(double(base.large_bound)) - 3;
+  const double threshold = q_bits - std::log2(double(base.large_bound)) - row.slack;
   const double scale = std::min(1.0, 110.0 / q_bits);
   base.logs.resize(base.primes.size());
   for (std::size_t i = 0; i < base.primes.size(); ++i)
@@ -343,7 +348,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
   shown.sieve_half_width = m;
   shown.block_bytes = base.block;
   shown.a_primes = s;
-  shown.small_prime_limit = 30;
+  shown.small_prime_limit = small_limit;
   shown.large_prime_bound = base.large_bound;
   shown.threshold_bits = threshold;
   shown.relations_needed = needed;

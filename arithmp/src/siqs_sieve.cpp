@@ -48,8 +48,13 @@ Sieve::Sieve(const Base& base)
       root2_(base.primes.size()),
       next1_(base.primes.size()),
       next2_(base.primes.size()),
-      buckets_((base.length + base.block - 1) / base.block),
-      block_(base.block) {}
+      bucket_fill_((base.length + base.block - 1) / base.block),
+      block_(base.block) {
+  // Each root of p lands at most ceil(block / p) times in a block.
+  for (std::size_t i = base.first_large; i < base.primes.size(); ++i)
+    bucket_room_ += 2 * ((base.block + base.primes[i] - 1) / base.primes[i]);
+  buckets_.resize(bucket_fill_.size() * bucket_room_);
+}
 
 bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<bool>& abort) {
   const std::size_t s = a.factors.size(), size = base_.primes.size();
@@ -114,14 +119,21 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation
   Int c = b * b - base_.kn;
   mpz_divexact(c.get_mpz_t(), c.get_mpz_t(), a.a.get_mpz_t());
 
-  for (auto& bucket : buckets_) bucket.clear();
+  std::fill(bucket_fill_.begin(), bucket_fill_.end(), 0);
+  u32* const buckets = buckets_.data();
+  std::size_t* const fill = bucket_fill_.data();
+  const std::size_t room = bucket_room_;
   for (std::size_t i = base_.first_large; i < size; ++i) {
     if (root1_[i] == UINT32_MAX) continue;
     const u32 p = base_.primes[i], tag = static_cast<u32>(i) << shift;
-    for (std::size_t pos = root1_[i]; pos < length; pos += p)
-      buckets_[pos >> shift].push_back(tag | static_cast<u32>(pos & (block - 1)));
-    for (std::size_t pos = root2_[i]; pos < length; pos += p)
-      buckets_[pos >> shift].push_back(tag | static_cast<u32>(pos & (block - 1)));
+    for (std::size_t pos = root1_[i]; pos < length; pos += p) {
+      const std::size_t k = pos >> shift;
+      buckets[k * room + fill[k]++] = tag | static_cast<u32>(pos & (block - 1));
+    }
+    for (std::size_t pos = root2_[i]; pos < length; pos += p) {
+      const std::size_t k = pos >> shift;
+      buckets[k * room + fill[k]++] = tag | static_cast<u32>(pos & (block - 1));
+    }
   }
   const std::size_t medium_end = std::min(base_.first_large, size);
   for (std::size_t i = base_.first_sieved; i < medium_end; ++i)
@@ -146,7 +158,7 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation
       if (p1 < end) sv[p1 - start] += lg, p1 += p;
       next1_[i] = static_cast<u32>(p1), next2_[i] = static_cast<u32>(p2);
     }
-    const std::vector<u32>& bucket = buckets_[number];
+    const std::span<const u32> bucket(buckets + number * room, fill[number]);
     for (u32 e : bucket) sv[e & (block - 1)] += base_.logs[e >> shift];
 
     for (std::size_t w = 0; w < len; w += 8) {
@@ -163,7 +175,7 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation
 }
 
 void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t position,
-                   const std::vector<u32>& bucket, std::vector<Relation>& out) {
+                   std::span<const u32> bucket, std::vector<Relation>& out) {
   const long x = static_cast<long>(position) - static_cast<long>(base_.half_width);
   // q(x) = A x^2 + 2 B x + C, and A q(x) = (A x + B)^2 - kn.
   mpz_mul_si(t_.get_mpz_t(), a.a.get_mpz_t(), x);
@@ -188,7 +200,7 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
       take(i);  // 2, the primes of k, those of A: by division
       continue;
     }
-    const u32 p = base_.primes[i], j = static_cast<u32>(position % p);
+    const u32 p = base_.primes[i], j = static_cast<u32>(position) % p;
     if (j == root1_[i] || j == root2_[i]) take(i);
   }
   for (u32 i : a.factors)

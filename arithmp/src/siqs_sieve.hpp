@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "arithmp/integer.hpp"
@@ -59,14 +60,17 @@ class Sieve {
  private:
   void sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation>& out);
   void divide(const AValue& a, const Int& b, const Int& c, std::size_t position,
-              const std::vector<u32>& bucket, std::vector<Relation>& out);
+              std::span<const u32> bucket, std::vector<Relation>& out);
 
   const Base& base_;
-  std::vector<u32> inverse_;               // 1/A mod p
-  std::vector<std::vector<u32>> deltas_;   // 2 B_l / A mod p
-  std::vector<u32> root1_, root2_;         // of the current polynomial, as sieve positions
-  std::vector<u32> next1_, next2_;         // the medium primes' next positions
-  std::vector<std::vector<u32>> buckets_;  // per block: (prime index << block_shift) | offset
+  std::vector<u32> inverse_;              // 1/A mod p
+  std::vector<std::vector<u32>> deltas_;  // 2 B_l / A mod p
+  std::vector<u32> root1_, root2_;        // of the current polynomial, as sieve positions
+  std::vector<u32> next1_, next2_;        // the medium primes' next positions
+  // Per block, up to bucket_room_ hits of the large primes: (prime index << block_shift) | offset.
+  std::vector<u32> buckets_;
+  std::vector<std::size_t> bucket_fill_;
+  std::size_t bucket_room_ = 0;
   std::vector<std::uint8_t> block_;
   Int q_, t_;
 };
