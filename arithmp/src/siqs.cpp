@@ -16,6 +16,7 @@
 #include "arith64/split_mix.hpp"
 #include "arithmp/prime.hpp"
 #include "siqs_matrix.hpp"
+#include "siqs_relations.hpp"
 #include "siqs_sieve.hpp"
 
 namespace arithmp {
@@ -24,6 +25,7 @@ namespace {
 
 using siqs::AValue;
 using siqs::Base;
+using siqs::Collected;
 using siqs::Relation;
 using siqs::u32;
 using Clock = std::chrono::steady_clock;
@@ -33,17 +35,18 @@ double since(Clock::time_point start) {
 }
 
 // Sizes by bits of kn, interpolated between rows: primes in the base, sieve blocks (of 32 KiB)
-// per polynomial, the large-prime bound as a multiple of the largest prime, and the bits a
-// candidate may miss beyond the large prime (the unsieved small primes, the rounding of logs).
+// per polynomial, the large-prime bound as a multiple of the largest prime, the bits a candidate
+// may miss beyond its large primes (the unsieved small primes, the rounding of logs), and the
+// bound on a rest of two large primes as a power of the large-prime bound (0: one large prime).
 struct Row {
-  double bits, primes, blocks, large, slack;
+  double bits, primes, blocks, large, slack, twice;
 };
 constexpr Row table[] = {
-    {40, 40, 1, 20, 6},        {64, 80, 1, 30, 6},        {100, 150, 1, 40, 7},
-    {128, 350, 1, 50, 8},      {150, 800, 1, 60, 10},     {170, 1600, 2, 70, 12},
-    {190, 2700, 3, 80, 12},    {200, 3750, 4, 90, 12},    {215, 5400, 6, 100, 12},
-    {230, 7500, 8, 100, 12},   {250, 12000, 10, 110, 12}, {280, 24000, 12, 120, 12},
-    {310, 45000, 16, 130, 12}, {350, 70000, 20, 140, 12}, {400, 100000, 24, 150, 12},
+    {40, 40, 1, 20, 6, 0},         {64, 80, 1, 30, 6, 0},          {100, 150, 1, 40, 7, 0},
+    {128, 350, 1, 50, 8, 0},       {150, 800, 1, 60, 10, 0},       {170, 1600, 2, 70, 12, 0},
+    {190, 2700, 3, 80, 12, 0},     {200, 3750, 4, 90, 12, 0},      {215, 5400, 6, 100, 8, 1.6},
+    {230, 7500, 8, 100, 6, 1.7},   {250, 12000, 10, 110, 6, 1.75}, {280, 24000, 12, 120, 6, 1.8},
+    {310, 45000, 16, 130, 6, 1.8}, {350, 70000, 20, 140, 6, 1.8},  {400, 100000, 24, 150, 6, 1.8},
 };
 
 Row parameters_for(double bits) {
@@ -53,8 +56,12 @@ Row parameters_for(double bits) {
       const Row &lo = table[i - 1], &hi = table[i];
       const double f = (bits - lo.bits) / (hi.bits - lo.bits);
       auto mix = [f](double x, double y) { return x + f * (y - x); };
-      return {bits, mix(lo.primes, hi.primes), mix(lo.blocks, hi.blocks), mix(lo.large, hi.large),
-              mix(lo.slack, hi.slack)};
+      return {bits,
+              mix(lo.primes, hi.primes),
+              mix(lo.blocks, hi.blocks),
+              mix(lo.large, hi.large),
+              mix(lo.slack, hi.slack),
+              lo.twice > 0 && hi.twice > 0 ? mix(lo.twice, hi.twice) : 0};
     }
   return table[std::size(table) - 1];
 }
@@ -192,38 +199,6 @@ class AGenerator {
   u64 count_ = 0;
 };
 
-// The relations of the A's 0, 1, 2, ... in order, however the threads finished them.
-struct Collected {
-  std::vector<Relation> relations;
-  std::vector<std::size_t> full;
-  std::vector<std::pair<std::size_t, std::size_t>> cycles;
-  std::unordered_map<u64, std::size_t> first_partial;
-  std::unordered_set<u64> seen;
-  std::size_t partial = 0;
-  u64 polynomials = 0, a_values = 0;
-
-  void add(std::vector<Relation>&& batch, u64 polys) {
-    polynomials += polys;
-    ++a_values;
-    for (Relation& r : batch) {
-      // ±X give the same relation: one of them only.
-      const u64 key =
-          mpz_get_ui(Int(abs(r.x)).get_mpz_t()) ^ (mpz_sizeinbase(r.x.get_mpz_t(), 2) << 56);
-      if (!seen.insert(key).second) continue;
-      const std::size_t id = relations.size();
-      const u64 large = r.large;
-      relations.push_back(std::move(r));
-      if (large == 1) {
-        full.push_back(id);
-        continue;
-      }
-      ++partial;
-      auto [it, fresh] = first_partial.emplace(large, id);
-      if (!fresh) cycles.emplace_back(it->second, id);
-    }
-  }
-};
-
 // The square root of one dependency: X = ∏ x, Y = √∏ (x^2 - kn) from the exponents; a proper
 // factor of n from gcd(X - Y, n), or 0.
 Int try_dependency(const Base& base, const Collected& c, const std::vector<std::size_t>& ids) {
@@ -235,6 +210,7 @@ Int try_dependency(const Base& base, const Collected& c, const std::vector<std::
     x = x * r.x % base.n;
     for (u32 col : r.columns) ++exponent[col];
     if (r.large != 1) ++large[r.large];
+    if (r.large2 != 1) ++large[r.large2];
   }
   Int y = 1, t;
   for (std::size_t col = 1; col < exponent.size(); ++col) {
@@ -330,7 +306,12 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
   base.large_bound = std::min<u64>(static_cast<u64>(row.large * largest), largest * largest - 1);
   // log2 |q(x)| <= log2(M sqrt(kn / 2)); a candidate may miss the large prime and the slack.
   const double q_bits = std::log2(double(m)) + bits / 2 - 0.5;
-  const double threshold = q_bits - std::log2(double(base.large_bound)) - row.slack;
+  double rest_bits = std::log2(double(base.large_bound));
+  if (row.twice > 0) {
+    rest_bits = std::min(62.0, rest_bits * row.twice);
+    base.double_bound = static_cast<u64>(std::exp2(rest_bits));
+  }
+  const double threshold = q_bits - rest_bits - row.slack;
   const double scale = std::min(1.0, 110.0 / q_bits);
   base.logs.resize(base.primes.size());
   for (std::size_t i = 0; i < base.primes.size(); ++i)
@@ -350,6 +331,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
   shown.a_primes = s;
   shown.small_prime_limit = small_limit;
   shown.large_prime_bound = base.large_bound;
+  shown.double_large_bound = base.double_bound;
   shown.threshold_bits = threshold;
   shown.relations_needed = needed;
   shown.threads = threads;
@@ -464,7 +446,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
       members.push_back(std::move(ids));
     };
     for (std::size_t id : collected.full) add_row({id});
-    for (auto [a, b] : collected.cycles) add_row({a, b});
+    for (const auto& cycle : collected.cycles) add_row(cycle);
     siqs::Gf2Stats stats;
     const auto deps = siqs::gf2_dependencies(rows, base.primes.size() + 1, 64, &stats);
     report.matrix({rows.size(), base.primes.size() + 1, stats.reduced_rows, stats.reduced_columns,

@@ -6,6 +6,9 @@
 #include <bit>
 #include <cstring>
 
+#include "arith64/factor.hpp"
+#include "arith64/prime.hpp"
+
 namespace arithmp::siqs {
 
 namespace {
@@ -208,16 +211,26 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
   const u32 offset = static_cast<u32>(position & (base_.block - 1));
   for (u32 e : bucket)
     if ((e & (base_.block - 1)) == offset) take(e >> base_.block_shift);
-  u64 large = 1;
+  u64 large = 1, large2 = 1;
   if (q_ != 1) {
     if (!fits_u64(q_)) return;
-    large = to_u64(q_);
-    if (large > base_.large_bound) return;
+    const u64 rest = to_u64(q_);
+    if (rest <= base_.large_bound) {
+      large = rest;  // below the square of the largest prime of the base: a prime
+    } else {
+      // Two large primes: a composite rest below the double bound, split by the 64-bit library.
+      const u64 pmax = base_.primes.back();
+      if (rest > base_.double_bound || rest / pmax < pmax || arith64::is_prime(rest)) return;
+      const arith64::Factorization f = arith64::factor(rest);
+      if (f.size() != 2 || f[1].p > base_.large_bound) return;
+      large = f[0].p, large2 = f[1].p;
+    }
   }
   for (u32 i : a.factors) r.columns.push_back(i + 1);
   mpz_mul_si(t_.get_mpz_t(), a.a.get_mpz_t(), x);
   r.x = t_ + b;
   r.large = large;
+  r.large2 = large2;
   out.push_back(std::move(r));
 }
 

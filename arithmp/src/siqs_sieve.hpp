@@ -28,7 +28,8 @@ struct Base {
   std::size_t block = 0;           // bytes per block, a power of two
   unsigned block_shift = 0;
   std::uint8_t init = 0;  // each sieve byte starts here; a candidate reaches 128
-  u64 large_bound = 0;
+  u64 large_bound = 0;    // a large prime stays below it
+  u64 double_bound = 0;   // a rest of two large primes stays below it; 0 for one large prime only
 };
 
 // One A: its primes (indices into Base::primes), the B_l, so 2^(s-1) polynomials.
@@ -39,11 +40,12 @@ struct AValue {
   std::vector<Int> b_parts;
 };
 
-// A relation: X^2 ≡ (-1)^e0 ∏ p_i^e_i · large (mod n), columns listed once per power.
+// A relation: X^2 ≡ (-1)^e0 ∏ p_i^e_i · large · large2 (mod n), columns listed once per power;
+// large < large2 when both are primes, 1 for none.
 struct Relation {
   Int x;
   std::vector<u32> columns;
-  u64 large = 1;
+  u64 large = 1, large2 = 1;
 };
 
 // Builds the B_l of an A from its primes: B = Σ ±B_l gives B^2 ≡ kn (mod A).

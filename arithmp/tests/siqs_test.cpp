@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <set>
 #include <thread>
 
 #include "arith64/split_mix.hpp"
 #include "gp.hpp"
 #include "siqs_matrix.hpp"
+#include "siqs_relations.hpp"
 
 namespace arithmp {
 namespace {
@@ -248,6 +250,58 @@ TEST(Gf2, StopsAtTheDependenciesAsked) {
   EXPECT_EQ(siqs::gf2_dependencies(rows, 1, 3).size(), 3u);
   EXPECT_EQ(siqs::gf2_dependencies(rows, 1, 64).size(), 5u);
   EXPECT_TRUE(siqs::gf2_dependencies({{0}, {1}, {0, 1, 2}}, 3, 64).empty());
+}
+
+// Partial relations as edges between their large primes (1 for none): every edge that closes a
+// cycle gives one, made of relations whose large primes all appear an even number of times.
+TEST(Relations, CyclesOfThePartialsHaveEvenLargePrimes) {
+  SplitMix rng{8};
+  const u64 primes[] = {1, 1009, 1013, 1019, 1021, 1031, 1033, 1039, 1049, 1051, 1061, 1063};
+  constexpr std::size_t count = std::size(primes);
+  siqs::Collected collected;
+  std::vector<siqs::Relation> batch;
+  // A separate count of independent cycles: edges - vertices + components, by a plain
+  // union-find.
+  std::vector<std::size_t> leader(count);
+  std::vector<char> used(count);
+  std::size_t edges = 0, joins = 0;
+  auto find = [&](std::size_t v) {
+    while (leader[v] != v) v = leader[v];
+    return v;
+  };
+  for (std::size_t i = 0; i < count; ++i) leader[i] = i;
+  for (int k = 0; k < 60; ++k) {
+    std::size_t a = rng.below(count), b = rng.below(count);
+    if (a == b) continue;
+    if (a > b) std::swap(a, b);
+    siqs::Relation r;
+    r.x = 1000 + k;
+    r.large = primes[a], r.large2 = primes[b];
+    if (a == 0) r.large = primes[b], r.large2 = 1;
+    batch.push_back(r);
+    ++edges, used[a] = used[b] = 1;
+    if (find(a) != find(b)) leader[find(a)] = find(b), ++joins;
+  }
+  siqs::Relation full;
+  full.x = 7;
+  batch.push_back(full);
+  batch.push_back(full);  // a repeat, dropped
+  collected.add(std::move(batch), 4);
+  EXPECT_EQ(collected.full.size(), 1u);
+  EXPECT_EQ(collected.partial, edges);
+  EXPECT_EQ(collected.cycles.size(), edges - joins);
+  for (const auto& cycle : collected.cycles) {
+    EXPECT_GE(cycle.size(), 2u);
+    std::set<std::size_t> ids(cycle.begin(), cycle.end());
+    EXPECT_EQ(ids.size(), cycle.size());
+    std::map<u64, int> times;
+    for (std::size_t id : cycle) {
+      ++times[collected.relations[id].large];
+      ++times[collected.relations[id].large2];
+    }
+    times.erase(1);
+    for (auto [p, t] : times) EXPECT_EQ(t % 2, 0) << p;
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct SiqsParameters {
   unsigned a_primes = 0;             // s: primes in each A, so 2^(s-1) polynomials per A
   u64 small_prime_limit = 0;         // primes below it are not sieved (small-prime variation)
   u64 large_prime_bound = 0;         // a relation may keep one prime above the base, below this
+  u64 double_large_bound = 0;        // or two such primes whose product is below this; 0: not two
   double threshold_bits = 0;         // a sieve value at least this many bits is tried by division
   std::size_t relations_needed = 0;  // full relations and cycles wanted before the matrix
   unsigned threads = 1;
