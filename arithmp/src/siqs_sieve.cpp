@@ -53,6 +53,16 @@ Sieve::Sieve(const Base& base)
       next2_(base.primes.size()),
       bucket_fill_((base.length + base.block - 1) / base.block),
       block_(base.block) {
+  odd_inverse_.resize(base.primes.size());
+  quotient_limit_.resize(base.primes.size());
+  for (std::size_t i = 0; i < base.primes.size(); ++i) {
+    const u32 p = base.primes[i];
+    if (p % 2 == 0) continue;
+    u32 inv = p;  // Newton's iteration doubles the correct low bits: 3, 6, 12, 24, 48
+    for (int k = 0; k < 4; ++k) inv *= 2 - p * inv;
+    odd_inverse_[i] = inv;
+    quotient_limit_[i] = UINT32_MAX / p;
+  }
   // Each root of p lands at most ceil(block / p) times in a block.
   for (std::size_t i = base.first_large; i < base.primes.size(); ++i)
     bucket_room_ += 2 * ((base.block + base.primes[i] - 1) / base.primes[i]);
@@ -203,8 +213,10 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
       take(i);  // 2, the primes of k, those of A: by division
       continue;
     }
-    const u32 p = base_.primes[i], j = static_cast<u32>(position) % p;
-    if (j == root1_[i] || j == root2_[i]) take(i);
+    const u32 j = static_cast<u32>(position), inv = odd_inverse_[i], lim = quotient_limit_[i];
+    const u32 d1 = j >= root1_[i] ? j - root1_[i] : root1_[i] - j;
+    const u32 d2 = j >= root2_[i] ? j - root2_[i] : root2_[i] - j;
+    if (d1 * inv <= lim || d2 * inv <= lim) take(i);
   }
   for (u32 i : a.factors)
     if (i >= medium_end) take(i);

@@ -68,7 +68,9 @@ class Sieve {
   std::vector<u32> inverse_;              // 1/A mod p
   std::vector<std::vector<u32>> deltas_;  // 2 B_l / A mod p
   std::vector<u32> root1_, root2_;        // of the current polynomial, as sieve positions
-  std::vector<u32> next1_, next2_;        // the medium primes' next positions
+  // p | d exactly when d · (1/p mod 2^32) <= (2^32 - 1) / p, for odd p: no division by p.
+  std::vector<u32> odd_inverse_, quotient_limit_;
+  std::vector<u32> next1_, next2_;  // the medium primes' next positions
   // Per block, up to bucket_room_ hits of the large primes: (prime index << block_shift) | offset.
   std::vector<u32> buckets_;
   std::vector<std::size_t> bucket_fill_;
