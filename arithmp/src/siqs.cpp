@@ -307,8 +307,11 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
   // log2 |q(x)| <= log2(M sqrt(kn / 2)); a candidate may miss the large prime and the slack.
   const double q_bits = std::log2(double(m)) + bits / 2 - 0.5;
   double rest_bits = std::log2(double(base.large_bound));
-  if (row.twice > 0) {
-    rest_bits = std::min(62.0, rest_bits * row.twice);
+  const double twice = options.large_primes == 1   ? 0
+                       : options.large_primes == 2 ? (row.twice > 0 ? row.twice : 1.7)
+                                                   : row.twice;
+  if (twice > 0) {
+    rest_bits = std::min(62.0, rest_bits * twice);
     base.double_bound = static_cast<u64>(std::exp2(rest_bits));
   }
   const double threshold = q_bits - rest_bits - row.slack;
@@ -427,8 +430,16 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
     again.clear();
     for (u64 i = handed.size(); i-- > prefix;)
       if (finished.find(i) == finished.end()) again.push_back(i);
-    report.sieved({collected.polynomials, collected.a_values, collected.full.size(),
-                   collected.partial, collected.cycles.size(), sieve_seconds});
+    SiqsSieveCounts counts;
+    counts.polynomials = collected.polynomials;
+    counts.a_values = collected.a_values;
+    counts.full = collected.full.size();
+    counts.partial = collected.partial;
+    counts.double_partial = collected.double_partial;
+    counts.cycles = collected.cycles.size();
+    for (const auto& cycle : collected.cycles) counts.long_cycles += cycle.size() > 2;
+    counts.seconds = sieve_seconds;
+    report.sieved(counts);
 
     // The matrix: a row per full relation and per cycle, its odd exponents.
     const auto matrix_start = Clock::now();

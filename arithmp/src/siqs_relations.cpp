@@ -19,6 +19,7 @@ void Collected::add(std::vector<Relation>&& batch, u64 polys) {
       continue;
     }
     ++partial;
+    double_partial += a != 1 && b != 1;
     edge(a, b, id);
   }
 }

@@ -18,7 +18,7 @@ class Collected {
   std::vector<Relation> relations;
   std::vector<std::size_t> full;                 // indices into relations
   std::vector<std::vector<std::size_t>> cycles;  // likewise
-  std::size_t partial = 0;
+  std::size_t partial = 0, double_partial = 0;
   u64 polynomials = 0, a_values = 0;
 
   // Adds the relations of the next A, sieved as polys polynomials; a relation already seen (as X

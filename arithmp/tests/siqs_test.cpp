@@ -41,10 +41,24 @@ Int random_prime(SplitMix& rng, unsigned bits) {
 }
 
 #ifdef MODARITH_SANITIZED
-constexpr unsigned largest_semiprime = 110;
+constexpr unsigned largest_semiprime = 128;
 #else
 constexpr unsigned largest_semiprime = 180;
 #endif
+
+// Records what the sieve reports, to check that the counts agree with each other.
+struct Recorder : SiqsSteps {
+  SiqsParameters params;
+  SiqsSieveCounts counts;
+  SiqsMatrix m;
+  std::size_t progress_calls = 0, tried = 0;
+  bool split = false;
+  void parameters(const SiqsParameters& p) override { params = p; }
+  void progress(std::size_t, std::size_t, std::size_t) override { ++progress_calls; }
+  void sieved(const SiqsSieveCounts& c) override { counts = c; }
+  void matrix(const SiqsMatrix& x) override { m = x; }
+  void square_root(std::size_t t, bool s, double) override { tried = t, split = s; }
+};
 
 TEST(Siqs, SplitsBalancedSemiprimes) {
   SplitMix rng{20261225};
@@ -55,6 +69,22 @@ TEST(Siqs, SplitsBalancedSemiprimes) {
     const std::optional<Int> f = siqs_factor(n);
     ASSERT_TRUE(splits(n, f)) << bits << " bits";
     EXPECT_TRUE(*f == p || *f == q) << n.get_str() << " = " << p.get_str() << " · " << q.get_str();
+  }
+}
+
+TEST(Siqs, SplitsWithTwoLargePrimes) {
+  SplitMix rng{12};
+  for (unsigned bits : {100u, 140u}) {
+    const Int n = random_prime(rng, bits / 2) * random_prime(rng, bits / 2);
+    SiqsOptions options;
+    options.large_primes = 2;
+    Recorder steps;
+    EXPECT_TRUE(splits(n, siqs_factor(n, options, &steps))) << bits << " bits";
+    EXPECT_GT(steps.params.double_large_bound, steps.params.large_prime_bound);
+    EXPECT_GT(steps.counts.double_partial, 0u) << bits << " bits";
+    EXPECT_LE(steps.counts.double_partial, steps.counts.partial);
+    // Partials with two large primes close cycles of three relations or more.
+    EXPECT_GT(steps.counts.long_cycles, 0u) << bits << " bits";
   }
 }
 
@@ -87,20 +117,6 @@ TEST(Siqs, FactorDoesNotDependOnTheThreadCount) {
   EXPECT_EQ(*a, *b);
 }
 
-// Records what the sieve reports, to check that the counts agree with each other.
-struct Recorder : SiqsSteps {
-  SiqsParameters params;
-  SiqsSieveCounts counts;
-  SiqsMatrix m;
-  std::size_t progress_calls = 0, tried = 0;
-  bool split = false;
-  void parameters(const SiqsParameters& p) override { params = p; }
-  void progress(std::size_t, std::size_t, std::size_t) override { ++progress_calls; }
-  void sieved(const SiqsSieveCounts& c) override { counts = c; }
-  void matrix(const SiqsMatrix& x) override { m = x; }
-  void square_root(std::size_t t, bool s, double) override { tried = t, split = s; }
-};
-
 TEST(Siqs, ReportsConsistentSteps) {
   SplitMix rng{3};
   const Int n = random_prime(rng, 50) * random_prime(rng, 50);
@@ -115,6 +131,8 @@ TEST(Siqs, ReportsConsistentSteps) {
   EXPECT_GT(p.relations_needed, p.factor_base);
   EXPECT_GE(steps.counts.full + steps.counts.cycles, p.relations_needed);
   EXPECT_LE(steps.counts.cycles, steps.counts.partial);
+  EXPECT_EQ(steps.counts.double_partial, 0u);  // one large prime at this size
+  EXPECT_EQ(steps.counts.long_cycles, 0u);
   EXPECT_GE(steps.counts.polynomials, steps.counts.a_values);
   EXPECT_EQ(steps.m.rows, steps.counts.full + steps.counts.cycles);
   EXPECT_EQ(steps.m.columns, p.factor_base + 1);

@@ -12,6 +12,8 @@ namespace arithmp {
 struct SiqsOptions {
   unsigned threads = 1;  // sieving threads; 0 counts as 1. The factor found does not depend on it.
   u64 seed = 1;          // picks the A's; another seed, another (equally valid) run
+  // Large primes a relation may keep: 1 or 2; 0 lets the size of n choose (2 from 215 bits).
+  unsigned large_primes = 0;
   // Set from another thread (time limit, signal) to stop the run; it then returns nullopt.
   const std::atomic<bool>* stop = nullptr;
 };
@@ -35,12 +37,14 @@ struct SiqsParameters {
 
 // The count of relations at the end of the sieve.
 struct SiqsSieveCounts {
-  u64 polynomials = 0;      // sieved, in the A's used
-  u64 a_values = 0;         // A's used for the matrix
-  std::size_t full = 0;     // relations smooth over the factor base
-  std::size_t partial = 0;  // relations with one large prime
-  std::size_t cycles = 0;   // relations combined from partials sharing their large prime
-  double seconds = 0;       // of sieving, on the wall clock
+  u64 polynomials = 0;             // sieved, in the A's used
+  u64 a_values = 0;                // A's used for the matrix
+  std::size_t full = 0;            // relations smooth over the factor base
+  std::size_t partial = 0;         // relations with one or two large primes
+  std::size_t double_partial = 0;  // of them with two
+  std::size_t cycles = 0;          // relations combined from partials whose large primes pair up
+  std::size_t long_cycles = 0;     // of them combining three partials or more
+  double seconds = 0;              // of sieving, on the wall clock
 };
 
 // The matrix over GF(2): one row per relation, one column per prime (and the sign).
