@@ -459,7 +459,9 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
     for (std::size_t id : collected.full) add_row({id});
     for (const auto& cycle : collected.cycles) add_row(cycle);
     siqs::Gf2Stats stats;
-    const auto deps = siqs::gf2_dependencies(rows, base.primes.size() + 1, 64, &stats);
+    const auto deps =
+        siqs::gf2_dependencies(rows, base.primes.size() + 1, 64, &stats, options.stop);
+    if (options.stop && options.stop->load()) return std::nullopt;
     report.matrix({rows.size(), base.primes.size() + 1, stats.reduced_rows, stats.reduced_columns,
                    deps.size(), since(matrix_start)});
 

@@ -90,7 +90,7 @@ void structured_elimination(std::vector<Row>& rows, std::size_t columns) {
 
 std::vector<std::vector<u32>> gf2_dependencies(const std::vector<Gf2Row>& input,
                                                std::size_t columns, std::size_t max_dependencies,
-                                               Gf2Stats* stats) {
+                                               Gf2Stats* stats, const std::atomic<bool>* stop) {
   std::vector<Row> rows(input.size());
   for (u32 r = 0; r < input.size(); ++r) {
     for (u32 c : input[r])
@@ -126,6 +126,7 @@ std::vector<std::vector<u32>> gf2_dependencies(const std::vector<Gf2Row>& input,
   }
   std::vector<char> pivoted(height);
   for (std::size_t j = 0; j < width; ++j) {
+    if (j % 64 == 0 && stop && stop->load(std::memory_order_relaxed)) return {};
     const std::size_t word = j / 64;
     const u64 bit = u64{1} << (j % 64);
     std::size_t pivot = height;
