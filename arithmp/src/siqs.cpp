@@ -322,7 +322,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
         static_cast<std::uint8_t>(std::lround(std::log2(double(base.primes[i])) * scale));
   base.init = static_cast<std::uint8_t>(128 - std::lround(threshold * scale));
 
-  const unsigned threads = std::max(1u, options.threads);
+  const unsigned threads = std::clamp(options.threads, 1u, 256u);
   std::size_t needed = base.primes.size() + 1 + 64;
   SiqsParameters shown;
   shown.multiplier = static_cast<unsigned>(base.multiplier);
@@ -390,7 +390,10 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
   };
 
   double sieve_seconds = 0;
-  for (int round = 0; round < 6; ++round) {
+  // A round gives 64 dependencies, each splitting n with probability 1/2 or more: a sixth round
+  // means a fault, not bad luck.
+  constexpr int rounds = 6;
+  for (int round = 0; round < rounds; ++round) {
     const auto round_start = Clock::now();
     abort = false;
     std::vector<std::thread> pool;
@@ -479,6 +482,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
       }
     }
     report.square_root(tried, false, since(root_start));
+    if (round + 1 == rounds) break;
     needed += needed / 10 + 16;
     report.more_relations(needed);
   }

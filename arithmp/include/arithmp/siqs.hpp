@@ -10,7 +10,8 @@
 namespace arithmp {
 
 struct SiqsOptions {
-  unsigned threads = 1;  // sieving threads; 0 counts as 1. The factor found does not depend on it.
+  unsigned threads = 1;  // sieving threads, 1 to 256 (0 counts as 1, more as 256); the factor
+                         // found does not depend on it
   u64 seed = 1;          // picks the A's; another seed, another (equally valid) run
   // Large primes a relation may keep: 1 or 2; 0 lets the size of n choose (2 from 215 bits).
   unsigned large_primes = 0;
@@ -55,20 +56,26 @@ struct SiqsMatrix {
   double seconds = 0;
 };
 
-// What siqs_factor() reports, in order: parameters, progress (repeatedly), sieved, matrix,
-// square_root; when no dependency splits n, more_relations and again from progress. Every method
-// is called from the thread that called siqs_factor(), and has an empty default.
+// What siqs_factor() reports, in order: parameters; progress, repeatedly; sieved; matrix;
+// square_root; when no dependency splits n, more_relations and again from progress. Nothing is
+// reported for a number outside the domain (or one whose factor turns up while the base is
+// built), and the run ends without the later steps when stopped. Every method is called from
+// the thread that called siqs_factor(), and has an empty default.
 struct SiqsSteps {
   virtual ~SiqsSteps() = default;
+  // Once, before sieving.
   virtual void parameters(const SiqsParameters&) {}
-  // While sieving, at most every quarter of a second: full relations, cycles, and the sum of
-  // both that is needed.
+  // While sieving, at most every quarter of a second, and once more when enough: full relations,
+  // cycles, and the sum of both that is needed.
   virtual void progress(std::size_t /*full*/, std::size_t /*cycles*/, std::size_t /*needed*/) {}
+  // The sieve is over: what it gathered, in all rounds so far.
   virtual void sieved(const SiqsSieveCounts&) {}
+  // The matrix and its dependencies.
   virtual void matrix(const SiqsMatrix&) {}
   // The square roots: the dependencies tried until one split n (split false when none did).
   virtual void square_root(std::size_t /*tried*/, bool /*split*/, double /*seconds*/) {}
-  // No dependency split n: the sieve goes on until needed relations.
+  // No dependency split n: the sieve goes on until needed relations (five more rounds at most,
+  // then nullopt).
   virtual void more_relations(std::size_t /*needed*/) {}
 };
 
