@@ -152,9 +152,18 @@ class AGenerator {
     const std::size_t span = std::max<std::size_t>(30, 2 * s);
     lo_ = std::max(lo_, mid > span ? mid - span : 0);
     hi_ = std::min(base.primes.size(), lo_ + 2 * span + 1);
+    // Too few primes there for s - 1 distinct ones (a tiny base): the whole base, or no A at all.
+    auto sieved_in = [&] {
+      return std::count(base.sieved.begin() + static_cast<std::ptrdiff_t>(lo_),
+                        base.sieved.begin() + static_cast<std::ptrdiff_t>(hi_), 1);
+    };
+    if (sieved_in() < static_cast<std::ptrdiff_t>(s) + 1)
+      lo_ = base.first_sieved, hi_ = base.primes.size();
+    usable_ = lo_ < hi_ && sieved_in() >= static_cast<std::ptrdiff_t>(s) + 1;
   }
   // The next A, or false when the base cannot give a new one.
   bool next(AValue& out) {
+    if (!usable_) return false;
     for (int attempt = 0; attempt < 1000; ++attempt) {
       std::vector<u32> f;
       Int a = 1;
@@ -195,6 +204,7 @@ class AGenerator {
   unsigned s_;
   arith64::SplitMix rng_;
   std::size_t lo_ = 0, hi_ = 0;
+  bool usable_ = false;
   std::set<std::vector<u32>> seen_;
   u64 count_ = 0;
 };
@@ -314,7 +324,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
     rest_bits = std::min(62.0, rest_bits * twice);
     base.double_bound = static_cast<u64>(std::exp2(rest_bits));
   }
-  const double threshold = q_bits - rest_bits - row.slack;
+  const double threshold = std::max(0.0, q_bits - rest_bits - row.slack);
   const double scale = std::min(1.0, 110.0 / q_bits);
   base.logs.resize(base.primes.size());
   for (std::size_t i = 0; i < base.primes.size(); ++i)
