@@ -3,6 +3,7 @@
 // divided by the primes whose roots land on them.
 #include "siqs_sieve.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -52,12 +53,14 @@ Sieve::Sieve(const Base& base)
       next1_(base.primes.size()),
       next2_(base.primes.size()),
       bucket_fill_((base.length + base.block - 1) / base.block),
-      block_(base.block) {
+      block_(base.block),
+      mark_(base.block) {
   odd_inverse_.resize(base.primes.size());
   quotient_limit_.resize(base.primes.size());
+  hits_.resize(std::min(base.first_large, base.primes.size()) + 8);
   for (std::size_t i = 0; i < base.primes.size(); ++i) {
     const u32 p = base.primes[i];
-    if (p % 2 == 0) continue;
+    if (!base.sieved[i]) continue;  // 2 and the primes of k: flagged everywhere, then divided
     u32 inv = p;  // Newton's iteration doubles the correct low bits: 3, 6, 12, 24, 48
     for (int k = 0; k < 4; ++k) inv *= 2 - p * inv;
     odd_inverse_[i] = inv;
@@ -174,21 +177,37 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation
     const std::span<const u32> bucket(buckets + number * room, fill[number]);
     for (u32 e : bucket) sv[e & (block - 1)] += base_.logs[e >> shift];
 
+    candidates_.clear();
     for (std::size_t w = 0; w < len; w += 8) {
       u64 word;
       std::memcpy(&word, sv + w, 8);
       word &= 0x8080808080808080ULL;
       while (word != 0) {
-        const unsigned byte = static_cast<unsigned>(std::countr_zero(word)) / 8;
+        candidates_.push_back(static_cast<u32>(w) +
+                              static_cast<unsigned>(std::countr_zero(word)) / 8);
         word &= word - 1;
-        divide(a, b, c, start + w + byte, bucket, out);
       }
+    }
+    if (candidates_.empty()) continue;
+    // The large primes of each candidate, in one pass over the bucket for all of them.
+    const std::size_t count = std::min<std::size_t>(candidates_.size(), UINT16_MAX);
+    if (large_hits_.size() < count) large_hits_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      mark_[candidates_[k]] = static_cast<std::uint16_t>(k + 1);
+      large_hits_[k].clear();
+    }
+    for (u32 e : bucket)
+      if (const std::uint16_t m = mark_[e & (block - 1)]; m != 0)
+        large_hits_[m - 1].push_back(e >> shift);
+    for (std::size_t k = 0; k < count; ++k) {
+      mark_[candidates_[k]] = 0;
+      divide(a, b, c, start + candidates_[k], large_hits_[k], out);
     }
   }
 }
 
 void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t position,
-                   std::span<const u32> bucket, std::vector<Relation>& out) {
+                   std::span<const u32> landed, std::vector<Relation>& out) {
   const long x = static_cast<long>(position) - static_cast<long>(base_.half_width);
   // q(x) = A x^2 + 2 B x + C, and A q(x) = (A x + B)^2 - kn.
   mpz_mul_si(t_.get_mpz_t(), a.a.get_mpz_t(), x);
@@ -208,21 +227,27 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
   };
   const std::size_t size = base_.primes.size();
   const std::size_t medium_end = std::min(base_.first_large, size);
+  // Which medium primes have a root at this position: a flag each, in a loop without branches
+  // that the compiler vectorises, then the few flags set.
+  const u32 j = static_cast<u32>(position);
+  const u32 *r1 = root1_.data(), *r2 = root2_.data();
+  const u32 *inv = odd_inverse_.data(), *lim = quotient_limit_.data();
+  std::uint8_t* hit = hits_.data();
   for (std::size_t i = 0; i < medium_end; ++i) {
-    if (root1_[i] == UINT32_MAX) {
-      take(i);  // 2, the primes of k, those of A: by division
-      continue;
-    }
-    const u32 j = static_cast<u32>(position), inv = odd_inverse_[i], lim = quotient_limit_[i];
-    const u32 d1 = j >= root1_[i] ? j - root1_[i] : root1_[i] - j;
-    const u32 d2 = j >= root2_[i] ? j - root2_[i] : root2_[i] - j;
-    if (d1 * inv <= lim || d2 * inv <= lim) take(i);
+    const u32 d1 = std::max(j, r1[i]) - std::min(j, r1[i]);
+    const u32 d2 = std::max(j, r2[i]) - std::min(j, r2[i]);
+    hit[i] = static_cast<std::uint8_t>((d1 * inv[i] <= lim[i]) | (d2 * inv[i] <= lim[i]));
   }
-  for (u32 i : a.factors)
-    if (i >= medium_end) take(i);
-  const u32 offset = static_cast<u32>(position & (base_.block - 1));
-  for (u32 e : bucket)
-    if ((e & (base_.block - 1)) == offset) take(e >> base_.block_shift);
+  for (std::size_t i = 0; i < medium_end; i += 8) {
+    u64 word;
+    std::memcpy(&word, hit + i, 8);
+    while (word != 0) {
+      take(i + static_cast<unsigned>(std::countr_zero(word)) / 8);
+      word &= word - 1;
+    }
+  }
+  for (u32 i : a.factors) take(i);  // their roots are not defined
+  for (u32 i : landed) take(i);
   u64 large = 1, large2 = 1;
   if (q_ != 1) {
     if (!fits_u64(q_)) return;

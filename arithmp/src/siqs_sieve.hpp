@@ -61,21 +61,28 @@ class Sieve {
 
  private:
   void sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation>& out);
+  // Divides q(x) at position by the primes of the base that divide it (large: those of the
+  // bucket that landed there: landed) and keeps the relation if what is left is small enough.
   void divide(const AValue& a, const Int& b, const Int& c, std::size_t position,
-              std::span<const u32> bucket, std::vector<Relation>& out);
+              std::span<const u32> landed, std::vector<Relation>& out);
 
   const Base& base_;
   std::vector<u32> inverse_;              // 1/A mod p
   std::vector<std::vector<u32>> deltas_;  // 2 B_l / A mod p
   std::vector<u32> root1_, root2_;        // of the current polynomial, as sieve positions
-  // p | d exactly when d · (1/p mod 2^32) <= (2^32 - 1) / p, for odd p: no division by p.
+  // p | d exactly when d · (1/p mod 2^32) <= (2^32 - 1) / p, for odd p: no division by p. Both 0
+  // for 2 and the primes of k, which are then tried everywhere.
   std::vector<u32> odd_inverse_, quotient_limit_;
+  std::vector<std::uint8_t> hits_;  // the medium primes that divide a candidate, 8 spare at the end
   std::vector<u32> next1_, next2_;  // the medium primes' next positions
   // Per block, up to bucket_room_ hits of the large primes: (prime index << block_shift) | offset.
   std::vector<u32> buckets_;
   std::vector<std::size_t> bucket_fill_;
   std::size_t bucket_room_ = 0;
   std::vector<std::uint8_t> block_;
+  std::vector<u32> candidates_;               // offsets in the block
+  std::vector<std::uint16_t> mark_;           // per offset: 1 + its index among candidates_, or 0
+  std::vector<std::vector<u32>> large_hits_;  // per candidate: its large primes
   Int q_, t_;
 };
 
