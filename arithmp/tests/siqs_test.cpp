@@ -145,13 +145,14 @@ TEST(Siqs, ReportsConsistentSteps) {
 
 TEST(Siqs, HonoursStop) {
   SplitMix rng{5};
-  const Int n = random_prime(rng, 100) * random_prime(rng, 100);
+  // Tens of seconds of sieving: a prompt nullopt can only come from the stop.
+  const Int n = random_prime(rng, 110) * random_prime(rng, 110);
   std::atomic<bool> stop{true};
   SiqsOptions options;
   options.stop = &stop;
   EXPECT_FALSE(siqs_factor(n, options));
 
-  // Set while it sieves, from another thread: it returns long before it could have finished.
+  // Set while it sieves, from another thread.
   stop = false;
   options.threads = 2;
   std::thread setter([&] {
@@ -161,7 +162,7 @@ TEST(Siqs, HonoursStop) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(siqs_factor(n, options));
   setter.join();
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.5);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5);
 }
 
 TEST(Siqs, RefusesNumbersOutsideItsDomain) {
