@@ -91,13 +91,13 @@ TEST(Siqs, SplitsWithTwoLargePrimes) {
 TEST(Siqs, SplitsASquareTimesAPrimeAndThreePrimes) {
   SplitMix rng{7};
   const Int p = random_prime(rng, 36), q = random_prime(rng, 44), r = random_prime(rng, 40);
-  for (const Int& n : {Int(p * p * q), Int(p * q * r)}) {
-    const std::optional<Int> f = siqs_factor(n);
-    EXPECT_TRUE(splits(n, f));
-    if (f) {
-      EXPECT_TRUE(*f % p == 0 || *f % q == 0 || *f % r == 0);
+  // Another seed, other A's: a proper factor again.
+  for (u64 seed : {1u, 2u})
+    for (const Int& n : {Int(p * p * q), Int(p * q * r)}) {
+      SiqsOptions options;
+      options.seed = seed;
+      EXPECT_TRUE(splits(n, siqs_factor(n, options))) << "seed " << seed;
     }
-  }
 }
 
 TEST(Siqs, FactorDoesNotDependOnTheThreadCount) {
