@@ -37,7 +37,8 @@ double since(Clock::time_point start) {
 // Sizes by bits of kn, interpolated between rows: primes in the base, sieve blocks (of 32 KiB)
 // per polynomial, the large-prime bound as a multiple of the largest prime, the bits a candidate
 // may miss beyond its large primes (the unsieved small primes, the rounding of logs), and the
-// bound on a rest of two large primes as a power of the large-prime bound (0: one large prime).
+// bound on a rest of two large primes as a power of the large-prime bound (0: one large prime;
+// on from halfway to the first row with two).
 struct Row {
   double bits, primes, blocks, large, slack, twice;
 };
@@ -61,7 +62,9 @@ Row parameters_for(double bits) {
               mix(lo.blocks, hi.blocks),
               mix(lo.large, hi.large),
               mix(lo.slack, hi.slack),
-              lo.twice > 0 && hi.twice > 0 ? mix(lo.twice, hi.twice) : 0};
+              lo.twice > 0 ? mix(lo.twice, hi.twice)
+              : f > 0.5    ? hi.twice
+                           : 0};
     }
   return table[std::size(table) - 1];
 }
