@@ -21,8 +21,8 @@ expect() {
   fi
 }
 expect "modarith fa" "factor"
-expect "modarith s" "structure scan stats"
-expect "modarith " "factor order structure orders primroot dlog jacobi scan stats"
+expect "modarith s" "structure scan stats sqrt"
+expect "modarith " "factor order structure orders primroot dlog jacobi scan stats sqrt root"
 expect "modarith --v" "--version"
 expect "modarith dlog --s" "--seed"
 expect "modarith primroot --c" "--construct"
