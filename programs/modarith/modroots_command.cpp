@@ -120,9 +120,9 @@ std::string roots_count(const std::string& count) {
   return count + (count == "1" ? " racine" : " racines");
 }
 
-// "un carré", "une puissance 5-ième".
+// "le carré", "la puissance 5-ième".
 std::string power_name(u64 k) {
-  return k == 2 ? "un carré" : k == 3 ? "un cube" : "une puissance " + std::to_string(k) + "-ième";
+  return k == 2 ? "le carré" : k == 3 ? "le cube" : "la puissance " + std::to_string(k) + "-ième";
 }
 
 // "x²" or "x^k".
@@ -138,8 +138,8 @@ class RootsText : public arith64::RootSteps<T> {
 
   void on_zero(const T& p, unsigned e, unsigned c, const T& count) override {
     out_ << "  A ≡ 0 (mod " << pe(p, e) << ") : " << power_text("x", k_) << " ≡ 0 exactement quand "
-         << pe(p, c) << " divise x, soit " << pe(p, e - c) << " = " << roots_count(num(count))
-         << " modulo " << pe(p, e) << ".\n";
+         << pe(p, c) << " divise x, soit " << (e - c > 1 ? pe(p, e - c) + " = " : std::string())
+         << roots_count(num(count)) << " modulo " << pe(p, e) << ".\n";
   }
   void on_valuation(const T& p, unsigned e, unsigned v, const T& a, bool divisible) override {
     out_ << "  A ≡ " << pe(p, v) << " · " << num(a) << " (mod " << pe(p, e) << "), " << num(a)
@@ -166,7 +166,7 @@ class RootsText : public arith64::RootSteps<T> {
     }
     out_ << "  U(" << m << ") est cyclique d'ordre φ = " << phi_text(p, f) << ", et gcd(" << k_
          << ", φ) = " << num(g) << " : " << num(a) << " est " << power_name(k_)
-         << " d'inversible exactement quand " << num(a) << "^(φ/" << num(g) << ") ≡ 1 (mod " << m
+         << " d'un inversible exactement quand " << num(a) << "^(φ/" << num(g) << ") ≡ 1 (mod " << m
          << ") ; " << num(a) << "^(φ/" << num(g) << ") ≡ " << num(power) << ", "
          << (power == 1 ? roots_count(num(g)) : roots_count("0")) << ".\n";
   }
