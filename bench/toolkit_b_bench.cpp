@@ -23,40 +23,15 @@
 #include "gp_script.hpp"
 #include "median.hpp"
 #include "process.hpp"
+#include "timed_run.hpp"
 
 namespace {
 
 using arith64::u64;
-using modarith_testing::lines_of;
+using modarith_bench::Timed;
+using modarith_bench::timed_gp;
+using modarith_bench::timed_run;
 using modarith_testing::median;
-
-struct Timed {
-  double seconds = 0;
-  std::vector<std::string> lines;
-};
-
-Timed timed_run(const std::vector<std::string>& argv, const std::string& input) {
-  modarith_testing::RunOptions options;
-  options.args.assign(argv.begin() + 1, argv.end());
-  options.input = input;
-  options.timeout = std::chrono::seconds(0);
-  const modarith_testing::RunResult run = modarith_testing::run_program(argv.front(), options);
-  if (run.exit_code != 0) {
-    std::fprintf(stderr, "%s: exit code %d, signal %d\n", argv[0].c_str(), run.exit_code,
-                 run.term_signal);
-    std::exit(1);
-  }
-  return {run.seconds, lines_of(run.out)};
-}
-
-Timed timed_gp(const std::string& script) {
-  modarith_testing::GpRun gp = modarith_testing::run_gp(script);
-  if (!gp.ok) {
-    std::fprintf(stderr, "gp: failed\n");
-    std::exit(1);
-  }
-  return {gp.seconds, std::move(gp.lines)};
-}
 
 struct Batch {
   std::string queries, script;
@@ -89,12 +64,19 @@ Batch make_batch(unsigned k, bool primes, int count, u64 seed) {
   return b;
 }
 
-// Answers that differ: « aucune » on one side only, or gp's root missing from ours.
+// Answers that differ: « aucune » on one side only, or gp's root missing from ours. A query
+// with more than 10^5 roots is refused by ours (an « erreur » line) and counted in refused.
 std::size_t disagreements(const std::vector<std::string>& mine,
-                          const std::vector<std::string>& theirs) {
+                          const std::vector<std::string>& theirs, std::size_t& refused) {
   if (mine.size() != theirs.size()) return std::max(mine.size(), theirs.size());
   std::size_t bad = 0;
+  refused = 0;
   for (std::size_t i = 0; i < mine.size(); ++i) {
+    if (mine[i].starts_with("erreur")) {
+      refused += mine[i].find("racines") != std::string::npos;
+      bad += theirs[i] == "aucune" || mine[i].find("racines") == std::string::npos;
+      continue;
+    }
     if ((mine[i] == "aucune") != (theirs[i] == "aucune")) {
       ++bad;
       continue;
@@ -112,18 +94,20 @@ void compare(const std::string& modarith, const char* what, const char* command,
              bool primes, int count, int runs) {
   const Batch b = make_batch(k, primes, count, 20261225 + k * 2 + primes);
   std::vector<double> ours, gp;
-  std::size_t bad = 0;
+  std::size_t bad = 0, refused = 0;
   for (int r = 0; r < runs; ++r) {
-    const Timed mine = timed_run({modarith, command, "--batch"}, b.queries);
+    // Status 2 after a line refused for its number of roots.
+    const Timed mine = timed_run({modarith, command, "--batch"}, b.queries, 2);
     const Timed theirs = timed_gp(b.script);
     ours.push_back(mine.seconds);
     gp.push_back(theirs.seconds);
-    if (r == 0) bad = disagreements(mine.lines, theirs.lines);
+    if (r == 0) bad = disagreements(mine.lines, theirs.lines, refused);
   }
   const double m = median(ours), g = median(gp);
   std::printf("%-40s modarith %7.3f s   gp %7.3f s   ratio %.3f (target <= 0.333)%s\n", what, m, g,
               m / g, bad == 0 ? "" : "   ANSWERS DIFFER");
   if (bad != 0) std::printf("  %zu answers differ\n", bad);
+  if (refused != 0) std::printf("  %zu queries refused, more than 10^5 roots\n", refused);
 }
 
 }  // namespace

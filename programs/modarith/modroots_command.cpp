@@ -1,6 +1,8 @@
 #include "modroots_command.hpp"
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arith64/factor.hpp"
@@ -71,6 +73,10 @@ Int prime_power(const Int& p, unsigned e) {
   mpz_pow_ui(r.get_mpz_t(), p.get_mpz_t(), e);
   return r;
 }
+
+struct RootsOptions {
+  bool count = false;  // --count: only the number of roots
+};
 
 template <class T, class Factors>
 struct Problem {
@@ -369,8 +375,6 @@ void answer(Session& s, const Problem<T, Factors>& q, const RootsOptions& option
     explain(s, q, options.count);
 }
 
-}  // namespace
-
 void roots_query(Session& s, const Numbers& args, bool with_k, const RootsOptions& options) {
   const std::size_t ai = with_k ? 1 : 0;
   const u64 k = with_k ? number(args[0], "K", 1, max_u64) : 2;
@@ -405,6 +409,24 @@ void roots_query(Session& s, const Numbers& args, bool with_k, const RootsOption
     return;
   }
   answer(s, q, options);
+}
+
+// The short form and the limit, in the help of sqrt and root.
+const char* const roots_details =
+    "Forme courte (-q) : les racines par ordre croissant, séparées par une espace, ou « aucune » "
+    "; --count : leur nombre seulement. Plus de 10^5 racines ne s'écrivent qu'avec --count.";
+
+}  // namespace
+
+void add_roots_command(CLI::App& app, Session& session, CommandDefinition definition) {
+  const auto options = std::make_shared<RootsOptions>();
+  const bool with_k = definition.arguments.size() == 3;
+  definition.query = [options, with_k](Session& s, const Numbers& args) {
+    roots_query(s, args, with_k, *options);
+  };
+  definition.details = roots_details;
+  CLI::App* command = add_command(app, session, std::move(definition));
+  command->add_flag("--count", options->count, "seulement le nombre de racines");
 }
 
 }  // namespace explorer

@@ -8,12 +8,9 @@ namespace explorer {
 // More roots than this are refused unless only their number is asked for.
 inline constexpr u64 max_listed_roots = 100000;
 
-struct RootsOptions {
-  bool count = false;  // --count: only the number of roots
-};
-
-// args: A N for sqrt (with_k false, K = 2), K A N for root. Throws InputError on bad input,
-// and when there are more than max_listed_roots roots and options.count is not set.
-void roots_query(Session& s, const Numbers& args, bool with_k, const RootsOptions& options);
+// Registers sqrt (arguments A N, K = 2) or root (K A N, when the definition names three), with
+// --count, and the query for both; definition.query is set here. The query throws InputError on
+// bad input, and when there are more than max_listed_roots roots without --count.
+void add_roots_command(CLI::App& app, Session& session, CommandDefinition definition);
 
 }  // namespace explorer

@@ -1,15 +1,12 @@
 // modarith root K A N: every x modulo N with x^K ≡ A, modulo each prime by a discrete logarithm
 // in the Sylow subgroups (Adleman–Manders–Miller), lifted and combined as for sqrt.
-#include <memory>
-
 #include "explorer.hpp"
 #include "modroots_command.hpp"
 
 namespace explorer {
 
 void add_root_command(CLI::App& app, Session& session) {
-  const auto options = std::make_shared<RootsOptions>();
-  CLI::App* command = add_command(
+  add_roots_command(
       app, session,
       {"root",
        "Toutes les racines K-ièmes de A modulo N : modulo chaque premier une racine par un "
@@ -18,12 +15,7 @@ void add_root_command(CLI::App& app, Session& session) {
        {{"K", "l'exposant, 1 ≤ K < 2^64"},
         {"A", "un entier de signe quelconque, |A| < 2^64 quand N < 2^64, sinon A ≥ 0"},
         {"N", "le module, N ≥ 1"}},
-       [options](Session& s, const Numbers& args) { roots_query(s, args, true, *options); },
-       true,
-       "Forme courte (-q) : les racines par ordre croissant, séparées par une espace, ou "
-       "« aucune » ; --count : leur nombre seulement. Plus de 10^5 racines ne s'écrivent "
-       "qu'avec --count."});
-  command->add_flag("--count", options->count, "seulement le nombre de racines");
+       nullptr});
 }
 
 }  // namespace explorer

@@ -28,6 +28,8 @@ expect "modarith dlog --s" "--seed"
 expect "modarith primroot --c" "--construct"
 expect "modarith scan --r" "--records"
 expect "modarith stats -j 4 --c" "--csv"
+expect "modarith sqrt --c" "--count"
+expect "modarith root 3 --c" "--count"
 expect "modarith order 3 " ""
 [[ $(complete -p modarith) == *"-F _modarith"* ]] || { echo "FAIL: not registered"; failed=1; }
 exit $failed

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "answer_checks.hpp"
 #include "arith64/factor.hpp"
 #include "arith64/modroots.hpp"
 #include "arithmp/factor.hpp"
@@ -309,6 +310,34 @@ TEST(RootsCommands, TextNamesEachMethod) {
   EXPECT_NE(multiple.out.find("3 divise 3"), std::string::npos) << multiple.out;
   EXPECT_TRUE(explorer_test::has_line(multiple.out, "Racines de x^3 ≡ 1 (mod 81) : 1 28 55"))
       << multiple.out;
+}
+
+// The fuzzer's checks of the quiet answers: every root right and none missing, by their own
+// arithmetic.
+TEST(RootsCommands, AnswerChecksTellRightFromWrong) {
+  struct Case {
+    explorer::Numbers numbers;
+    std::string answer;
+    bool right;
+  };
+  const Case sqrt_cases[] = {
+      {{"10", "13"}, "6 7", true},     {{"10", "13"}, "6", false},
+      {{"10", "13"}, "7 6", false},    {{"10", "13"}, "aucune", false},
+      {{"10", "13"}, "6 7 19", false}, {{"3", "9"}, "aucune", true},
+      {{"3", "9"}, "0", false},        {{"-1", "5"}, "2 3", true},
+      {{"1", "8"}, "1 3 5 7", true},   {{"1", "8"}, "1 7", false},
+  };
+  for (const Case& c : sqrt_cases)
+    EXPECT_EQ(explorer::check_sqrt_answer(c.numbers, c.answer), c.right)
+        << c.numbers[0] << ' ' << c.numbers[1] << ": " << c.answer;
+  const Case root_cases[] = {
+      {{"3", "1", "7"}, "1 2 4", true},    {{"3", "1", "7"}, "1 2", false},
+      {{"3", "5", "91"}, "aucune", true},  {{"3", "2", "11"}, "7", true},
+      {{"3", "2", "11"}, "aucune", false},
+  };
+  for (const Case& c : root_cases)
+    EXPECT_EQ(explorer::check_root_answer(c.numbers, c.answer), c.right)
+        << c.numbers[0] << ' ' << c.numbers[1] << ' ' << c.numbers[2] << ": " << c.answer;
 }
 
 }  // namespace
