@@ -405,6 +405,7 @@ void roots_query(Session& s, const Numbers& args, bool with_k, const RootsOption
     s.err << "modarith: N = " << arithmp::decimal(n) << " : la factorisation laisse la partie "
           << "composée " << arithmp::decimal(q.f.composites[0].m)
           << ", et les racines se cherchent modulo chaque facteur premier\n";
+    s.err.flush();
     s.raise(exit_incomplete);
     return;
   }
