@@ -85,7 +85,9 @@ struct Problem {
   T a{};  // A reduced modulo n
   T n{};
   Factors f;
-  std::string a_given;  // A as given, when it is not a
+  // A as given, when it is not a: −magnitude when negative.
+  bool a_reduced = false, a_negative = false;
+  Int a_magnitude;
 };
 
 template <class T>
@@ -301,8 +303,9 @@ void explain(Session& s, const Problem<T, Factors>& q, bool count_only) {
           : q.k == 3 ? "Racines cubiques"
                      : "Racines " + std::to_string(q.k) + "-ièmes")
       << " modulo " << n << " : les x de 0 à " << n << " − 1 avec " << equation(q, w) << "\n\n";
-  if (!q.a_given.empty())
-    out << "A = " << q.a_given << " ≡ " << shown(as_int(q.a), w) << " (mod " << n << ")\n";
+  if (q.a_reduced)
+    out << "A = " << (q.a_negative ? "−" : "") << shown(q.a_magnitude, w) << " ≡ "
+        << shown(as_int(q.a), w) << " (mod " << n << ")\n";
   const auto& pps = prime_powers(q.f);
   if (pps.empty()) {
     out << "N = 1 : tout entier convient, et la seule racine modulo 1 est 0.\n";
@@ -388,7 +391,7 @@ void roots_query(Session& s, const Numbers& args, bool with_k, const RootsOption
     const u64 r = a.magnitude % q.n;
     q.a = a.negative && r != 0 ? q.n - r : r;
     if (a.negative || a.magnitude != q.a)
-      q.a_given = (a.negative ? "−" : "") + std::to_string(a.magnitude);
+      q.a_reduced = true, q.a_negative = a.negative, q.a_magnitude = arithmp::from_u64(a.magnitude);
     q.f = arith64::factor(q.n);
     answer(s, q, options);
     return;
@@ -399,7 +402,7 @@ void roots_query(Session& s, const Numbers& args, bool with_k, const RootsOption
   q.n = n;
   const Int a = big_number(args[ai], "A", 0);
   q.a = a % n;
-  if (q.a != a) q.a_given = arithmp::decimal(a);
+  if (q.a != a) q.a_reduced = true, q.a_magnitude = a;
   q.f = arithmp::factor(n);
   if (!q.f.complete()) {
     s.err << "modarith: N = " << arithmp::decimal(n) << " : la factorisation laisse la partie "
