@@ -20,42 +20,14 @@
 #include "gp_script.hpp"
 #include "median.hpp"
 #include "process.hpp"
+#include "timed_run.hpp"
 
 namespace {
 
-using modarith_testing::lines_of;
+using modarith_bench::Timed;
+using modarith_bench::timed_gp;
+using modarith_bench::timed_run;
 using modarith_testing::median;
-
-struct Timed {
-  double seconds = 0;
-  std::vector<std::string> lines;
-};
-
-// Runs argv with input on standard input; seconds taken and the lines written. Ends the
-// benchmark when the program fails.
-Timed timed_run(const std::vector<std::string>& argv, const std::string& input) {
-  modarith_testing::RunOptions options;
-  options.args.assign(argv.begin() + 1, argv.end());
-  options.input = input;
-  options.timeout = std::chrono::seconds(0);
-  const modarith_testing::RunResult run = modarith_testing::run_program(argv.front(), options);
-  if (run.exit_code != 0) {
-    std::fprintf(stderr, "%s: exit code %d, signal %d\n", argv[0].c_str(), run.exit_code,
-                 run.term_signal);
-    std::exit(1);
-  }
-  return {run.seconds, lines_of(run.out)};
-}
-
-// The script in one gp process; ends the benchmark when gp fails.
-Timed timed_gp(const std::string& script) {
-  modarith_testing::GpRun gp = modarith_testing::run_gp(script);
-  if (!gp.ok) {
-    std::fprintf(stderr, "gp: failed\n");
-    std::exit(1);
-  }
-  return {gp.seconds, std::move(gp.lines)};
-}
 
 struct Comparison {
   double modarith = 0, gp = 0;

@@ -324,4 +324,48 @@ bool check_jacobi_answer(const Numbers& numbers, const std::string& answer) {
   });
 }
 
+namespace {
+
+// x^k ≡ a (mod n) for n <= 2^64 − 1, every x listed, strictly increasing: the answer's roots, and
+// their number against brute force modulo each prime power of n when each is at most 2^16 (by
+// trial division); with a larger prime power, only the roots given.
+bool roots_right(u64 k, SignedValue a_given, u64 n, const std::string& answer) {
+  const u64 r = a_given.magnitude % n;
+  const u64 a = a_given.negative && r != 0 ? n - r : r;
+  std::vector<u64> roots;
+  if (answer != "aucune")
+    for (const std::string& word : blank_separated(answer)) roots.push_back(read(word));
+  if (answer.empty() || (answer != "aucune" && answer.find("  ") != std::string::npos))
+    return false;
+  for (std::size_t i = 0; i < roots.size(); ++i)
+    if (roots[i] >= n || (i > 0 && roots[i - 1] >= roots[i]) || powmod(roots[i], k, n) != a)
+      return false;
+  u64 expected = 1, m = n;
+  for (u64 p = 2; m > 1; ++p) {
+    if (p * p > m) p = m;
+    if (m % p != 0) continue;
+    u64 pe = 1;
+    while (m % p == 0) m /= p, pe *= p;
+    if (pe > (1u << 16)) return !roots.empty();
+    u64 local = 0;
+    for (u64 x = 0; x < pe; ++x) local += powmod(x, k, pe) == a % pe;
+    expected *= local;
+  }
+  return roots.size() == expected;
+}
+
+}  // namespace
+
+bool check_sqrt_answer(const Numbers& numbers, const std::string& answer) {
+  return guarded(
+      [&] { return roots_right(2, signed_number(numbers[0], "A"), value(numbers[1]), answer); });
+}
+
+bool check_root_answer(const Numbers& numbers, const std::string& answer) {
+  return guarded([&] {
+    return roots_right(value(numbers[0]), signed_number(numbers[1], "A"), value(numbers[2]),
+                       answer);
+  });
+}
+
 }  // namespace explorer

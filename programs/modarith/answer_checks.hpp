@@ -36,4 +36,11 @@ bool check_dlog_answer(const Numbers& numbers, const std::string& answer);
 // above 2^40, only that the answer is 0 exactly when gcd(A, N) > 1.
 bool check_jacobi_answer(const Numbers& numbers, const std::string& answer);
 
+// Every root given by a plain power, in increasing order, and their number by brute force modulo
+// each prime power of N when all are at most 2^16 (trial division); « aucune » likewise, and
+// taken as it is above that size.
+bool check_sqrt_answer(const Numbers& numbers, const std::string& answer);
+// As check_sqrt_answer, for x^K ≡ A.
+bool check_root_answer(const Numbers& numbers, const std::string& answer);
+
 }  // namespace explorer

@@ -14,6 +14,8 @@ void add_dlog_command(CLI::App& app, Session& session);
 void add_jacobi_command(CLI::App& app, Session& session);
 void add_scan_command(CLI::App& app, Session& session);
 void add_stats_command(CLI::App& app, Session& session);
+void add_sqrt_command(CLI::App& app, Session& session);
+void add_root_command(CLI::App& app, Session& session);
 
 namespace {
 
@@ -30,6 +32,8 @@ const CommandRow rows[] = {
     {"jacobi", add_jacobi_command, check_jacobi_answer},
     {"scan", add_scan_command},
     {"stats", add_stats_command},
+    {"sqrt", add_sqrt_command, check_sqrt_answer},
+    {"root", add_root_command, check_root_answer},
 };
 
 }  // namespace
