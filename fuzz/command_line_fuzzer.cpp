@@ -133,7 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream queries(input), answers(out);
   std::string line, answer;
   bool any_error = false;
+  bool first = true;
   while (std::getline(queries, line)) {
+    // The reader drops a byte-order mark at the start of the input, so a line of only that is
+    // blank.
+    if (first && line.starts_with("\xef\xbb\xbf")) line.erase(0, 3);
+    first = false;
     std::vector<std::string> numbers = explorer::blank_separated(line);
     if (numbers.empty()) continue;
     if (!std::getline(answers, answer)) fail("a query without an answer", line);
