@@ -1,0 +1,406 @@
+// Pohlig–Hellman at any size: the q-parts of g and h by a tree of powers, each digit solved in
+// one factor of n (by the 64-bit routines when it fits) and checked in U(n), the residues joined
+// by the Chinese remainder theorem; see arithmp/dlog.hpp.
+#include "arithmp/dlog.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "arith64/index_calculus.hpp"
+#include "arith64/prime.hpp"
+#include "arith64/split_mix.hpp"
+#include "group_detail.hpp"
+
+namespace arithmp {
+
+namespace {
+
+using detail::power;
+
+// Products modulo m with one scratch number, so that a walk allocates nothing.
+class Residues {
+ public:
+  explicit Residues(const Int& m) : m_(m) {}
+  void mul(Int& r, const Int& a, const Int& b) {
+    mpz_mul(t_.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
+    mpz_tdiv_r(r.get_mpz_t(), t_.get_mpz_t(), m_.get_mpz_t());
+  }
+  void pow(Int& r, const Int& a, const Int& e) const {
+    mpz_powm(r.get_mpz_t(), a.get_mpz_t(), e.get_mpz_t(), m_.get_mpz_t());
+  }
+
+ private:
+  const Int& m_;
+  Int t_;
+};
+
+// The low 64 bits of a residue: the key of the tables below.
+u64 key(const Int& y) {
+  return static_cast<u64>(mpz_getlimbn(y.get_mpz_t(), 0));
+}
+
+Int reduced(const Int& a, const Int& m) {
+  Int r = a % m;
+  if (r < 0) r += m;
+  return r;
+}
+
+// The modulus a subproblem of prime order q is solved in: the first factor p^k of n where gamma
+// is not 1, reduced to p when q != p (the kernel of U(p^k) -> U(p) is a p-group).
+Int component(const Int& gamma, const Int& q, const Factorization& fn) {
+  for (const PrimeFactor& pp : fn.primes) {
+    const Int pk = power(pp.p, pp.e);
+    if (reduced(gamma, pk) == 1) continue;
+    return q == pp.p ? pk : pp.p;
+  }
+  return 0;
+}
+
+// One subproblem in a factor below 2^64, by the 64-bit path's choice of method.
+std::optional<u64> small_log(u64 gamma, u64 delta, u64 q, u64 where, const DlogOptions& options,
+                             arith64::DlogSteps* small, DlogMethod& method) {
+  if (where != q && arith64::index_calculus_pays(where, q) && arith64::is_prime(where)) {
+    arith64::IndexCalculusOptions ic;
+    ic.seed = options.seed;
+    method = DlogMethod::index_calculus;
+    const std::optional<u64> d = arith64::index_calculus_log(
+        where, q, gamma, delta, ic, small ? small->index_calculus_steps() : nullptr);
+    if (d) return d;
+  }
+  if (q < arith64::kRhoThreshold || (where & 1) == 0) {
+    method = DlogMethod::bsgs;
+    return arith64::bsgs_log(gamma, delta, q, where, small);
+  }
+  method = DlogMethod::rho;
+  return arith64::rho_log(gamma, delta, q, where, options.seed, small);
+}
+
+// gamma^d ≡ delta in U(p^k), k >= 2, gamma of order p: the subgroup of order p is
+// {1 + p^(k-1)·t}, where (1 + p^(k-1)·a)^d ≡ 1 + p^(k-1)·a·d, so d = b/a (mod p). nullopt when
+// delta is outside it.
+std::optional<Int> p_adic_log(const Int& gamma, const Int& delta, const Int& p, const Int& pk) {
+  const Int step = pk / p;
+  const Int a = reduced(gamma, pk) - 1, b = reduced(delta, pk) - 1;
+  if (!mpz_divisible_p(a.get_mpz_t(), step.get_mpz_t()) ||
+      !mpz_divisible_p(b.get_mpz_t(), step.get_mpz_t()))
+    return std::nullopt;
+  Int inv;
+  if (mpz_invert(inv.get_mpz_t(), Int(a / step).get_mpz_t(), p.get_mpz_t()) == 0)
+    return std::nullopt;
+  return reduced(b / step * inv, p);
+}
+
+constexpr unsigned kWalks = 16;
+constexpr unsigned kMultipliers = 32;  // an adding walk with 32 steps is close to a random one
+constexpr u64 kMix = 0x9E3779B97F4A7C15ULL;
+
+u128 below(arith64::SplitMix& rng, u128 q) {
+  const u128 x = (static_cast<u128>(rng.next()) << 64) | rng.next();
+  return x % q;
+}
+
+Int to_int(u128 x) {
+  return from_u128(x);
+}
+
+}  // namespace
+
+std::optional<u64> bsgs_log(const Int& gamma, const Int& delta, u64 q, const Int& modulus,
+                            DlogSteps* steps) {
+  if (q < 2 || q >= kBsgsLimit || modulus < 2) return std::nullopt;
+  const Int G = reduced(gamma, modulus), D = reduced(delta, modulus);
+  Residues ring(modulus);
+  u64 b = static_cast<u64>(std::ceil(std::sqrt(static_cast<double>(q))));
+  if (b * b < q) ++b;
+  if (steps) steps->on_bsgs(q, b);
+  std::vector<std::pair<u64, u64>> table;
+  table.reserve(b);
+  Int e = 1;
+  for (u64 i = 0; i < b; ++i) {
+    table.emplace_back(key(e), i);
+    ring.mul(e, e, G);
+  }
+  std::sort(table.begin(), table.end());
+  // e = gamma^b; the giant factor is its inverse.
+  Int factor;
+  if (mpz_invert(factor.get_mpz_t(), e.get_mpz_t(), modulus.get_mpz_t()) == 0) return std::nullopt;
+  Int y = D, check, exponent;
+  for (u64 j = 0; j * b < q; ++j) {
+    const u64 k = key(y);
+    auto it = std::lower_bound(table.begin(), table.end(), std::pair<u64, u64>{k, 0});
+    for (; it != table.end() && it->first == k; ++it) {
+      const u64 d = it->second + b * j;
+      if (d >= q) continue;
+      exponent = d;
+      ring.pow(check, G, exponent);
+      if (check != D) continue;  // the low 64 bits alone matched
+      if (steps) steps->on_bsgs_match(it->second, j, b, d);
+      return d;
+    }
+    ring.mul(y, y, factor);
+  }
+  return std::nullopt;
+}
+
+std::optional<Int> rho_log(const Int& gamma, const Int& delta, const Int& q, const Int& modulus,
+                           u64 seed, DlogSteps* steps) {
+  if (q < 3 || q >= kRhoLimit || mpz_even_p(q.get_mpz_t()) || mpz_even_p(modulus.get_mpz_t()))
+    return std::nullopt;
+  Residues ring(modulus);
+  const Int G = reduced(gamma, modulus), D = reduced(delta, modulus);
+  Int t;
+  ring.pow(t, D, q);
+  if (t != 1) return std::nullopt;
+  if (D == 1) return Int(0);
+  if (D == G) return Int(1);
+
+  u128 q128 = 0;
+  {
+    const u64 words[2] = {
+        static_cast<u64>(mpz_getlimbn(q.get_mpz_t(), 0)),
+        mpz_size(q.get_mpz_t()) > 1 ? static_cast<u64>(mpz_getlimbn(q.get_mpz_t(), 1)) : 0};
+    q128 = (static_cast<u128>(words[1]) << 64) | words[0];
+  }
+  arith64::SplitMix rng{seed * kMix ^ key(q)};
+  std::array<Int, kMultipliers> mult;
+  std::array<u128, kMultipliers> ma{}, mb{};
+  Int x, y;
+  for (unsigned r = 0; r < kMultipliers; ++r) {
+    ma[r] = below(rng, q128);
+    mb[r] = below(rng, q128);
+    ring.pow(x, G, to_int(ma[r]));
+    ring.pow(y, D, to_int(mb[r]));
+    ring.mul(mult[r], x, y);
+  }
+  const double expected = std::sqrt(std::numbers::pi * q.get_d() / 2);
+  unsigned dbits = 0;
+  while (dbits < 60 && std::ldexp(1.0, static_cast<int>(dbits) + 1) * kWalks * 32 <= expected)
+    ++dbits;
+  const u64 dmask = (u64{1} << dbits) - 1;
+  const u64 max_length = (u64{20} << dbits) + 4096;
+  const double expected_total = expected + static_cast<double>(kWalks) * std::ldexp(1.0, dbits);
+  if (steps) steps->on_rho_start(q, kWalks, dbits, expected_total);
+
+  struct Walk {
+    Int y;
+    u128 a = 0, b = 0;
+    u64 length = 0;
+  };
+  std::array<Walk, kWalks> walks;
+  auto restart = [&](Walk& w) {
+    w.a = below(rng, q128);
+    w.b = below(rng, q128);
+    ring.pow(x, G, to_int(w.a));
+    ring.pow(y, D, to_int(w.b));
+    ring.mul(w.y, x, y);
+    w.length = 0;
+  };
+  for (Walk& w : walks) restart(w);
+  struct Point {
+    Int y;
+    u128 a, b;
+  };
+  std::unordered_map<u64, Point> points;
+  const auto start = std::chrono::steady_clock::now();
+  bool estimated = false;
+  u64 taken = 0;
+  for (;;) {
+    for (Walk& w : walks) {
+      const unsigned r = static_cast<unsigned>(key(w.y) >> 59) & (kMultipliers - 1);
+      ring.mul(w.y, w.y, mult[r]);
+      w.a += ma[r];
+      if (w.a >= q128) w.a -= q128;
+      w.b += mb[r];
+      if (w.b >= q128) w.b -= q128;
+      ++w.length;
+      if ((key(w.y) & dmask) != 0) {
+        if (w.length > max_length) restart(w);
+        continue;
+      }
+      auto [it, added] = points.try_emplace(key(w.y), Point{w.y, w.a, w.b});
+      if (!added && it->second.y == w.y) {
+        const bool useful = it->second.b != w.b;
+        if (steps) steps->on_rho_collision(taken, points.size(), useful);
+        if (useful) {
+          // gamma^a1·delta^b1 = gamma^a2·delta^b2: d = (a2 − a1)/(b1 − b2) mod q.
+          Int inv, db = to_int(w.b) - to_int(it->second.b);
+          db = reduced(db, q);
+          mpz_invert(inv.get_mpz_t(), db.get_mpz_t(), q.get_mpz_t());
+          Int d = reduced((to_int(it->second.a) - to_int(w.a)) * inv, q);
+          ring.pow(t, G, d);
+          if (t == D) return d;
+        }
+      }
+      restart(w);
+    }
+    taken += kWalks;
+    if (steps && (taken & 0xFFFF) == 0) {
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (!estimated) {
+        steps->on_rho_estimate(seconds / static_cast<double>(taken) * expected_total,
+                               expected_total);
+        estimated = true;
+      }
+      steps->on_rho_progress(taken, points.size(), expected_total);
+    }
+  }
+}
+
+DlogSolution solve_dlog(const Int& g, const Int& h, const Int& n, const Factorization& fn,
+                        const Factorization& fl, const DlogOptions& options, DlogSteps* steps) {
+  DlogSolution out;
+  if (n < 2) return out;
+  const Int G = reduced(g, n), H = reduced(h, n);
+  for (const PrimeFactor& pp : fn.primes) {
+    if (mpz_divisible_p(G.get_mpz_t(), pp.p.get_mpz_t()) ||
+        mpz_divisible_p(H.get_mpz_t(), pp.p.get_mpz_t()))
+      return out;
+  }
+  Residues ring(n);
+  Int lambda = 1;
+  for (const PrimeFactor& q : fl.primes) lambda *= power(q.p, q.e);
+  if (steps) steps->on_lambda(lambda, fl);
+
+  // The q-parts x^(λ/q^e) of g and h, by halving the list of primes: each level of the tree
+  // raises to about λ, instead of one full power per prime.
+  const std::size_t count = fl.primes.size();
+  std::vector<Int> g_parts(count), h_parts(count);
+  auto parts = [&](auto& self, const Int& gv, const Int& hv, std::size_t lo,
+                   std::size_t hi) -> void {
+    if (hi - lo == 1) {
+      g_parts[lo] = gv;
+      h_parts[lo] = hv;
+      return;
+    }
+    const std::size_t mid = (lo + hi) / 2;
+    Int left = 1, right = 1;
+    for (std::size_t i = lo; i < mid; ++i) left *= power(fl.primes[i].p, fl.primes[i].e);
+    for (std::size_t i = mid; i < hi; ++i) right *= power(fl.primes[i].p, fl.primes[i].e);
+    Int gl, hl, gr, hr;
+    ring.pow(gl, gv, right);
+    ring.pow(hl, hv, right);
+    ring.pow(gr, gv, left);
+    ring.pow(hr, hv, left);
+    self(self, gl, hl, lo, mid);
+    self(self, gr, hr, mid, hi);
+  };
+  if (count > 0) parts(parts, G, H, 0, count);
+
+  // The order of each q-part, q^f with f <= e, by powers of q; h is in ⟨g⟩ only if each q-part
+  // of h has an order dividing q^f.
+  std::vector<std::size_t> kept;
+  Int m = 1;
+  bool h_outside = false;
+  Int y, z;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Int& q = fl.primes[i].p;
+    unsigned f = 0;
+    y = g_parts[i];
+    z = h_parts[i];
+    for (; y != 1; ++f) {
+      ring.pow(y, y, q);
+      ring.pow(z, z, q);
+    }
+    if (z != 1) h_outside = true;
+    if (f == 0) continue;
+    out.order_factors.primes.push_back({q, f, fl.primes[i].status});
+    kept.push_back(i);
+    m *= power(q, f);
+  }
+  out.order = m;
+  if (steps) steps->on_order(m, out.order_factors);
+  if (h_outside) {
+    if (steps) {
+      ring.pow(y, H, m);
+      steps->on_h_outside(y);
+    }
+    return out;
+  }
+
+  Int x = 0, modulus = 1;
+  Int gamma, delta, current, inverse, value, e;
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    const PrimeFactor& pp = out.order_factors.primes[k];
+    const std::size_t i = kept[k];
+    const Int& q = pp.p;
+    const Int qe = power(q, pp.e);
+    const Int& Gq = g_parts[i];
+    if (steps) steps->on_prime_power(q, pp.e, lambda / power(q, fl.primes[i].e), Gq, h_parts[i]);
+    ring.pow(gamma, Gq, Int(qe / q));
+    if (pp.e > 1) mpz_invert(inverse.get_mpz_t(), Gq.get_mpz_t(), n.get_mpz_t());
+    const Int where = component(gamma, q, fn);
+    Int xq = 0, qj = 1;
+    current = h_parts[i];
+    for (unsigned j = 0; j < pp.e; ++j, qj *= q) {
+      if (j + 1 == pp.e)
+        delta = current;
+      else
+        ring.pow(delta, current, Int(qe / q / qj));
+      if (steps) steps->on_digit_problem(q, j, gamma, delta, where);
+      std::optional<Int> d;
+      DlogMethod method = DlogMethod::direct;
+      if (delta == 1) {
+        d = 0;
+      } else if (delta == gamma) {
+        d = 1;
+      } else {
+        if (where != q && mpz_divisible_p(where.get_mpz_t(), q.get_mpz_t())) {
+          method = DlogMethod::direct;
+          d = p_adic_log(gamma, delta, q, where);
+        } else if (fits_u64(where)) {
+          const std::optional<u64> small =
+              small_log(to_u64(reduced(gamma, where)), to_u64(reduced(delta, where)), to_u64(q),
+                        to_u64(where), options, steps ? steps->small_steps() : nullptr, method);
+          if (small) d = from_u64(*small);
+        } else if (fits_u64(q) && to_u64(q) < kBsgsLimit) {
+          method = DlogMethod::bsgs;
+          const std::optional<u64> found = bsgs_log(gamma, delta, to_u64(q), where, steps);
+          if (found) d = from_u64(*found);
+        } else if (q < kRhoLimit) {
+          method = DlogMethod::rho;
+          d = rho_log(gamma, delta, q, where, options.seed, steps);
+        } else {
+          out.unsolved = q;
+          return out;
+        }
+        if (d && where != n) {
+          ring.pow(value, gamma, *d);
+          if (value != delta) {
+            if (steps) steps->on_digit_rejected(q, j, *d, value);
+            d.reset();
+          }
+        }
+      }
+      if (!d) {
+        if (steps) steps->on_digit_none(q, j);
+        return out;
+      }
+      if (steps) steps->on_digit(q, j, *d, method);
+      e = *d * qj;
+      xq += e;
+      if (*d != 0 && j + 1 < pp.e) {
+        ring.pow(value, inverse, e);
+        ring.mul(current, current, value);
+      }
+    }
+    if (steps) steps->on_residue(q, pp.e, xq);
+    // x ≡ x (mod modulus), x ≡ xq (mod q^e), coprime moduli.
+    Int t;
+    mpz_invert(t.get_mpz_t(), modulus.get_mpz_t(), qe.get_mpz_t());
+    t = reduced((xq - x) * t, qe);
+    x += modulus * t;
+    modulus *= qe;
+  }
+  if (steps) steps->on_combined(x, m);
+  out.x = x;
+  return out;
+}
+
+}  // namespace arithmp
