@@ -109,48 +109,125 @@ Int to_int(u128 x) {
   return from_u128(x);
 }
 
+// Montgomery products on GMP's limbs for an odd modulus: the walks below multiply millions of
+// times by numbers of a few limbs, where mpz's division costs more than the product.
+class Montgomery {
+ public:
+  using Limb = mp_limb_t;
+  explicit Montgomery(const Int& m) : n_(mpz_size(m.get_mpz_t())), m_(m), t_(2 * n_ + 1) {
+    modulus_.assign(mpz_limbs_read(m.get_mpz_t()), mpz_limbs_read(m.get_mpz_t()) + n_);
+    Limb inv = modulus_[0];  // Newton's iteration for m^-1 modulo 2^64
+    for (int i = 0; i < 6; ++i) inv *= 2 - modulus_[0] * inv;
+    minv_ = 0 - inv;
+  }
+  std::size_t size() const { return n_; }
+  // x·R mod m into r (n limbs), x in 0 .. m-1.
+  void to(Limb* r, const Int& x) const {
+    Int y = x;
+    mpz_mul_2exp(y.get_mpz_t(), y.get_mpz_t(), 64 * n_);
+    mpz_mod(y.get_mpz_t(), y.get_mpz_t(), m_.get_mpz_t());
+    export_limbs(r, y);
+  }
+  Int from(const Limb* a) {
+    std::fill(t_.begin(), t_.end(), 0);
+    std::copy(a, a + n_, t_.begin());
+    std::vector<Limb> r(n_);
+    redc(r.data());
+    return import_limbs(r.data());
+  }
+  void mul(Limb* r, const Limb* a, const Limb* b) {
+    mpn_mul_n(t_.data(), a, b, static_cast<mp_size_t>(n_));
+    redc(r);
+  }
+  Int import_limbs(const Limb* a) const {
+    Int x;
+    mpz_import(x.get_mpz_t(), n_, -1, sizeof(Limb), 0, 0, a);
+    return x;
+  }
+
+ private:
+  void export_limbs(Limb* r, const Int& x) const {
+    std::fill(r, r + n_, 0);
+    std::size_t count = 0;
+    mpz_export(r, &count, -1, sizeof(Limb), 0, 0, x.get_mpz_t());
+  }
+  // t_ (2n limbs) · R^-1 mod m into r.
+  void redc(Limb* r) {
+    const auto n = static_cast<mp_size_t>(n_);
+    Limb carry = 0;
+    for (mp_size_t i = 0; i < n; ++i) {
+      const Limb u = t_[i] * minv_;
+      const Limb c = mpn_addmul_1(t_.data() + i, modulus_.data(), n, u);
+      carry += mpn_add_1(t_.data() + i + n, t_.data() + i + n, n - i, c);
+    }
+    if (carry != 0 || mpn_cmp(t_.data() + n, modulus_.data(), n) >= 0)
+      mpn_sub_n(r, t_.data() + n, modulus_.data(), n);
+    else
+      std::copy(t_.data() + n, t_.data() + 2 * n, r);
+  }
+
+  std::size_t n_;
+  const Int& m_;
+  std::vector<Limb> modulus_;
+  std::vector<Limb> t_;
+  Limb minv_ = 0;
+};
+
 }  // namespace
 
 std::optional<u64> bsgs_log(const Int& gamma, const Int& delta, u64 q, const Int& modulus,
                             DlogSteps* steps) {
-  if (q < 2 || q >= kBsgsLimit || modulus < 2) return std::nullopt;
+  if (q < 2 || q >= kBsgsLimit || modulus < 3 || mpz_even_p(modulus.get_mpz_t()))
+    return std::nullopt;
   const Int G = reduced(gamma, modulus), D = reduced(delta, modulus);
-  Residues ring(modulus);
+  Montgomery mt(modulus);
+  const std::size_t n = mt.size();
   u64 b = static_cast<u64>(std::ceil(std::sqrt(static_cast<double>(q))));
   if (b * b < q) ++b;
   if (steps) steps->on_bsgs(q, b);
-  std::vector<std::pair<u64, u64>> table;
-  table.reserve(b);
-  Int e = 1;
+  std::vector<mp_limb_t> g(n), e(n), y(n), factor(n);
+  mt.to(g.data(), G);
+  mt.to(e.data(), 1);
+  // An open-addressing table of the low limbs (random enough to be their own hash): building it
+  // costs no sort, a look-up one or two probes.
+  std::size_t size = 2;
+  while (size < 2 * b) size *= 2;
+  constexpr u64 kEmpty = ~u64{0};
+  std::vector<std::pair<u64, u64>> table(size, {0, kEmpty});
+  const std::size_t mask = size - 1;
   for (u64 i = 0; i < b; ++i) {
-    table.emplace_back(key(e), i);
-    ring.mul(e, e, G);
+    std::size_t slot = e[0] & mask;
+    while (table[slot].second != kEmpty) slot = (slot + 1) & mask;
+    table[slot] = {e[0], i};
+    mt.mul(e.data(), e.data(), g.data());
   }
-  std::sort(table.begin(), table.end());
   // e = gamma^b; the giant factor is its inverse.
-  Int factor;
-  if (mpz_invert(factor.get_mpz_t(), e.get_mpz_t(), modulus.get_mpz_t()) == 0) return std::nullopt;
-  Int y = D, check, exponent;
+  Int inverse;
+  if (mpz_invert(inverse.get_mpz_t(), mt.from(e.data()).get_mpz_t(), modulus.get_mpz_t()) == 0)
+    return std::nullopt;
+  mt.to(factor.data(), inverse);
+  mt.to(y.data(), D);
+  Int check, exponent;
   for (u64 j = 0; j * b < q; ++j) {
-    const u64 k = key(y);
-    auto it = std::lower_bound(table.begin(), table.end(), std::pair<u64, u64>{k, 0});
-    for (; it != table.end() && it->first == k; ++it) {
-      const u64 d = it->second + b * j;
+    for (std::size_t slot = y[0] & mask; table[slot].second != kEmpty; slot = (slot + 1) & mask) {
+      if (table[slot].first != y[0]) continue;
+      const u64 d = table[slot].second + b * j;
       if (d >= q) continue;
       exponent = d;
-      ring.pow(check, G, exponent);
+      mpz_powm(check.get_mpz_t(), G.get_mpz_t(), exponent.get_mpz_t(), modulus.get_mpz_t());
       if (check != D) continue;  // the low 64 bits alone matched
-      if (steps) steps->on_bsgs_match(it->second, j, b, d);
+      if (steps) steps->on_bsgs_match(table[slot].second, j, b, d);
       return d;
     }
-    ring.mul(y, y, factor);
+    mt.mul(y.data(), y.data(), factor.data());
   }
   return std::nullopt;
 }
 
 std::optional<Int> rho_log(const Int& gamma, const Int& delta, const Int& q, const Int& modulus,
                            u64 seed, DlogSteps* steps) {
-  if (q < 3 || q >= kRhoLimit || mpz_even_p(q.get_mpz_t()) || mpz_even_p(modulus.get_mpz_t()))
+  if (q < 3 || q >= kRhoLimit || mpz_even_p(q.get_mpz_t()) || modulus < 3 ||
+      mpz_even_p(modulus.get_mpz_t()))
     return std::nullopt;
   Residues ring(modulus);
   const Int G = reduced(gamma, modulus), D = reduced(delta, modulus);
@@ -160,35 +237,38 @@ std::optional<Int> rho_log(const Int& gamma, const Int& delta, const Int& q, con
   if (D == 1) return Int(0);
   if (D == G) return Int(1);
 
-  u128 q128 = 0;
-  {
-    const u64 words[2] = {
-        static_cast<u64>(mpz_getlimbn(q.get_mpz_t(), 0)),
-        mpz_size(q.get_mpz_t()) > 1 ? static_cast<u64>(mpz_getlimbn(q.get_mpz_t(), 1)) : 0};
-    q128 = (static_cast<u128>(words[1]) << 64) | words[0];
-  }
+  u128 q128 = static_cast<u64>(mpz_getlimbn(q.get_mpz_t(), 0));
+  if (mpz_size(q.get_mpz_t()) > 1) q128 |= static_cast<u128>(mpz_getlimbn(q.get_mpz_t(), 1)) << 64;
+  Montgomery mt(modulus);
+  const std::size_t n = mt.size();
   arith64::SplitMix rng{seed * kMix ^ key(q)};
-  std::array<Int, kMultipliers> mult;
+  std::vector<mp_limb_t> mult(kMultipliers * n);
   std::array<u128, kMultipliers> ma{}, mb{};
   Int x, y;
+  // gamma^a·delta^b in Montgomery form, into r.
+  auto point = [&](mp_limb_t* r, u128 a, u128 b) {
+    ring.pow(x, G, to_int(a));
+    ring.pow(y, D, to_int(b));
+    ring.mul(x, x, y);
+    mt.to(r, x);
+  };
   for (unsigned r = 0; r < kMultipliers; ++r) {
     ma[r] = below(rng, q128);
     mb[r] = below(rng, q128);
-    ring.pow(x, G, to_int(ma[r]));
-    ring.pow(y, D, to_int(mb[r]));
-    ring.mul(mult[r], x, y);
+    point(&mult[r * n], ma[r], mb[r]);
   }
   const double expected = std::sqrt(std::numbers::pi * q.get_d() / 2);
   unsigned dbits = 0;
   while (dbits < 60 && std::ldexp(1.0, static_cast<int>(dbits) + 1) * kWalks * 32 <= expected)
     ++dbits;
   const u64 dmask = (u64{1} << dbits) - 1;
+  // A walk caught in a cycle without a distinguished point starts again after this many steps.
   const u64 max_length = (u64{20} << dbits) + 4096;
   const double expected_total = expected + static_cast<double>(kWalks) * std::ldexp(1.0, dbits);
   if (steps) steps->on_rho_start(q, kWalks, dbits, expected_total);
 
   struct Walk {
-    Int y;
+    std::vector<mp_limb_t> y;
     u128 a = 0, b = 0;
     u64 length = 0;
   };
@@ -196,14 +276,13 @@ std::optional<Int> rho_log(const Int& gamma, const Int& delta, const Int& q, con
   auto restart = [&](Walk& w) {
     w.a = below(rng, q128);
     w.b = below(rng, q128);
-    ring.pow(x, G, to_int(w.a));
-    ring.pow(y, D, to_int(w.b));
-    ring.mul(w.y, x, y);
+    w.y.resize(n);
+    point(w.y.data(), w.a, w.b);
     w.length = 0;
   };
   for (Walk& w : walks) restart(w);
   struct Point {
-    Int y;
+    std::vector<mp_limb_t> y;
     u128 a, b;
   };
   std::unordered_map<u64, Point> points;
@@ -212,25 +291,25 @@ std::optional<Int> rho_log(const Int& gamma, const Int& delta, const Int& q, con
   u64 taken = 0;
   for (;;) {
     for (Walk& w : walks) {
-      const unsigned r = static_cast<unsigned>(key(w.y) >> 59) & (kMultipliers - 1);
-      ring.mul(w.y, w.y, mult[r]);
+      const unsigned r = static_cast<unsigned>(w.y[0] >> 59) & (kMultipliers - 1);
+      mt.mul(w.y.data(), w.y.data(), &mult[r * n]);
       w.a += ma[r];
       if (w.a >= q128) w.a -= q128;
       w.b += mb[r];
       if (w.b >= q128) w.b -= q128;
       ++w.length;
-      if ((key(w.y) & dmask) != 0) {
+      if ((w.y[0] & dmask) != 0) {
         if (w.length > max_length) restart(w);
         continue;
       }
-      auto [it, added] = points.try_emplace(key(w.y), Point{w.y, w.a, w.b});
+      auto [it, added] = points.try_emplace(w.y[0], Point{w.y, w.a, w.b});
       if (!added && it->second.y == w.y) {
         const bool useful = it->second.b != w.b;
         if (steps) steps->on_rho_collision(taken, points.size(), useful);
         if (useful) {
           // gamma^a1·delta^b1 = gamma^a2·delta^b2: d = (a2 − a1)/(b1 − b2) mod q.
-          Int inv, db = to_int(w.b) - to_int(it->second.b);
-          db = reduced(db, q);
+          Int inv;
+          const Int db = reduced(to_int(w.b) - to_int(it->second.b), q);
           mpz_invert(inv.get_mpz_t(), db.get_mpz_t(), q.get_mpz_t());
           Int d = reduced((to_int(it->second.a) - to_int(w.a)) * inv, q);
           ring.pow(t, G, d);

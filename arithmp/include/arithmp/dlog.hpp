@@ -84,8 +84,9 @@ DlogSolution solve_dlog(const Int& g, const Int& h, const Int& n, const Factoriz
 // most 2^20 table entries.
 inline constexpr u64 kBsgsLimit = u64{1} << 40;
 
-// The d in 0 .. q-1 with gamma^d ≡ delta (mod modulus), for modulus >= 2, gamma of prime order
-// q < kBsgsLimit; residues reduced first. nullopt when delta is not a power of gamma.
+// The d in 0 .. q-1 with gamma^d ≡ delta (mod modulus), for an odd modulus >= 3, gamma of prime
+// order q < kBsgsLimit; residues reduced first. nullopt when delta is not a power of gamma, and
+// for an even modulus.
 std::optional<u64> bsgs_log(const Int& gamma, const Int& delta, u64 q, const Int& modulus,
                             DlogSteps* steps = nullptr);
 
