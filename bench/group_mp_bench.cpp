@@ -14,6 +14,7 @@
 #include "arithmp/group.hpp"
 #include "gp_script.hpp"
 #include "median.hpp"
+#include "modp_prime.hpp"
 
 namespace {
 
@@ -27,17 +28,6 @@ double now_ms() {
   return std::chrono::duration<double, std::milli>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-Int modp_prime() {
-  return Int(
-      "FFFFFFFFFFFFFFFFC90FDAA22168C234C4C6628B80DC1CD129024E088A67CC74020BBEA63B139B22514A08798E"
-      "3404DDEF9519B3CD3A431B302B0A6DF25F14374FE1356D6D51C245E485B576625E7EC6F44C42E9A637ED6B0BFF"
-      "5CB6F406B7EDEE386BFB5A899FA5AE9F24117C4B1FE649286651ECE45B3DC2007CB8A163BF0598DA48361C55D3"
-      "9A69163FA8FD24CF5F83655D23DCA3AD961C62F356208552BB9ED529077096966D670C354E4ABC9804F1746C08"
-      "CA18217C32905E462E36CE3BE39E772C180E86039B2783A2EC07A28FB5C55DF06F4C52C9DE2BCBF69558171839"
-      "95497CEA956AE515D2261898FA051015728E5A8AACAA68FFFFFFFFFFFFFFFF",
-      16);
 }
 
 std::string gp_matrix(const Factorization& f) {
@@ -107,7 +97,7 @@ Problem smooth_problem(gmp_randclass& rng) {
 }
 
 void order_of_two() {
-  const Int p = modp_prime();
+  const Int p = modarith_testing::modp_prime();
   const Int q = (p - 1) / 2;
   Factorization fn, fl;
   fn.primes.push_back({p, 1, Primality::probable});

@@ -8,6 +8,7 @@
 
 #include "arithmp/dlog.hpp"
 #include "gp.hpp"
+#include "modp_prime.hpp"
 
 namespace arithmp {
 namespace {
@@ -191,20 +192,9 @@ TEST(GroupMp, StructureMatchesZnstarAndEachElementHasItsOrder) {
   }
 }
 
-// The RFC 3526 2048-bit MODP prime: (p − 1)/2 is prime and 2 has order (p − 1)/2.
-Int modp_prime() {
-  return Int(
-      "FFFFFFFFFFFFFFFFC90FDAA22168C234C4C6628B80DC1CD129024E088A67CC74020BBEA63B139B22514A08798E"
-      "3404DDEF9519B3CD3A431B302B0A6DF25F14374FE1356D6D51C245E485B576625E7EC6F44C42E9A637ED6B0BFF"
-      "5CB6F406B7EDEE386BFB5A899FA5AE9F24117C4B1FE649286651ECE45B3DC2007CB8A163BF0598DA48361C55D3"
-      "9A69163FA8FD24CF5F83655D23DCA3AD961C62F356208552BB9ED529077096966D670C354E4ABC9804F1746C08"
-      "CA18217C32905E462E36CE3BE39E772C180E86039B2783A2EC07A28FB5C55DF06F4C52C9DE2BCBF69558171839"
-      "95497CEA956AE515D2261898FA051015728E5A8AACAA68FFFFFFFFFFFFFFFF",
-      16);
-}
-
+// The MODP prime: 2 has order q = (p − 1)/2, the smallest generator and a built one.
 TEST(GroupMp, ModpPrime) {
-  const Int p = modp_prime();
+  const Int p = modarith_testing::modp_prime();
   const Int q = (p - 1) / 2;
   ASSERT_TRUE(gmp_prime(q));
   const Modulus m = make({{p, 1}});

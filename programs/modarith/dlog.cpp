@@ -9,6 +9,7 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "arith64/group.hpp"
@@ -63,6 +64,15 @@ std::string duration(double seconds) {
   return s;
 }
 
+// How Pohlig–Hellman goes, before its first prime power.
+constexpr std::string_view pohlig_hellman_intro =
+    "Pohlig–Hellman : pour chaque q^e ‖ m, on calcule x mod q^e chiffre par chiffre en "
+    "base q, puis le théorème chinois assemble ces restes. Soit e′ l'exposant de q "
+    "dans λ (q^e′ ‖ λ) : avec c = λ/q^e′, premier à q, G^c et H^c gardent x mod q^e.\n"
+    "Le chiffre i de x mod q^e est le d tel que γ^d ≡ δ, avec γ = G_q^(q^(e−1)), d'ordre "
+    "q, et δ = (H_q · G_q^(−y))^(q^(e−1−i)), où y est la partie de x déjà trouvée "
+    "(ses chiffres 0 … i−1).\n";
+
 class DlogText : public arith64::DlogSteps {
  public:
   DlogText(Session& s, u64 n, u64 seed)
@@ -88,12 +98,7 @@ class DlogText : public arith64::DlogSteps {
     if (first_) {
       first_ = false;
       out_ << "H^" << m_ << " ≡ 1 : l'ordre de H divise m, H peut être une puissance de G.\n\n"
-           << "Pohlig–Hellman : pour chaque q^e ‖ m, on calcule x mod q^e chiffre par chiffre en "
-              "base q, puis le théorème chinois assemble ces restes. Soit e′ l'exposant de q "
-              "dans λ (q^e′ ‖ λ) : avec c = λ/q^e′, premier à q, G^c et H^c gardent x mod q^e.\n"
-              "Le chiffre i de x mod q^e est le d tel que γ^d ≡ δ, avec γ = G_q^(q^(e−1)), d'ordre "
-              "q, et δ = (H_q · G_q^(−y))^(q^(e−1−i)), où y est la partie de x déjà trouvée "
-              "(ses chiffres 0 … i−1).\n";
+           << pohlig_hellman_intro;
     }
     const u64 qe = static_cast<u64>(arith64::product({{q, e}}));  // q^e | m < 2^64
     out_ << "\n  q^e = ";
@@ -143,8 +148,12 @@ class DlogText : public arith64::DlogSteps {
     out_ << "\n      le pas " << j << " est γ^" << i << " dans la table : d = " << i << " + " << b
          << "·" << j << " = " << d << '\n';
   }
-  void on_rho_start(u64 q, unsigned walks, unsigned bits, double expected) override {
+  // The progress line of a rho walk of about expected steps, until the walks meet.
+  void start_progress(double expected) {
     rho_.emplace(err_, stderr_is_terminal(), static_cast<std::uint64_t>(expected), "pas", "rho");
+  }
+  void on_rho_start(u64 q, unsigned walks, unsigned bits, double expected) override {
+    start_progress(expected);
     out_ << "      rho de Pollard : " << walks << " marches aléatoires γ^a·δ^b (graine " << seed_
          << "), points distingués à " << bits << " bits nuls, environ " << approx(expected)
          << " pas attendus (√(πq/2) ≈ "
@@ -353,12 +362,7 @@ class DlogTextMp : public arithmp::DlogSteps {
     if (first_) {
       first_ = false;
       out_ << "H^m ≡ 1 : l'ordre de H divise m, H peut être une puissance de G.\n\n"
-           << "Pohlig–Hellman : pour chaque q^e ‖ m, on calcule x mod q^e chiffre par chiffre en "
-              "base q, puis le théorème chinois assemble ces restes. Soit e′ l'exposant de q "
-              "dans λ (q^e′ ‖ λ) : avec c = λ/q^e′, premier à q, G^c et H^c gardent x mod q^e.\n"
-              "Le chiffre i de x mod q^e est le d tel que γ^d ≡ δ, avec γ = G_q^(q^(e−1)), d'ordre "
-              "q, et δ = (H_q · G_q^(−y))^(q^(e−1−i)), où y est la partie de x déjà trouvée "
-              "(ses chiffres 0 … i−1).\n";
+           << pohlig_hellman_intro;
     }
     out_ << "\n  q^e = " << shown(q) << (e > 1 ? "^" + std::to_string(e) : "")
          << " : c = " << shown(c) << ", G_q = G^c ≡ " << shown(g_q) << ", H_q = H^c ≡ "
@@ -392,26 +396,20 @@ class DlogTextMp : public arithmp::DlogSteps {
          << "·" << j << " = " << d << '\n';
   }
   void on_rho_start(const mp::Int& q, unsigned walks, unsigned bits, double expected) override {
-    rho_.emplace(s_.err, stderr_is_terminal(), static_cast<std::uint64_t>(expected), "pas", "rho");
+    small_.start_progress(expected);
     out_ << "      rho de Pollard : " << walks
          << " marches aléatoires γ^a·δ^b, points distingués à " << bits << " bits nuls, environ "
          << approx(expected) << " pas attendus pour q = " << shown(q) << '\n';
   }
-  void on_rho_estimate(double seconds, double) override {
-    if (seconds < 2) return;
-    out_ << "      durée estimée : environ " << duration(seconds) << " (Ctrl-C l'interrompt)\n";
-    if (rho_) rho_->hide();
-    out_.flush();
+  // The estimate, the progress and the meeting are told as by the 64-bit rho.
+  void on_rho_estimate(double seconds, double expected) override {
+    small_.on_rho_estimate(seconds, expected);
   }
-  void on_rho_progress(u64 steps, u64, double) override {
-    if (rho_) rho_->update(steps);
+  void on_rho_progress(u64 steps, u64 distinguished, double expected) override {
+    small_.on_rho_progress(steps, distinguished, expected);
   }
   void on_rho_collision(u64 steps, u64 distinguished, bool useful) override {
-    rho_.reset();
-    out_ << "      deux marches se rejoignent après " << approx(static_cast<double>(steps))
-         << " pas (" << distinguished << " points distingués) : "
-         << (useful ? "γ^a·δ^b ≡ γ^a'·δ^b', d = (a' − a)/(b − b') mod q\n"
-                    : "b ≡ b', sans information ; on repart\n");
+    small_.on_rho_collision(steps, distinguished, useful);
   }
   void on_digit(const mp::Int&, unsigned, const mp::Int& d, arith64::DlogMethod method) override {
     if (method == arith64::DlogMethod::rho || method == arith64::DlogMethod::index_calculus ||
@@ -433,7 +431,6 @@ class DlogTextMp : public arithmp::DlogSteps {
   DlogText small_;
   bool first_ = true;
   mp::Int where_;
-  std::optional<Progress> rho_;
 };
 
 // No x although H^m ≡ 1, proved in N's factors on their own: modulo some p^k, H is not a power
