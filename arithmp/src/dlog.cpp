@@ -188,17 +188,18 @@ std::optional<u64> bsgs_log(const Int& gamma, const Int& delta, u64 q, const Int
   std::vector<mp_limb_t> g(n), e(n), y(n), factor(n);
   mt.to(g.data(), G);
   mt.to(e.data(), 1);
-  // An open-addressing table of the low limbs (random enough to be their own hash): building it
-  // costs no sort, a look-up one or two probes.
+  // An open-addressing table on the low limb (random enough to be its own hash): the slot from
+  // its low bits, and in the entry its high 32 bits beside i, 8 bytes an entry so that the table
+  // stays in the caches; building it costs no sort, a look-up one or two probes.
   std::size_t size = 2;
   while (size < 2 * b) size *= 2;
-  constexpr u64 kEmpty = ~u64{0};
-  std::vector<std::pair<u64, u64>> table(size, {0, kEmpty});
+  constexpr u64 kEmpty = ~u64{0};  // i < b <= 2^20 never fills the low half
+  std::vector<u64> table(size, kEmpty);
   const std::size_t mask = size - 1;
   for (u64 i = 0; i < b; ++i) {
     std::size_t slot = e[0] & mask;
-    while (table[slot].second != kEmpty) slot = (slot + 1) & mask;
-    table[slot] = {e[0], i};
+    while (table[slot] != kEmpty) slot = (slot + 1) & mask;
+    table[slot] = (e[0] >> 32 << 32) | i;
     mt.mul(e.data(), e.data(), g.data());
   }
   // e = gamma^b; the giant factor is its inverse.
@@ -209,14 +210,15 @@ std::optional<u64> bsgs_log(const Int& gamma, const Int& delta, u64 q, const Int
   mt.to(y.data(), D);
   Int check, exponent;
   for (u64 j = 0; j * b < q; ++j) {
-    for (std::size_t slot = y[0] & mask; table[slot].second != kEmpty; slot = (slot + 1) & mask) {
-      if (table[slot].first != y[0]) continue;
-      const u64 d = table[slot].second + b * j;
+    for (std::size_t slot = y[0] & mask; table[slot] != kEmpty; slot = (slot + 1) & mask) {
+      if ((table[slot] ^ y[0]) >> 32 != 0) continue;
+      const u64 i = table[slot] & 0xFFFFFFFF;
+      const u64 d = i + b * j;
       if (d >= q) continue;
       exponent = d;
       mpz_powm(check.get_mpz_t(), G.get_mpz_t(), exponent.get_mpz_t(), modulus.get_mpz_t());
-      if (check != D) continue;  // the low 64 bits alone matched
-      if (steps) steps->on_bsgs_match(table[slot].second, j, b, d);
+      if (check != D) continue;  // 32 bits and the slot alone matched
+      if (steps) steps->on_bsgs_match(i, j, b, d);
       return d;
     }
     mt.mul(y.data(), y.data(), factor.data());
