@@ -33,6 +33,10 @@ const char* status_text(arithmp::Primality p) {
 }  // namespace
 
 bool beyond_64(std::string_view text) {
+  // Up to 19 digits is below 2^64: the common case needs no second reading.
+  if (text.size() <= 19 && !text.empty() &&
+      std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+    return false;
   try {
     return !arithmp::fits_u64(big_number(text, "N", 0));
   } catch (const InputError&) {

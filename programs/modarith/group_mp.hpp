@@ -49,8 +49,9 @@ std::string factorization_text(const Factorization& f, std::size_t width);
 void write_modulus_factorization(Session& s, const Factorization& fn, const Int& n);
 // value, then " = factorisation" unless it would only repeat it.
 std::string factored_text(const Int& value, const Factorization& f, std::size_t width);
-// The status of each prime of the factorisations, for the checks: "  p : premier (prouvé)" or
-// "  p : probablement premier (BPSW)", each distinct prime once.
+// The status of each prime above 2^64 of the factorisations, for the checks (those below are
+// proved by the exact 64-bit test): "  p : premier (prouvé)" or "  p : probablement premier
+// (BPSW)", each distinct prime once.
 void write_prime_statuses(Session& s, const std::vector<const Factorization*>& fs);
 // [{"p", "e", "statut": "prouve" | "probable"}, …].
 void json_factorization(json::Line& o, const Factorization& f);
