@@ -99,15 +99,31 @@ TEST(GroupMpCommands, ExplainedTextsEndWithTheAnswerAndSayEachPrimesStatus) {
       << none.out;
 }
 
+// Expected values from gp: znstar(2^67-1).cyc, znprimroot(2^89-1), znlog(12345, Mod(3, 2^89-1)).
 TEST(GroupMpCommands, JsonWritesIntegersAsDecimalStrings) {
-  const Outcome o = run({"order", "--json", "2", "2^67-1", "--factors", cole});
-  EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_NE(o.out.find("\"n\":\"147573952589676412927\",\"ordre\":\"67\""), std::string::npos)
-      << o.out;
-  EXPECT_NE(o.out.find("{\"p\":\"193707721\",\"e\":\"1\",\"statut\":\"prouve\"}"),
-            std::string::npos)
-      << o.out;
-  EXPECT_NE(o.out.find("\"verifie\":true"), std::string::npos);
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> parts;
+  };
+  const std::vector<Case> cases = {
+      {{"order", "--json", "2", "2^67-1", "--factors", cole},
+       {"\"n\":\"147573952589676412927\",\"ordre\":\"67\"",
+        "{\"p\":\"193707721\",\"e\":\"1\",\"statut\":\"prouve\"}"}},
+      {{"structure", "--json", "2^67-1", "--factors", cole},
+       {"\"facteurs_invariants\":[\"1206\",\"122366460885277320\"]"}},
+      {{"primroot", "--json", "2^89-1"},
+       {"\"variante\":\"plus_petite\",\"racine\":\"3\"", "\"premiers_phi\":[\"2\",\"3\","}},
+      {{"primroot", "--json", "2^67-1", "--factors", cole}, {"\"racine\":null"}},
+      {{"dlog", "--json", "3", "12345", "2^89-1"},
+       {"\"x\":\"313568898202173276348660521\",\"ordre\":\"618970019642690137449562110\""}},
+      {{"dlog", "--json", "2", "3", "2^67-1", "--factors", cole}, {"\"x\":null,\"ordre\":\"67\""}},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.status, 0) << c.args[0] << o.err;
+    for (const std::string& part : c.parts) EXPECT_NE(o.out.find(part), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"verifie\":true}\n"), std::string::npos) << o.out;
+  }
 }
 
 TEST(GroupMpCommands, WrongFactorsAreRefusedWithOneFrenchLine) {
