@@ -201,9 +201,10 @@ void Pipeline::work(Item item) {
     a.d = rho.d;
     a.iterations = rho.iterations;
     a.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // A walk cut short by the limit is not reported: its length would depend on the clock.
+    if (rho.d == 0 && stopped()) return left_.push_back({item, Left::time_limit});
     if (steps_) steps_->on_attempt(a);
     if (rho.d != 0) return split(item, rho.d, 0, false);
-    if (stopped()) return left_.push_back({item, Left::time_limit});
 
     start = Clock::now();
     const SplitResult pm1 = pollard_pm1(m, effort.pm1_b1, effort.pm1_b2, &stop_);
