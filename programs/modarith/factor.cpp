@@ -2,10 +2,16 @@
 #include "arith64/factor.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
 
+#include "arith64/prime.hpp"
+#include "arithmp/factor.hpp"
 #include "checks.hpp"
 #include "explorer.hpp"
 #include "json.hpp"
+#include "progress.hpp"
 #include "text.hpp"
 
 namespace explorer {
@@ -180,7 +186,355 @@ void explain(Session& s, u64 n) {
   s.end_result(r.ok);
 }
 
-void factor_query(Session& s, const Numbers& args) {
+// N >= 2^64: the multi-precision pipeline.
+
+struct Limits {
+  unsigned threads = 0;   // 0: every core allowed
+  double time_limit = 0;  // seconds, 0 for none
+};
+
+std::string power_text(const arithmp::Int& p, unsigned e, std::size_t width) {
+  return e == 1 ? shown(p, width) : shown(p, width) + "^" + std::to_string(e);
+}
+
+// "p^e · q · C^e", each number shown to fit width (0: whole).
+std::string parts_text(const arithmp::Factorization& f, std::size_t width,
+                       std::string_view sep = " · ") {
+  std::string t;
+  for (const arithmp::PrimeFactor& pp : f.primes)
+    t += (t.empty() ? "" : std::string(sep)) + power_text(pp.p, pp.e, width);
+  for (const arithmp::CompositeFactor& c : f.composites)
+    t += (t.empty() ? "" : std::string(sep)) + power_text(c.m, c.e, width);
+  return t.empty() ? "1" : t;
+}
+
+const char* big_method_name(arithmp::Method method) {
+  switch (method) {
+    case arithmp::Method::rho:
+      return "la méthode rho de Pollard, variante de Brent";
+    case arithmp::Method::pm1:
+      return "la méthode p − 1 de Pollard";
+    case arithmp::Method::ecm:
+      return "la méthode des courbes elliptiques (ECM)";
+    case arithmp::Method::siqs:
+      return "le crible quadratique auto-initialisant (SIQS)";
+  }
+  return "?";
+}
+
+// The method at the head of a line that says it found nothing.
+const char* attempt_name(arithmp::Method method) {
+  switch (method) {
+    case arithmp::Method::rho:
+      return "Méthode rho de Pollard (variante de Brent)";
+    case arithmp::Method::pm1:
+      return "Méthode p − 1 de Pollard";
+    case arithmp::Method::ecm:
+      return "Courbes elliptiques (ECM)";
+    case arithmp::Method::siqs:
+      return "Crible quadratique (SIQS)";
+  }
+  return "?";
+}
+
+std::string seconds_text(double seconds) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, seconds < 10 ? "%.3f s" : "%.1f s", seconds);
+  return buffer;
+}
+
+// The time limit as it was given: "0.5", "30".
+std::string limit_text(double seconds) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", seconds);
+  return buffer;
+}
+
+// Each step of the factorisation beyond 2^64, as it happens.
+class BigFactorText : public arithmp::FactorSteps {
+ public:
+  BigFactorText(console::Writer& out, std::size_t width, double time_limit)
+      : out_(out), width_(width), time_limit_(time_limit) {}
+
+  void on_trial_division(const arithmp::Int& n, u64 bound,
+                         const std::vector<arithmp::PrimeFactor>& found,
+                         const arithmp::Int& cofactor) override {
+    out_ << "Division par les nombres premiers p < " << bound << " : ";
+    if (found.empty()) {
+      out_ << "aucun facteur";
+    } else {
+      arithmp::Factorization f;
+      f.primes = found;
+      out_ << parts_text(f, width_) << " (chaque facteur trouvé ainsi est premier)";
+      for (const arithmp::PrimeFactor& pp : found) said_.push_back(pp.p);
+    }
+    if (cofactor == 1)
+      out_ << " ; il ne reste rien à factoriser.\n";
+    else if (cofactor == n)
+      out_ << " ; " << shown(n, width_) << " reste à factoriser.\n";
+    else
+      out_ << " ; il reste " << shown(cofactor, width_) << " à factoriser.\n";
+  }
+
+  void on_small(const arithmp::Int& m, const std::vector<arithmp::PrimeFactor>& f) override {
+    for (const arithmp::PrimeFactor& pp : f) said_.push_back(pp.p);
+    if (f.size() == 1 && f[0].e == 1) {
+      out_ << arithmp::decimal(m)
+           << " est premier (test BPSW : pseudo-premier fort en base 2 et pseudo-premier de "
+              "Lucas fort ; ce test n'a aucune exception sous 2^64).\n";
+      return;
+    }
+    arithmp::Factorization parts;
+    parts.primes = f;
+    out_ << arithmp::decimal(m) << " < 2^64 : " << arithmp::decimal(m) << " = "
+         << parts_text(parts, 0)
+         << ", par la factorisation des entiers de 64 bits (chaque facteur prouvé premier).\n";
+  }
+
+  void on_perfect_power(const arithmp::Int& m, const arithmp::Int& root, unsigned k) override {
+    out_ << shown(m, width_) << " est composé : " << shown(m, width_) << " = "
+         << shown(root, width_) << '^' << k
+         << ", trouvé par la recherche des puissances parfaites.\n";
+  }
+
+  void on_attempt(const arithmp::Attempt& a) override {
+    if (a.d == 0) {
+      out_ << attempt_name(a.method) << " sur " << shown(a.m, width_) << " : ";
+      switch (a.method) {
+        case arithmp::Method::rho:
+          out_ << "aucun facteur en " << a.iterations << " itérations.\n";
+          break;
+        case arithmp::Method::pm1:
+          out_ << "aucun facteur (B1 = " << a.b1 << ", B2 = " << a.b2 << ").\n";
+          break;
+        case arithmp::Method::ecm:
+          out_ << a.curves << (a.curves == 1 ? " courbe" : " courbes") << " à B1 = " << a.b1
+               << ", B2 = " << a.b2 << ", aucun facteur.\n";
+          break;
+        case arithmp::Method::siqs:
+          out_ << "aucun facteur.\n";
+          break;
+      }
+      return;
+    }
+    const std::string m = shown(a.m, width_);
+    out_ << m << " est composé : " << m << " = " << shown(a.d, width_) << " · "
+         << shown(arithmp::Int(a.m / a.d), width_) << ", trouvé par " << big_method_name(a.method);
+    switch (a.method) {
+      case arithmp::Method::rho:
+        out_ << ", en " << a.iterations << (a.iterations == 1 ? " itération" : " itérations");
+        break;
+      case arithmp::Method::pm1:
+        out_ << " (B1 = " << a.b1 << ", B2 = " << a.b2 << "), à l'étape " << a.stage;
+        break;
+      case arithmp::Method::ecm:
+        out_ << ", avec " << a.curves << (a.curves == 1 ? " courbe" : " courbes")
+             << " à B1 = " << a.b1 << ", B2 = " << a.b2 << " ; la courbe de σ = " << a.sigma
+             << " l'a trouvé à l'étape " << a.stage;
+        break;
+      case arithmp::Method::siqs:
+        out_ << ", en " << seconds_text(a.seconds);
+        break;
+    }
+    out_ << ".\n";
+  }
+
+  void on_prime(const arithmp::Int& p, arithmp::Primality status) override {
+    if (std::find(said_.begin(), said_.end(), p) != said_.end()) return;
+    if (status == arithmp::Primality::proved)
+      out_ << shown(p, width_) << " est premier (prouvé par un certificat de primalité).\n";
+    else
+      out_ << shown(p, width_)
+           << " est probablement premier (BPSW : pseudo-premier fort en base 2 et pseudo-premier "
+              "de Lucas fort ; au-delà de 2^64, ce test n'est pas une preuve, et aucune preuve "
+              "n'a été trouvée dans le temps permis).\n";
+  }
+
+  void on_composite(const arithmp::Int& m, unsigned, arithmp::Left why) override {
+    out_ << shown(m, width_) << " est composé et reste non factorisé : ";
+    if (why == arithmp::Left::time_limit)
+      out_ << "la limite de temps (--time-limit " << limit_text(time_limit_) << ") est atteinte.\n";
+    else
+      out_ << "chaque méthode a atteint ses bornes pour sa taille (voir --time-limit).\n";
+  }
+
+ private:
+  console::Writer& out_;
+  std::size_t width_;
+  double time_limit_;
+  std::vector<arithmp::Int> said_;
+};
+
+// How each prime beyond the 64-bit path was found, for --json.
+class BigFactorMethods : public arithmp::FactorSteps {
+ public:
+  void on_trial_division(const arithmp::Int&, u64, const std::vector<arithmp::PrimeFactor>& found,
+                         const arithmp::Int&) override {
+    for (const arithmp::PrimeFactor& pp : found) trial_.push_back(pp.p);
+  }
+  // A prime part below 2^64 keeps the method that found it.
+  void on_small(const arithmp::Int& m, const std::vector<arithmp::PrimeFactor>& f) override {
+    if (f.size() > 1 || f[0].e > 1) splits_.push_back({m, "64bits"});
+  }
+  void on_perfect_power(const arithmp::Int& m, const arithmp::Int&, unsigned) override {
+    splits_.push_back({m, "puissance"});
+  }
+  void on_attempt(const arithmp::Attempt& a) override {
+    if (a.d == 0) return;
+    static const char* const names[] = {"rho", "p-1", "ecm", "siqs"};
+    splits_.push_back({a.m, names[static_cast<int>(a.method)]});
+  }
+  std::string method(const arithmp::Int& p) const {
+    if (std::find(trial_.begin(), trial_.end(), p) != trial_.end()) return "division";
+    for (auto it = splits_.rbegin(); it != splits_.rend(); ++it)
+      if (it->first % p == 0) return it->second;
+    return "reste";
+  }
+
+ private:
+  std::vector<arithmp::Int> trial_;
+  std::vector<std::pair<arithmp::Int, std::string>> splits_;
+};
+
+struct BigResult {
+  arithmp::Factorization f;
+  bool ok = false;  // the check below passed
+};
+
+// The check, apart from the pipeline: primes in increasing order, the composites after them,
+// exponents >= 1, the exact product equal to n; each prime below 2^64 by the deterministic
+// test, each above by BPSW again; each composite part failing BPSW.
+bool check_big(const arithmp::Int& n, const arithmp::Factorization& f) {
+  arithmp::Int product = 1, previous = 0, t;
+  for (const arithmp::PrimeFactor& pp : f.primes) {
+    if (pp.p <= previous || pp.e == 0 || pp.status == arithmp::Primality::composite) return false;
+    const bool prime = arithmp::fits_u64(pp.p) ? arith64::is_prime(arithmp::to_u64(pp.p))
+                                               : arithmp::is_probable_prime(pp.p);
+    if (!prime) return false;
+    previous = pp.p;
+    mpz_pow_ui(t.get_mpz_t(), pp.p.get_mpz_t(), pp.e);
+    product *= t;
+  }
+  for (const arithmp::CompositeFactor& c : f.composites) {
+    if (c.e == 0 || c.m < 4 || arithmp::is_probable_prime(c.m)) return false;
+    mpz_pow_ui(t.get_mpz_t(), c.m.get_mpz_t(), c.e);
+    product *= t;
+  }
+  return product == n;
+}
+
+BigResult solve_big(const arithmp::Int& n, const Limits& limits, arithmp::FactorSteps* steps) {
+  arithmp::FactorOptions o;
+  o.threads = limits.threads == 0 ? available_threads() : limits.threads;
+  o.time_limit = limits.time_limit;
+  BigResult r;
+  r.f = arithmp::factor(n, o, steps);
+  r.ok = check_big(n, r.f);
+  return r;
+}
+
+void end_big(Session& s, const BigResult& r) {
+  s.end_result(r.ok);
+  if (!r.f.complete()) s.raise(exit_incomplete);
+}
+
+// "p^e p(probable) C:m^e": the primes, a probable one marked, then the composite parts.
+void write_big_quiet(Session& s, const BigResult& r) {
+  std::string line;
+  for (const arithmp::PrimeFactor& pp : r.f.primes) {
+    if (!line.empty()) line += ' ';
+    line += power_text(pp.p, pp.e, 0);
+    if (pp.status == arithmp::Primality::probable) line += "(probable)";
+  }
+  for (const arithmp::CompositeFactor& c : r.f.composites)
+    line += (line.empty() ? "C:" : " C:") + power_text(c.m, c.e, 0);
+  s.out << line;
+  end_big(s, r);
+}
+
+// {"commande": "factor", "n", "facteurs": [{"p", "e", "methode", "statut"}],
+//  "composites": [{"m", "e"}], "complet"}
+void write_big_json(Session& s, const arithmp::Int& n, const Limits& limits) {
+  BigFactorMethods methods;
+  const BigResult r = solve_big(n, limits, &methods);
+  json::Line o("factor");
+  o.key("n").integer(n).key("facteurs").begin_array();
+  for (const arithmp::PrimeFactor& pp : r.f.primes) {
+    o.begin_object().key("p").integer(pp.p).key("e").integer(u64{pp.e});
+    o.key("methode").text(methods.method(pp.p));
+    o.key("statut").text(pp.status == arithmp::Primality::proved ? "premier" : "probable");
+    o.end_object();
+  }
+  o.end_array().key("composites").begin_array();
+  for (const arithmp::CompositeFactor& c : r.f.composites)
+    o.begin_object().key("m").integer(c.m).key("e").integer(u64{c.e}).end_object();
+  o.end_array().key("complet").boolean(r.f.complete());
+  o.write(s, r.ok);
+  if (!r.f.complete()) s.raise(exit_incomplete);
+}
+
+void explain_big(Session& s, const arithmp::Int& n, const Limits& limits) {
+  console::Writer& out = s.out;
+  out << "Factorisation de N = " << shown(n, s.width) << "\n\n";
+  BigFactorText steps(out, s.width, limits.time_limit);
+  const BigResult r = solve_big(n, limits, &steps);
+  const arithmp::Factorization& f = r.f;
+  const bool prime = f.primes.size() == 1 && f.primes[0].e == 1 && f.composites.empty();
+  // One composite part, N itself: no factor was found.
+  const bool whole = f.primes.empty() && f.composites.size() == 1 && f.composites[0].e == 1;
+
+  out << "\nVérification, indépendante du calcul :\n  ";
+  if (!prime && !whole) {
+    const arithmp::Int product = arithmp::product(f);
+    out << parts_text(f, s.width) << " = " << shown(product, s.width)
+        << (product == n ? " = N (produit exact)\n" : " ≠ N\n");
+  }
+  // The primes grouped by what proves them: the 64-bit test, a certificate, or BPSW alone.
+  const char* const reasons[] = {
+      "(test de primalité déterministe pour tout nombre inférieur à 2^64)", "(certificat)",
+      "(BPSW)"};
+  for (int group = 0; group < 3; ++group) {
+    std::string list;
+    std::size_t count = 0;
+    for (const arithmp::PrimeFactor& pp : f.primes) {
+      const int g = arithmp::fits_u64(pp.p) ? 0 : pp.status == arithmp::Primality::proved ? 1 : 2;
+      if (g != group) continue;
+      list += (count++ == 0 ? "" : ", ") + shown(pp.p, s.width);
+    }
+    if (count == 0) continue;
+    out << (prime ? "" : "  ") << list << " : "
+        << (group == 2 ? (count == 1 ? "probablement premier " : "chacun probablement premier ")
+                       : (count == 1 ? "premier " : "chacun premier "))
+        << reasons[group] << '\n';
+  }
+  for (const arithmp::CompositeFactor& c : f.composites)
+    out << (whole ? "" : "  ") << shown(c.m, s.width) << " : composé (échoue au test BPSW)\n";
+  out << '\n';
+  if (prime) {
+    out << arithmp::decimal(n)
+        << (f.primes[0].status == arithmp::Primality::proved ? " est premier"
+                                                             : " est probablement premier (BPSW)");
+  } else if (whole) {
+    out << arithmp::decimal(n) << " est composé, sans facteur trouvé (factorisation incomplète)";
+  } else {
+    out << arithmp::decimal(n) << " = " << parts_text(f, 0);
+    if (!f.complete()) out << " (factorisation incomplète)";
+  }
+  end_big(s, r);
+}
+
+void factor_query(Session& s, const Numbers& args, const Limits& limits) {
+  // Below 2^64, number() reads N again so that its messages (N = 0) stay as they were.
+  const arithmp::Int big = big_number(args[0], "N", 0);
+  if (!arithmp::fits_u64(big)) {
+    if (s.json)
+      write_big_json(s, big, limits);
+    else if (s.quiet)
+      write_big_quiet(s, solve_big(big, limits, nullptr));
+    else
+      explain_big(s, big, limits);
+    return;
+  }
   const u64 n = number(args[0], "N", 1, max_u64);
   if (s.json)
     write_json(s, n);
@@ -193,14 +547,31 @@ void factor_query(Session& s, const Numbers& args) {
 }  // namespace
 
 void add_factor_command(CLI::App& app, Session& session) {
-  add_command(app, session,
-              {"factor",
-               "La factorisation de N en nombres premiers, et comment elle a été trouvée.",
-               {{"N", "l'entier à factoriser, 1 ≤ N < 2^64"}},
-               factor_query,
-               true,
-               "Forme courte (-q) : les facteurs premiers par ordre croissant, p ou p^e, séparés "
-               "par une espace (360 donne « 2^3 3^2 5 », 1 donne « 1 »)."});
+  auto limits = std::make_shared<Limits>();
+  CLI::App* command = add_command(
+      app, session,
+      {"factor",
+       "La factorisation de N en nombres premiers, et comment elle a été trouvée.",
+       {{"N", "l'entier à factoriser, N ≥ 1, de toute taille"}},
+       [limits](Session& s, const Numbers& args) { factor_query(s, args, *limits); },
+       true,
+       "Forme courte (-q) : les facteurs premiers par ordre croissant, p ou p^e, séparés "
+       "par une espace (360 donne « 2^3 3^2 5 », 1 donne « 1 »). Au-delà de 2^64, un facteur "
+       "seulement probablement premier (BPSW, sans preuve) est suivi de « (probable) » "
+       "(« p(probable) », « p^e(probable) »), et une partie composée que les limites n'ont pas "
+       "permis de factoriser s'écrit « C:m » ou « C:m^e », après les premiers ; la factorisation "
+       "est alors incomplète et le code de sortie 5. En JSON, chaque facteur a son « statut » "
+       "(« premier » ou « probable »), et « composites » et « complet » disent ce qui reste. "
+       "Au-delà de 2^64 : division par les premiers p < 2^16, puissances parfaites, rho de "
+       "Pollard, p − 1, courbes elliptiques, puis crible quadratique jusqu'à 110 chiffres."});
+  add_threads_option(*command, limits->threads);
+  command
+      ->add_option("--time-limit", limits->time_limit,
+                   "la durée permise au-delà de 2^64, en secondes (par défaut 0 : aucune limite ; "
+                   "sans limite, les courbes elliptiques s'arrêtent à B1 = 50000 pour un nombre "
+                   "trop grand pour le crible)")
+      ->check(CLI::Range(0.0, 1e9).description(""))
+      ->type_name("SECONDES");
 }
 
 }  // namespace explorer
