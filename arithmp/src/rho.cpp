@@ -30,8 +30,8 @@ SplitResult pollard_brent(const Int& m, u64 max_iterations, u64 seed,
     for (u64 length = 1; g == 1 && r.iterations < max_iterations; length *= 2) {
       if (stop && stop->load(std::memory_order_relaxed)) return r;
       x = y;
-      for (u64 i = 0; i < length; ++i) step(y);
-      for (u64 k = 0; k < length && g == 1; k += kBlock) {
+      for (u64 i = 0; i < length && r.iterations < max_iterations; ++i) step(y);
+      for (u64 k = 0; k < length && g == 1 && r.iterations < max_iterations; k += kBlock) {
         ys = y;
         for (u64 i = 0; i < kBlock && i < length - k; ++i) {
           step(y);
