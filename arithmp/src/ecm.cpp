@@ -3,9 +3,33 @@
 
 #include "arithmp/split.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ARITHMP_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ARITHMP_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef ARITHMP_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace arithmp {
 
 namespace {
+
+// GMP-ECM 7 never frees the curve that ecm_factor builds on each call (four small numbers): under
+// the leak checker, what this thread allocates inside the call is left out of its report.
+struct LibraryLeaks {
+#ifdef ARITHMP_LEAK_CHECKER
+  LibraryLeaks() {
+    __lsan_disable();
+  }
+  ~LibraryLeaks() {
+    __lsan_enable();
+  }
+#endif
+};
 
 // GMP-ECM asks a function without context whether to stop: each thread points it at its run's
 // flag.
@@ -29,6 +53,7 @@ SplitResult ecm_curve(const Int& m, u64 sigma, u64 b1, u64 b2, const std::atomic
   params->stop_asap = stop_asap;
   current_stop = stop;
   Int f;
+  [[maybe_unused]] const LibraryLeaks ignored;
   const int found = ecm_factor(f.get_mpz_t(), const_cast<mpz_ptr>(m.get_mpz_t()),
                                static_cast<double>(b1), params);
   current_stop = nullptr;
