@@ -524,24 +524,26 @@ void explain_big(Session& s, const arithmp::Int& n, const Limits& limits) {
 }
 
 void factor_query(Session& s, const Numbers& args, const Limits& limits) {
-  // Below 2^64, number() reads N again so that its messages (N = 0) stay as they were.
-  const arithmp::Int big = big_number(args[0], "N", 0);
-  if (!arithmp::fits_u64(big)) {
+  // Read once: below 2^64 the 64-bit path, with number()'s messages (N = 0) as they were.
+  const ParsedNumber parsed = parse_number(args[0]);
+  if (parsed.ok && parsed.value <= max_u64) {
+    const u64 n =
+        parsed.value >= 1 ? static_cast<u64>(parsed.value) : number(args[0], "N", 1, max_u64);
     if (s.json)
-      write_big_json(s, big, limits);
+      write_json(s, n);
     else if (s.quiet)
-      write_big_quiet(s, solve_big(big, limits, nullptr));
+      write_quiet(s, solve(n, nullptr));
     else
-      explain_big(s, big, limits);
+      explain(s, n);
     return;
   }
-  const u64 n = number(args[0], "N", 1, max_u64);
+  const arithmp::Int big = big_number(args[0], "N", 1);
   if (s.json)
-    write_json(s, n);
+    write_big_json(s, big, limits);
   else if (s.quiet)
-    write_quiet(s, solve(n, nullptr));
+    write_big_quiet(s, solve_big(big, limits, nullptr));
   else
-    explain(s, n);
+    explain_big(s, big, limits);
 }
 
 }  // namespace
