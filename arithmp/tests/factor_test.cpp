@@ -189,6 +189,7 @@ TEST(Factor, SameStepsOnAnyThreads) {
   const Int n = small[0] * small[1] * rng.prime(200);
   Recorder one, four;
   arithmp::FactorOptions o;
+  o.prove.seconds = 0;  // whether a proof is found in time depends on the machine's load
   const arithmp::Factorization f1 = arithmp::factor(n, o, &one);
   o.threads = 4;
   const arithmp::Factorization f4 = arithmp::factor(n, o, &four);
