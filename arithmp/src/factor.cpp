@@ -222,7 +222,8 @@ void Pipeline::work(Item item) {
   }
 
   // The curves' share before the sieve: whole levels, then a part of the next one.
-  const bool sieve = mpz_sizeinbase(m.get_mpz_t(), 10) <= options_.siqs_max_digits;
+  const bool sieve = mpz_sizeinbase(m.get_mpz_t(), 10) <= options_.siqs_max_digits &&
+                     bits >= siqs_min_bits && bits <= siqs_max_bits;
   const unsigned full = sieve ? effort.ecm_levels : kLevelsWithoutLimit;
   for (unsigned level = item.level; level < full && level < std::size(kLadder); ++level) {
     u64 count = kLadder[level].curves;
@@ -367,15 +368,20 @@ Factorization Pipeline::run(const Int& n) {
   }
 
   for (const auto& [p, e] : primes_) {
-    const Primality status =
-        fits_u64(p) ? Primality::proved : prove_prime(p, options_.prove).status;
-    if (status == Primality::composite) {
+    PrimalityProof proof;
+    if (fits_u64(p)) {
+      proof.status = Primality::proved;
+      proof.certificate.n = p;  // a leaf: the deterministic test below 2^64
+    } else {
+      proof = prove_prime(p, options_.prove);
+    }
+    if (proof.status == Primality::composite) {
       // BPSW passed and the proof found it composite: kept as a part not split.
       composites[p] = {e, Left::effort};
       continue;
     }
-    f.primes.push_back({p, e, status});
-    if (steps_) steps_->on_prime(p, status);
+    f.primes.push_back({p, e, proof.status});
+    if (steps_) steps_->on_prime(p, proof);
   }
   for (const auto& [m, info] : composites) {
     f.composites.push_back({m, info.first});

@@ -152,8 +152,8 @@ struct Recorder : arithmp::FactorSteps {
                     std::to_string(a.b1) + " " + std::to_string(a.curves) + " " +
                     std::to_string(a.sigma) + " " + std::to_string(a.stage));
   }
-  void on_prime(const Int& p, arithmp::Primality s) override {
-    lines.push_back("prime " + p.get_str() + " " + std::to_string(static_cast<int>(s)));
+  void on_prime(const Int& p, const arithmp::PrimalityProof& proof) override {
+    lines.push_back("prime " + p.get_str() + " " + std::to_string(static_cast<int>(proof.status)));
   }
   void on_composite(const Int& m, unsigned e, arithmp::Left why) override {
     lines.push_back("composite " + m.get_str() + " " + std::to_string(e) + " " +

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "arith64/prime.hpp"
 #include "arithmp/factor.hpp"
+#include "certificate_text.hpp"
 #include "checks.hpp"
 #include "explorer.hpp"
 #include "json.hpp"
@@ -250,11 +252,90 @@ std::string limit_text(double seconds) {
   return buffer;
 }
 
-// Each step of the factorisation beyond 2^64, as it happens.
-class BigFactorText : public arithmp::FactorSteps {
+// The certificate of each prime above 2^64 that was proved, for the check.
+class CertificateKeeper : public arithmp::FactorSteps {
  public:
-  BigFactorText(console::Writer& out, std::size_t width, double time_limit)
-      : out_(out), width_(width), time_limit_(time_limit) {}
+  void on_prime(const arithmp::Int& p, const arithmp::PrimalityProof& proof) override {
+    if (proof.status == arithmp::Primality::proved && !arithmp::fits_u64(p))
+      certificates_.emplace(p, proof.certificate);
+  }
+  // p's certificate, or null.
+  const arithmp::Certificate* certificate(const arithmp::Int& p) const {
+    const auto it = certificates_.find(p);
+    return it == certificates_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::map<arithmp::Int, arithmp::Certificate> certificates_;
+};
+
+// The sieve's steps, as it reports them; its progress on standard error when a terminal.
+class SiqsText : public arithmp::SiqsSteps {
+ public:
+  explicit SiqsText(Session& s) : s_(s) {}
+
+  void parameters(const arithmp::SiqsParameters& p) override {
+    console::Writer& out = s_.out;
+    out << "Crible quadratique auto-initialisant (SIQS) : k·n avec le multiplicateur k = "
+        << p.multiplier << " (" << p.bits << " bits) ; base de " << p.factor_base
+        << " nombres premiers, jusqu'à " << p.largest_prime << " ; chaque polynôme criblé sur −"
+        << p.sieve_half_width << " ≤ x < " << p.sieve_half_width << ", par blocs de "
+        << p.block_bytes << " octets ; A produit de " << p.a_primes << " premiers, soit "
+        << (u64{1} << (p.a_primes > 0 ? p.a_primes - 1 : 0)) << " polynômes par A ; premiers < "
+        << p.small_prime_limit << " non criblés ; un grand premier < " << p.large_prime_bound;
+    if (p.double_large_bound > 0) out << " ou deux de produit < " << p.double_large_bound;
+    char threshold[32];
+    std::snprintf(threshold, sizeof threshold, "%.1f", p.threshold_bits);
+    out << " ; seuil " << threshold << " bits ; " << p.relations_needed
+        << " relations voulues, sur " << p.threads << (p.threads == 1 ? " fil" : " fils") << ".\n";
+  }
+
+  void progress(std::size_t full, std::size_t cycles, std::size_t needed) override {
+    if (!progress_)
+      progress_ =
+          std::make_unique<Progress>(s_.err, stderr_is_terminal(), needed, "relations", "SIQS : ");
+    progress_->update(full + cycles);
+  }
+
+  void sieved(const arithmp::SiqsSieveCounts& c) override {
+    if (progress_) progress_->finish();
+    s_.out << "Crible : " << c.polynomials << " polynômes (" << c.a_values << " valeurs de A), "
+           << c.full << " relations complètes, " << c.partial << " partielles (dont "
+           << c.double_partial << " à deux grands premiers), " << c.cycles
+           << " cycles qui les combinent (dont " << c.long_cycles << " de trois ou plus), en "
+           << seconds_text(c.seconds) << ".\n";
+  }
+
+  void matrix(const arithmp::SiqsMatrix& m) override {
+    s_.out << "Matrice sur GF(2) : " << m.rows << " × " << m.columns
+           << ", réduite par l'élimination structurée à " << m.reduced_rows << " × "
+           << m.reduced_columns << " ; " << m.dependencies << " dépendances, en "
+           << seconds_text(m.seconds) << ".\n";
+  }
+
+  void square_root(std::size_t tried, bool split, double seconds) override {
+    s_.out << "Racines carrées : " << tried
+           << (tried == 1 ? " dépendance essayée" : " dépendances essayées")
+           << (split ? ", la dernière donne un facteur par le pgcd"
+                     : ", aucune ne scinde le nombre")
+           << ", en " << seconds_text(seconds) << ".\n";
+  }
+
+  void more_relations(std::size_t needed) override {
+    progress_.reset();
+    s_.out << "Le crible reprend, jusqu'à " << needed << " relations.\n";
+  }
+
+ private:
+  Session& s_;
+  std::unique_ptr<Progress> progress_;
+};
+
+// Each step of the factorisation beyond 2^64, as it happens.
+class BigFactorText : public CertificateKeeper {
+ public:
+  BigFactorText(Session& s, double time_limit)
+      : out_(s.out), width_(s.width), time_limit_(time_limit), siqs_(s) {}
 
   void on_trial_division(const arithmp::Int& n, u64 bound,
                          const std::vector<arithmp::PrimeFactor>& found,
@@ -339,16 +420,13 @@ class BigFactorText : public arithmp::FactorSteps {
     out_ << ".\n";
   }
 
-  void on_prime(const arithmp::Int& p, arithmp::Primality status) override {
+  void on_prime(const arithmp::Int& p, const arithmp::PrimalityProof& proof) override {
+    CertificateKeeper::on_prime(p, proof);
     if (std::find(said_.begin(), said_.end(), p) != said_.end()) return;
-    if (status == arithmp::Primality::proved)
-      out_ << shown(p, width_) << " est premier (prouvé par un certificat de primalité).\n";
-    else
-      out_ << shown(p, width_)
-           << " est probablement premier (BPSW : pseudo-premier fort en base 2 et pseudo-premier "
-              "de Lucas fort ; au-delà de 2^64, ce test n'est pas une preuve, et aucune preuve "
-              "n'a été trouvée dans le temps permis).\n";
+    write_primality(out_, p, proof, width_);
   }
+
+  arithmp::SiqsSteps* siqs_steps() override { return &siqs_; }
 
   void on_composite(const arithmp::Int& m, unsigned, arithmp::Left why) override {
     out_ << shown(m, width_) << " est composé et reste non factorisé : ";
@@ -363,10 +441,11 @@ class BigFactorText : public arithmp::FactorSteps {
   std::size_t width_;
   double time_limit_;
   std::vector<arithmp::Int> said_;
+  SiqsText siqs_;
 };
 
 // How each prime beyond the 64-bit path was found, for --json.
-class BigFactorMethods : public arithmp::FactorSteps {
+class BigFactorMethods : public CertificateKeeper {
  public:
   void on_trial_division(const arithmp::Int&, u64, const std::vector<arithmp::PrimeFactor>& found,
                          const arithmp::Int&) override {
@@ -403,13 +482,18 @@ struct BigResult {
 
 // The check, apart from the pipeline: primes in increasing order, the composites after them,
 // exponents >= 1, the exact product equal to n; each prime below 2^64 by the deterministic
-// test, each above by BPSW again; each composite part failing BPSW.
-bool check_big(const arithmp::Int& n, const arithmp::Factorization& f) {
+// test, each proved one above by its certificate checked again, each probable one by BPSW
+// again; each composite part failing BPSW.
+bool check_big(const arithmp::Int& n, const arithmp::Factorization& f,
+               const CertificateKeeper& proofs) {
   arithmp::Int product = 1, previous = 0, t;
   for (const arithmp::PrimeFactor& pp : f.primes) {
     if (pp.p <= previous || pp.e == 0 || pp.status == arithmp::Primality::composite) return false;
     const bool prime = arithmp::fits_u64(pp.p) ? arith64::is_prime(arithmp::to_u64(pp.p))
-                                               : arithmp::is_probable_prime(pp.p);
+                       : pp.status == arithmp::Primality::proved
+                           ? proofs.certificate(pp.p) != nullptr &&
+                                 arithmp::check_certificate(pp.p, *proofs.certificate(pp.p))
+                           : arithmp::is_probable_prime(pp.p);
     if (!prime) return false;
     previous = pp.p;
     mpz_pow_ui(t.get_mpz_t(), pp.p.get_mpz_t(), pp.e);
@@ -423,13 +507,13 @@ bool check_big(const arithmp::Int& n, const arithmp::Factorization& f) {
   return product == n;
 }
 
-BigResult solve_big(const arithmp::Int& n, const Limits& limits, arithmp::FactorSteps* steps) {
+BigResult solve_big(const arithmp::Int& n, const Limits& limits, CertificateKeeper& steps) {
   arithmp::FactorOptions o;
   o.threads = limits.threads == 0 ? available_threads() : limits.threads;
   o.time_limit = limits.time_limit;
   BigResult r;
-  r.f = arithmp::factor(n, o, steps);
-  r.ok = check_big(n, r.f);
+  r.f = arithmp::factor(n, o, &steps);
+  r.ok = check_big(n, r.f, steps);
   return r;
 }
 
@@ -456,7 +540,7 @@ void write_big_quiet(Session& s, const BigResult& r) {
 //  "composites": [{"m", "e"}], "complet"}
 void write_big_json(Session& s, const arithmp::Int& n, const Limits& limits) {
   BigFactorMethods methods;
-  const BigResult r = solve_big(n, limits, &methods);
+  const BigResult r = solve_big(n, limits, methods);
   json::Line o("factor");
   o.key("n").integer(n).key("facteurs").begin_array();
   for (const arithmp::PrimeFactor& pp : r.f.primes) {
@@ -476,8 +560,8 @@ void write_big_json(Session& s, const arithmp::Int& n, const Limits& limits) {
 void explain_big(Session& s, const arithmp::Int& n, const Limits& limits) {
   console::Writer& out = s.out;
   out << "Factorisation de N = " << shown(n, s.width) << "\n\n";
-  BigFactorText steps(out, s.width, limits.time_limit);
-  const BigResult r = solve_big(n, limits, &steps);
+  BigFactorText steps(s, limits.time_limit);
+  const BigResult r = solve_big(n, limits, steps);
   const arithmp::Factorization& f = r.f;
   const bool prime = f.primes.size() == 1 && f.primes[0].e == 1 && f.composites.empty();
   // One composite part, N itself: no factor was found.
@@ -491,7 +575,7 @@ void explain_big(Session& s, const arithmp::Int& n, const Limits& limits) {
   }
   // The primes grouped by what proves them: the 64-bit test, a certificate, or BPSW alone.
   const char* const reasons[] = {
-      "(test de primalité déterministe pour tout nombre inférieur à 2^64)", "(certificat)",
+      "(test de primalité déterministe pour tout nombre inférieur à 2^64)", "(certificat vérifié)",
       "(BPSW)"};
   for (int group = 0; group < 3; ++group) {
     std::string list;
@@ -540,9 +624,10 @@ void factor_query(Session& s, const Numbers& args, const Limits& limits) {
   const arithmp::Int big = big_number(args[0], "N", 1);
   if (s.json)
     write_big_json(s, big, limits);
-  else if (s.quiet)
-    write_big_quiet(s, solve_big(big, limits, nullptr));
-  else
+  else if (s.quiet) {
+    CertificateKeeper proofs;
+    write_big_quiet(s, solve_big(big, limits, proofs));
+  } else
     explain_big(s, big, limits);
 }
 

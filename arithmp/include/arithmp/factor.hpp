@@ -33,7 +33,8 @@ struct FactorOptions {
   u64 seed = 1;
   // Set from another thread (a signal) to stop: the parts not yet split are then left composite.
   const std::atomic<bool>* stop = nullptr;
-  // Composites above this many decimal digits are not handed to the sieve (it would take days).
+  // Composites above this many decimal digits are not handed to the sieve (it would take days);
+  // nor those above siqs_max_bits.
   unsigned siqs_max_digits = 110;
   ProveOptions prove = {};  // for each prime above 2^64
 };
@@ -78,9 +79,9 @@ struct FactorSteps {
   virtual void on_attempt(const Attempt& /*a*/) {}
   // The observer handed to siqs_factor for each composite it gets; null for none.
   virtual SiqsSteps* siqs_steps() { return nullptr; }
-  // p is prime: proved, or probable when no proof was found in options.prove's time. Once per
-  // distinct prime, in increasing order, after the splitting.
-  virtual void on_prime(const Int& /*p*/, Primality /*status*/) {}
+  // p is prime: proved (with its certificate above 2^64), or probable when no proof was found in
+  // options.prove's time. Once per distinct prime, in increasing order, after the splitting.
+  virtual void on_prime(const Int& /*p*/, const PrimalityProof& /*proof*/) {}
   // m^e is left composite, and why. After the primes.
   virtual void on_composite(const Int& /*m*/, unsigned /*e*/, Left /*why*/) {}
 };
