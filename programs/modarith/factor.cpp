@@ -252,9 +252,33 @@ std::string limit_text(double seconds) {
   return buffer;
 }
 
-// The certificate of each prime above 2^64 that was proved, for the check.
+// The sieve's progress on standard error, when it is a terminal: relations found of those needed.
+class SiqsProgress : public arithmp::SiqsSteps {
+ public:
+  explicit SiqsProgress(console::Writer& err) : err_(err) {}
+
+  void progress(std::size_t full, std::size_t cycles, std::size_t needed) override {
+    if (!line_)
+      line_ =
+          std::make_unique<Progress>(err_, stderr_is_terminal(), needed, "relations", "SIQS : ");
+    line_->update(full + cycles);
+  }
+  void sieved(const arithmp::SiqsSieveCounts&) override {
+    if (line_) line_->finish();
+  }
+  void more_relations(std::size_t) override { line_.reset(); }
+
+ private:
+  console::Writer& err_;
+  std::unique_ptr<Progress> line_;
+};
+
+// The certificate of each prime above 2^64 that was proved, for the check; and the sieve's
+// progress line, for the short forms.
 class CertificateKeeper : public arithmp::FactorSteps {
  public:
+  explicit CertificateKeeper(console::Writer& err) : progress_(err) {}
+  arithmp::SiqsSteps* siqs_steps() override { return &progress_; }
   void on_prime(const arithmp::Int& p, const arithmp::PrimalityProof& proof) override {
     if (proof.status == arithmp::Primality::proved && !arithmp::fits_u64(p))
       certificates_.emplace(p, proof.certificate);
@@ -267,12 +291,13 @@ class CertificateKeeper : public arithmp::FactorSteps {
 
  private:
   std::map<arithmp::Int, arithmp::Certificate> certificates_;
+  SiqsProgress progress_;
 };
 
-// The sieve's steps, as it reports them; its progress on standard error when a terminal.
-class SiqsText : public arithmp::SiqsSteps {
+// The sieve's steps, as it reports them, and its progress.
+class SiqsText : public SiqsProgress {
  public:
-  explicit SiqsText(Session& s) : s_(s) {}
+  explicit SiqsText(Session& s) : SiqsProgress(s.err), s_(s) {}
 
   void parameters(const arithmp::SiqsParameters& p) override {
     console::Writer& out = s_.out;
@@ -290,15 +315,8 @@ class SiqsText : public arithmp::SiqsSteps {
         << " relations voulues, sur " << p.threads << (p.threads == 1 ? " fil" : " fils") << ".\n";
   }
 
-  void progress(std::size_t full, std::size_t cycles, std::size_t needed) override {
-    if (!progress_)
-      progress_ =
-          std::make_unique<Progress>(s_.err, stderr_is_terminal(), needed, "relations", "SIQS : ");
-    progress_->update(full + cycles);
-  }
-
   void sieved(const arithmp::SiqsSieveCounts& c) override {
-    if (progress_) progress_->finish();
+    SiqsProgress::sieved(c);
     s_.out << "Crible : " << c.polynomials << " polynômes (" << c.a_values << " valeurs de A), "
            << c.full << " relations complètes, " << c.partial << " partielles (dont "
            << c.double_partial << " à deux grands premiers), " << c.cycles
@@ -322,20 +340,19 @@ class SiqsText : public arithmp::SiqsSteps {
   }
 
   void more_relations(std::size_t needed) override {
-    progress_.reset();
+    SiqsProgress::more_relations(needed);
     s_.out << "Le crible reprend, jusqu'à " << needed << " relations.\n";
   }
 
  private:
   Session& s_;
-  std::unique_ptr<Progress> progress_;
 };
 
 // Each step of the factorisation beyond 2^64, as it happens.
 class BigFactorText : public CertificateKeeper {
  public:
   BigFactorText(Session& s, double time_limit)
-      : out_(s.out), width_(s.width), time_limit_(time_limit), siqs_(s) {}
+      : CertificateKeeper(s.err), out_(s.out), width_(s.width), time_limit_(time_limit), siqs_(s) {}
 
   void on_trial_division(const arithmp::Int& n, u64 bound,
                          const std::vector<arithmp::PrimeFactor>& found,
@@ -447,6 +464,7 @@ class BigFactorText : public CertificateKeeper {
 // How each prime beyond the 64-bit path was found, for --json.
 class BigFactorMethods : public CertificateKeeper {
  public:
+  using CertificateKeeper::CertificateKeeper;
   void on_trial_division(const arithmp::Int&, u64, const std::vector<arithmp::PrimeFactor>& found,
                          const arithmp::Int&) override {
     for (const arithmp::PrimeFactor& pp : found) trial_.push_back(pp.p);
@@ -539,7 +557,7 @@ void write_big_quiet(Session& s, const BigResult& r) {
 // {"commande": "factor", "n", "facteurs": [{"p", "e", "methode", "statut"}],
 //  "composites": [{"m", "e"}], "complet"}
 void write_big_json(Session& s, const arithmp::Int& n, const Limits& limits) {
-  BigFactorMethods methods;
+  BigFactorMethods methods(s.err);
   const BigResult r = solve_big(n, limits, methods);
   json::Line o("factor");
   o.key("n").integer(n).key("facteurs").begin_array();
@@ -625,7 +643,7 @@ void factor_query(Session& s, const Numbers& args, const Limits& limits) {
   if (s.json)
     write_big_json(s, big, limits);
   else if (s.quiet) {
-    CertificateKeeper proofs;
+    CertificateKeeper proofs(s.err);
     write_big_quiet(s, solve_big(big, limits, proofs));
   } else
     explain_big(s, big, limits);
