@@ -24,20 +24,25 @@ using Clock = std::chrono::steady_clock;
 constexpr u64 kTrialBound = 1u << 16;
 
 // How hard each method tries on a composite of a given size, before the sieve. The sieve's
-// time grows about tenfold every 32 bits (some milliseconds at 128 bits); rho, p − 1 and the
-// curves are held to a small share of it, since a balanced semiprime gains nothing from them.
+// time grows about tenfold every 32 bits (tens of milliseconds at 128 bits, seconds at 200);
+// rho, p − 1 and the curves are held to about a tenth of it, since a balanced semiprime gains
+// nothing from them, while a factor of a dozen digits costs the curves far less than the sieve.
 struct Effort {
   std::size_t bits;     // for composites of at most this many bits
   u64 rho;              // steps of the walk
   u64 pm1_b1, pm1_b2;   // bounds of p − 1
   unsigned ecm_levels;  // the first levels of the ladder run before the sieve
-  unsigned ecm_share;   // percent of each level's curves run before the sieve
+  unsigned ecm_share;   // percent of the last of those levels' curves
 };
 
 constexpr Effort kEfforts[] = {
-    {140, 1u << 10, 1000, 20000, 0, 0},       {180, 1u << 12, 5000, 200000, 0, 0},
-    {220, 1u << 14, 30000, 1500000, 1, 40},   {260, 1u << 15, 50000, 2500000, 2, 30},
-    {300, 1u << 15, 100000, 5000000, 2, 100}, {~std::size_t{0}, 1u << 16, 200000, 10000000, 3, 100},
+    {140, 1u << 10, 1000, 20000, 0, 0},
+    {170, 1u << 12, 5000, 200000, 1, 25},
+    {190, 1u << 13, 10000, 500000, 1, 100},
+    {220, 1u << 14, 30000, 1500000, 2, 20},
+    {260, 1u << 15, 50000, 2500000, 2, 100},
+    {300, 1u << 15, 100000, 5000000, 3, 30},
+    {~std::size_t{0}, 1u << 16, 200000, 10000000, 3, 100},
 };
 
 const Effort& effort_for(std::size_t bits) {

@@ -112,8 +112,8 @@ TEST(Factor, AgreesWithGp) {
     const Int p = rng.prime(65 + 8 * i);
     ns.push_back(power(p, 2 + i % 3));
     ns.push_back(2 * power(p, 1 + i % 3));
-    // Factors that rho misses and p − 1 or the curves find: two primes of 36 to 50 bits.
-    ns.push_back(rng.prime(36 + 2 * i) * rng.prime(50) * rng.prime(130));
+    // Factors that rho misses and p − 1 or the curves find: two primes of 36 to 44 bits.
+    ns.push_back(rng.prime(36 + 2 * i) * rng.prime(44) * rng.prime(130));
   }
   // Carmichael numbers (6k+1)(12k+1)(18k+1) above 2^64.
   for (Int k = Int(1) << 22; ns.size() < 5u * kSamples + 3; ++k) {
