@@ -33,16 +33,22 @@ struct Effort {
   u64 pm1_b1, pm1_b2;   // bounds of p − 1
   unsigned ecm_levels;  // the first levels of the ladder run before the sieve
   unsigned ecm_share;   // percent of the last of those levels' curves
+  // Without the sieve and without a time limit: the levels run before the part is left.
+  unsigned levels_without_limit;
 };
 
+// Above the sieve's sizes a curve costs seconds and more: fewer of them, and none past 4096 bits
+// unless a time limit asks for them.
 constexpr Effort kEfforts[] = {
-    {140, 1u << 10, 1000, 20000, 0, 0},
-    {170, 1u << 12, 3000, 100000, 1, 16},
-    {190, 1u << 13, 10000, 500000, 1, 100},
-    {220, 1u << 14, 30000, 1500000, 2, 20},
-    {260, 1u << 15, 50000, 2500000, 2, 100},
-    {300, 1u << 15, 100000, 5000000, 3, 30},
-    {~std::size_t{0}, 1u << 16, 200000, 10000000, 3, 100},
+    {140, 1u << 10, 1000, 20000, 0, 0, 3},
+    {170, 1u << 12, 3000, 100000, 1, 16, 3},
+    {190, 1u << 13, 10000, 500000, 1, 100, 3},
+    {220, 1u << 14, 30000, 1500000, 2, 20, 3},
+    {260, 1u << 15, 50000, 2500000, 2, 100, 3},
+    {300, 1u << 15, 100000, 5000000, 3, 30, 3},
+    {1024, 1u << 16, 200000, 10000000, 3, 100, 3},
+    {4096, 1u << 14, 50000, 1000000, 3, 100, 2},
+    {~std::size_t{0}, 1u << 11, 5000, 100000, 3, 100, 0},
 };
 
 const Effort& effort_for(std::size_t bits) {
@@ -58,8 +64,6 @@ struct Level {
 };
 constexpr Level kLadder[] = {{2000, 25},      {11000, 90},     {50000, 300},     {250000, 700},
                              {1000000, 1800}, {3000000, 5100}, {11000000, 10600}};
-// Without a time limit, a composite the sieve does not take gets the curves up to this level.
-constexpr unsigned kLevelsWithoutLimit = 3;
 
 u64 ecm_b2(u64 b1) {
   return 100 * b1;
@@ -229,7 +233,7 @@ void Pipeline::work(Item item) {
   // The curves' share before the sieve: whole levels, then a part of the next one.
   const bool sieve = mpz_sizeinbase(m.get_mpz_t(), 10) <= options_.siqs_max_digits &&
                      bits >= siqs_min_bits && bits <= siqs_max_bits;
-  const unsigned full = sieve ? effort.ecm_levels : kLevelsWithoutLimit;
+  const unsigned full = sieve ? effort.ecm_levels : effort.levels_without_limit;
   for (unsigned level = item.level; level < full && level < std::size(kLadder); ++level) {
     u64 count = kLadder[level].curves;
     if (sieve && level + 1 == full) count = std::max<u64>(1, count * effort.ecm_share / 100);
@@ -257,9 +261,8 @@ void Pipeline::work(Item item) {
   }
 
   // No sieve for m, or it failed: more curves while the time limit allows.
-  const unsigned last = options_.time_limit > 0 || options_.stop
-                            ? static_cast<unsigned>(std::size(kLadder))
-                            : kLevelsWithoutLimit;
+  const unsigned last = options_.time_limit > 0 ? static_cast<unsigned>(std::size(kLadder))
+                                                : effort.levels_without_limit;
   for (unsigned level = next; level < last; ++level) {
     const Int d = run_curves(m, kLadder[level], kLadder[level].curves);
     if (d != 0) return split(item, d, level, true);

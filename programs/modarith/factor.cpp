@@ -673,8 +673,9 @@ void add_factor_command(CLI::App& app, Session& session) {
   command
       ->add_option("--time-limit", limits->time_limit,
                    "la durée permise au-delà de 2^64, en secondes (par défaut 0 : aucune limite ; "
-                   "sans limite, les courbes elliptiques s'arrêtent à B1 = 50000 pour un nombre "
-                   "trop grand pour le crible)")
+                   "sans limite, pour un nombre trop grand pour le crible, les courbes elliptiques "
+                   "s'arrêtent à B1 = 50000, à B1 = 11000 au-delà de 1024 bits, et il n'y en a "
+                   "aucune au-delà de 4096 bits)")
       ->check(CLI::Range(0.0, 1e9).description(""))
       ->type_name("SECONDES");
 }
