@@ -1,7 +1,8 @@
-// The search for a certificate: n − 1 and n + 1 factored side by side (trial division, then
-// curves of GMP-ECM with growing B1, and the sieve for cofactors it can take) until the primes
-// found on one side are enough for Pocklington–Lehmer, its Brillhart–Lehmer–Selfridge refinement
-// or Morrison's test; each prime used larger than 2^64 is proved in turn, within one deadline.
+// The search for a certificate: n − 1 and n + 1 factored side by side, on two threads (trial
+// division, then curves of GMP-ECM with growing B1, one p − 1, and the sieve for the cofactors it
+// can take) until the primes found are enough for one test: Pocklington–Lehmer or its
+// Brillhart–Lehmer–Selfridge refinement on n − 1, Morrison or its refinement on n + 1, or both
+// sides together. Each prime used above 2^64 is proved in turn, within one deadline.
 #include <ecm.h>
 
 #include <algorithm>
@@ -59,6 +60,18 @@ struct Search {
   bool over() const { return Clock::now() >= deadline; }
 };
 
+// Runs GMP-ECM as set in p (then cleared) on composite m up to b1, stopped at the deadline: a
+// proper factor, or nothing.
+std::optional<Int> run(ecm_params p, const Int& m, double b1, const Search& search) {
+  ecm_deadline = search.deadline;
+  p->stop_asap = ecm_stop;
+  Int f;
+  const int r = ecm_factor(f.get_mpz_t(), const_cast<mpz_ptr>(m.get_mpz_t()), b1, p);
+  ecm_clear(p);
+  if (r > 0 && f > 1 && f < m) return f;
+  return std::nullopt;
+}
+
 // A proper factor of composite m by Pollard's p − 1 with B1 = 10^5 (GMP-ECM's stage 2), from a
 // fixed start; nothing when none. One run costs two or three curves of the second level and finds
 // the factors p with p − 1 smooth well beyond their reach.
@@ -67,13 +80,7 @@ std::optional<Int> p_minus_1(const Int& m, const Search& search) {
   ecm_init(p);
   p->method = ECM_PM1;
   mpz_set_ui(p->x, 3);
-  ecm_deadline = search.deadline;
-  p->stop_asap = ecm_stop;
-  Int f;
-  const int r = ecm_factor(f.get_mpz_t(), const_cast<mpz_ptr>(m.get_mpz_t()), 1e5, p);
-  ecm_clear(p);
-  if (r > 0 && f > 1 && f < m) return f;
-  return std::nullopt;
+  return run(p, m, 1e5, search);
 }
 
 // A proper factor of composite m from one curve (its σ fixed by the count, so runs repeat), or
@@ -91,13 +98,7 @@ std::optional<Int> ecm_curve(const Int& m, unsigned count, const Search& search)
   ecm_init(p);
   p->param = ECM_PARAM_BATCH_32BITS_D;
   mpz_set_ui(p->sigma, 11 + count);
-  ecm_deadline = search.deadline;
-  p->stop_asap = ecm_stop;
-  Int f;
-  const int r = ecm_factor(f.get_mpz_t(), const_cast<mpz_ptr>(m.get_mpz_t()), b1, p);
-  ecm_clear(p);
-  if (r > 0 && f > 1 && f < m) return f;
-  return std::nullopt;
+  return run(p, m, b1, search);
 }
 
 // A proper factor of m by the sieve, stopped at the deadline; nothing when it cannot.
@@ -159,6 +160,8 @@ class Side {
     unsigned e;
   };
 
+  bool cube_may_serve = true;  // n + 1: its cube-root test has not been found inconclusive
+
   const Int& m() const { return m_; }
   long d() const { return d_; }
   // The primes found, increasing.
@@ -176,12 +179,22 @@ class Side {
     composites_.push_back({q});
   }
 
+  // Whether a cofactor is left to split.
+  bool working() const { return !composites_.empty(); }
+
   // One step of factoring on each cofactor left; false when none is left.
   bool step(const Search& search) {
     if (composites_.empty()) return false;
     std::vector<Cofactor> now;
     now.swap(composites_);
-    for (Cofactor& c : now) {
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      Cofactor& c = now[i];
+      if (search.over()) {
+        // Kept for a search that resumes with more time.
+        composites_.insert(composites_.end(), now.begin() + static_cast<std::ptrdiff_t>(i),
+                           now.end());
+        break;
+      }
       std::optional<Int> f;
       // The sieve for what it can take, once the smallest factors have had their curves.
       if (!c.sieved && c.curves >= levels[0].curves && bit_length(c.m) <= 135) {
@@ -199,7 +212,6 @@ class Side {
       } else {
         composites_.push_back(c);
       }
-      if (search.over()) break;
     }
     // Cofactors share primes that other pieces hold: take those out.
     for (Cofactor& c : composites_) strip(c.m);
@@ -313,8 +325,9 @@ Int lcm(const Int& a, const Int& b) {
   return l;
 }
 
-// The combined test leaves up to 2^(combined_shift + 1) candidate factors below √n to divide by.
-constexpr unsigned combined_shift = 15;
+// The combined test leaves up to 2^(combined_shift + 1) candidate factors below √n to divide by:
+// some 0.1 s at most, well spent when it saves a factor of 2^20 to find.
+constexpr unsigned combined_shift = 20;
 
 // Which test, on how many of the smallest primes of each side.
 struct Plan {
@@ -336,8 +349,12 @@ std::optional<Plan> plan(const Int& n, Side& minus, Side& plus) {
   if (f * f * f >= n)
     offer({f * f > n ? ProofTest::pocklington : ProofTest::bls, k, 0, a[k - 1].q});
   k = 0, f = 1;
-  while (k < b.size() && (f - 1) * (f - 1) <= n) f = part(b, ++k);
-  if ((f - 1) * (f - 1) > n) offer({ProofTest::morrison, 0, k, b[k - 1].q});
+  auto cube = [&] { return (f - 1) * (f - 1) * (f - 1) > n && plus.cube_may_serve; };
+  while (k < b.size() && !cube() && (f - 1) * (f - 1) <= n) f = part(b, ++k);
+  if ((f - 1) * (f - 1) > n)
+    offer({ProofTest::morrison, 0, k, b[k - 1].q});
+  else if (cube())
+    offer({ProofTest::bls_plus, 0, k, b[k - 1].q});
   // Both sides, the smaller prime first, until lcm(F1, F2)² > n.
   std::size_t i = 0, j = 0;
   Int f1 = 1, f2 = 1;
@@ -352,6 +369,9 @@ std::optional<Plan> plan(const Int& n, Side& minus, Side& plus) {
       f2 = part(b, ++j);
   }
   if (done()) {
+    // The primes below 2^64 left cost nothing to prove and cut the candidates.
+    while (i < a.size() && fits_u64(a[i].q)) f1 = part(a, ++i);
+    while (j < b.size() && fits_u64(b[j].q)) f2 = part(b, ++j);
     const Int& largest = i == 0   ? b[j - 1].q
                          : j == 0 ? a[i - 1].q
                                   : std::max(a[i - 1].q, b[j - 1].q);
@@ -370,15 +390,17 @@ using Nodes = std::map<Int, std::unique_ptr<Node>>;
 
 Verdict prove(Nodes& nodes, const Int& n, const Search& search, Certificate& out);
 
-// The certificate of plan, its primes proved in turn, each within a share of the time left (the
-// search of n goes on if one cannot be had in it).
-Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, Certificate& out) {
+// The certificate of plan, its primes proved in turn within a third of the time left (the search
+// of n goes on if one cannot be had in it), or all of it when n's search is alone, with nothing
+// left to split.
+Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, bool alone,
+              Certificate& out) {
   const Int& n = node.n;
   Side &minus = node.minus, &plus = node.plus;
   Certificate c;
   c.n = n;
   c.test = plan.test;
-  const bool morrison = plan.test == ProofTest::morrison;
+  const bool morrison = plan.test == ProofTest::morrison || plan.test == ProofTest::bls_plus;
   auto take = [](Side& side, std::size_t k, std::vector<CertifiedFactor>& into) {
     for (std::size_t i = 0; i < k; ++i)
       into.push_back({side.primes()[i].q, side.primes()[i].e, 0, {}});
@@ -386,8 +408,7 @@ Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, 
   take(morrison ? plus : minus, morrison ? plan.plus : plan.minus, c.factors);
   if (!morrison) take(plus, plan.plus, c.plus_factors);
   // The primes themselves, in increasing order: the largest, costliest, last.
-  const Search share{
-      std::min(search.deadline, Clock::now() + (search.deadline - Clock::now()) / 3)};
+  const Search share{alone ? search.deadline : Clock::now() + (search.deadline - Clock::now()) / 3};
   Side& first = morrison ? plus : minus;
   for (auto [side, list] : {std::pair{&first, &c.factors}, std::pair{&plus, &c.plus_factors}}) {
     for (CertifiedFactor& x : *list) {
@@ -408,6 +429,16 @@ Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, 
     const Int t = c1 * c1 - 4 * c2;
     if (t >= 0 && mpz_perfect_square_p(t.get_mpz_t())) return Verdict::composite;
   }
+  if (plan.test == ProofTest::bls_plus) {
+    // A composite n would be (aF ± 1)(bF ∓ 1), a + b the root of one of these.
+    const Int r = plus.m() / f1;
+    const Int c1 = r % f1, c2 = r / f1;
+    const Int s1 = c1 * c1 + 4 * c2, s2 = (f1 - c1) * (f1 - c1) + 4 * (c2 + 1);
+    if (mpz_perfect_square_p(s1.get_mpz_t()) || mpz_perfect_square_p(s2.get_mpz_t())) {
+      plus.cube_may_serve = false;  // no conclusion: Morrison's bound is left
+      return Verdict::unknown;
+    }
+  }
   if (plan.test == ProofTest::combined) {
     // The class 1 mod F1, −1 mod F2 that a factor of n below √n would have to be: r = F2·s − 1,
     // F2·s ≡ 2 mod F1.
@@ -423,12 +454,11 @@ Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, 
     // Below √n, the candidates r + k·l and 1 + k·l: at most 2^(combined_shift + 1).
     const Int root = sqrt(n);
     for (Int x = r; x <= root; x += l)
-      if (x > 1 && n % x == 0) return Verdict::composite;
+      if (x > 1 && mpz_divisible_p(n.get_mpz_t(), x.get_mpz_t())) return Verdict::composite;
     for (Int x = l + 1; x <= root; x += l)
-      if (n % x == 0) return Verdict::composite;
+      if (mpz_divisible_p(n.get_mpz_t(), x.get_mpz_t())) return Verdict::composite;
   }
-  if (plan.test == ProofTest::morrison || plan.test == ProofTest::combined)
-    c.discriminant = plus.d();
+  if (plan.test != ProofTest::pocklington && plan.test != ProofTest::bls) c.discriminant = plus.d();
   for (auto [side, list] : {std::pair{&first, &c.factors}, std::pair{&plus, &c.plus_factors}}) {
     for (CertifiedFactor& x : *list) {
       x.witness = side->witness(x.q);
@@ -449,22 +479,30 @@ Verdict prove(Nodes& nodes, const Int& n, const Search& search, Certificate& out
   if (!slot) slot = std::make_unique<Node>(n);
   Node& node = *slot;
   if (node.plus.d() == 0) return Verdict::composite;
-  for (;;) {
+  for (int retries = 0;;) {
     // After a prime of the plan could not be proved in its share, as long for n's own search.
     Clock::time_point own = Clock::now();
     if (const std::optional<Plan> p = plan(n, node.minus, node.plus)) {
+      // With nothing left to split, the plan's primes get all the time left.
+      const bool alone = !node.minus.working() && !node.plus.working();
       const Clock::time_point start = Clock::now();
-      const Verdict v = build(nodes, node, *p, search, out);
-      if (v != Verdict::unknown) return v;
+      const Verdict v = build(nodes, node, *p, search, alone, out);
+      if (v != Verdict::unknown || search.over()) return v;
       own += Clock::now() - start;
+      // Not out of time: a prime refused or a test left without conclusion changed the plans.
+      if (alone && ++retries <= 4) continue;
     }
     do {
       if (search.over()) return Verdict::unknown;
       // The two sides on two threads: they share nothing, and the curves are most of the time.
-      bool more = false;
-      std::thread other([&] { more = node.minus.step(search); });
-      const bool plus_more = node.plus.step(search);
-      other.join();
+      bool more = false, plus_more = false;
+      if (node.minus.working() && node.plus.working()) {
+        std::thread other([&] { more = node.minus.step(search); });
+        plus_more = node.plus.step(search);
+        other.join();
+      } else {
+        more = node.minus.step(search) || node.plus.step(search);
+      }
       if (!more && !plus_more) return Verdict::unknown;
     } while (Clock::now() < own);
   }

@@ -271,10 +271,21 @@ class HandCertificate : public ::testing::Test {
           {from_u64(f2[i].first), f2[i].second, i == 0 ? 15 : 1, {leaf(f2[i].first)}});
     return c;
   }
+
+  // The same n by its n + 1 alone: F = F2 (36 bits), (F − 1)³ > n, R = c2·F + c1 with
+  // c1 = 41744535521, c2 = 333404185; neither c1² + 4·c2 nor (F − c1)² + 4·(c2 + 1) is a square.
+  static Certificate plus_cube() {
+    Certificate c = combined();
+    c.test = ProofTest::bls_plus;
+    c.factors = std::move(c.plus_factors);
+    c.plus_factors.clear();
+    return c;
+  }
 };
 
 TEST_F(HandCertificate, AcceptedAsWritten) {
   EXPECT_TRUE(check_certificate(combined()));
+  EXPECT_TRUE(check_certificate(plus_cube()));
   {
     // Without 2161, L has 46 bits: the classes leave candidates below √n (50 bits) to divide by.
     Certificate c = combined();
@@ -326,6 +337,14 @@ TEST_F(HandCertificate, RefusedWhenAltered) {
   {
     Certificate c = combined();
     c.plus_factors.resize(2);  // L = lcm(F1, 2^4·41), 30 bits: too many candidates
+    EXPECT_FALSE(check_certificate(c));
+  }
+  {
+    Certificate c = plus_cube();
+    c.factors.pop_back();  // F = 2^4·41·47·911, 25 bits: (F − 1)³ < n
+    EXPECT_FALSE(check_certificate(c));
+    c = plus_cube();
+    c.test = ProofTest::morrison;  // (F − 1)² < n
     EXPECT_FALSE(check_certificate(c));
   }
   {

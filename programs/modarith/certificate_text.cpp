@@ -135,6 +135,23 @@ void write_node(Text& t, const arithmp::Certificate& c, std::size_t indent) {
       t.sequences(in, c.discriminant, c.factors);
       t.line(in, "tout facteur premier de n est donc ≡ ±1 (mod F), donc > √n : n est premier.");
       break;
+    case ProofTest::bls_plus: {
+      const Int f = c.factored_part();
+      const Int r = (c.n + 1) / f, c1 = r % f, c2 = r / f;
+      t.line(indent,
+             n + " est premier, par le test de Brillhart–Lehmer–Selfridge sur n + 1 = F·R :");
+      t.line(in, t.part("F", c.factors, f) + ", (F − 1)³ > n (" + bits +
+                     " bits) ; D = " + t.signed_number(c.discriminant) + ", (D/n) = −1 ;");
+      t.sequences(in, c.discriminant, c.factors);
+      t.line(in,
+             "tout facteur premier de n est donc ≡ ±1 (mod F), et n en a au plus deux ; "
+             "R = c2·F + c1 avec c1 = " +
+                 t.number(c1) + ", c2 = " + t.number(c2) +
+                 " : ni c1² + 4·c2 = " + t.number(c1 * c1 + 4 * c2) +
+                 " ni (F − c1)² + 4·(c2 + 1) = " + t.number((f - c1) * (f - c1) + 4 * (c2 + 1)) +
+                 " n'est un carré, donc n n'est pas un produit (aF ± 1)(bF ∓ 1).");
+      break;
+    }
     case ProofTest::combined: {
       const Int f1 = c.factored_part();
       Int f2 = 1, l;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,6 +109,24 @@ TEST(CertificateText, MorrisonOnNPlusOne) {
             "  2 : premier (test BPSW, déterministe sous 2^64).\n");
 }
 
+// n + 1 = 2^4·41·47·911·2161·R for n below, each with P from gp, D = −7, Q = (P² + 7)/4.
+std::vector<arithmp::CertifiedFactor> n_plus_1() {
+  return {{2, 4, 15, {leaf(2)}},
+          {41, 1, 1, {leaf(41)}},
+          {47, 1, 1, {leaf(47)}},
+          {911, 1, 1, {leaf(911)}},
+          {2161, 1, 1, {leaf(2161)}}};
+}
+
+const char* const n_plus_1_lines =
+    "  pour chaque premier q, une suite de Lucas U(P, Q) de discriminant P² − 4Q = D avec "
+    "U_(n+1) ≡ 0 (mod n) et pgcd(U_((n+1)/q), n) = 1 :\n"
+    "    q = 2 : P = 15, Q = 58\n"
+    "    q = 41 : P = 1, Q = 2\n"
+    "    q = 47 : P = 1, Q = 2\n"
+    "    q = 911 : P = 1, Q = 2\n"
+    "    q = 2161 : P = 1, Q = 2\n";
+
 // n = 1228346040264052969001605188751 (100 bits): F1 = 2·3·5^4·853 = 3198750 (22 bits), F2 =
 // 2^4·41·47·911·2161 = 60698064272 (36 bits), L = lcm = 97078966545030000 (57 bits); D = −7,
 // bases and P from gp, Q = (P² + 7)/4.
@@ -115,11 +134,7 @@ TEST(CertificateText, BothSidesTogether) {
   Certificate c{Int("1228346040264052969001605188751"), ProofTest::combined, -7, {}, {}};
   c.factors = {
       {2, 1, 3, {leaf(2)}}, {3, 1, 3, {leaf(3)}}, {5, 4, 2, {leaf(5)}}, {853, 1, 2, {leaf(853)}}};
-  c.plus_factors = {{2, 4, 15, {leaf(2)}},
-                    {41, 1, 1, {leaf(41)}},
-                    {47, 1, 1, {leaf(47)}},
-                    {911, 1, 1, {leaf(911)}},
-                    {2161, 1, 1, {leaf(2161)}}};
+  c.plus_factors = n_plus_1();
   ASSERT_TRUE(arithmp::check_certificate(c));
   EXPECT_EQ(
       text_of(c),
@@ -131,18 +146,34 @@ TEST(CertificateText, BothSidesTogether) {
           "    q = 2 : a = 3\n"
           "    q = 3 : a = 3\n"
           "    q = 5 : a = 2\n"
-          "    q = 853 : a = 2\n"
-          "  pour chaque premier q, une suite de Lucas U(P, Q) de discriminant P² − 4Q = D avec "
-          "U_(n+1) ≡ 0 (mod n) et pgcd(U_((n+1)/q), n) = 1 :\n"
-          "    q = 2 : P = 15, Q = 58\n"
-          "    q = 41 : P = 1, Q = 2\n"
-          "    q = 47 : P = 1, Q = 2\n"
-          "    q = 911 : P = 1, Q = 2\n"
-          "    q = 2161 : P = 1, Q = 2\n"
+          "    q = 853 : a = 2\n" +
+          n_plus_1_lines +
           "  tout facteur premier de n est donc ≡ 1 (mod F1) et ≡ ±1 (mod F2), soit deux "
           "classes modulo L = ppcm(F1, F2) (57 bits, n en a 100) ; aucun nombre de ces classes "
           "entre 2 et √n ne divise n : n est premier.\n"
           "  2, 3, 5, 853, 41, 47, 911, 2161 : premiers (test BPSW, déterministe sous 2^64).\n");
+}
+
+// The same n by n + 1 alone: F = 60698064272 (36 bits), (F − 1)³ > n; R = (n + 1)/F =
+// 333404185·F + 41744535521; c1² + 4·c2 = 1742606245865364358181 and (F − c1)² + 4·(c2 + 1) =
+// 359236252116317236745, neither a square (gp's issquare).
+TEST(CertificateText, TheRefinementOnNPlusOne) {
+  Certificate c{Int("1228346040264052969001605188751"), ProofTest::bls_plus, -7, {}, {}};
+  c.factors = n_plus_1();
+  ASSERT_TRUE(arithmp::check_certificate(c));
+  EXPECT_EQ(
+      text_of(c),
+      std::string(
+          "1228346040264052969001605188751 est premier, par le test de "
+          "Brillhart–Lehmer–Selfridge sur n + 1 = F·R :\n"
+          "  F = 2^4 · 41 · 47 · 911 · 2161 = 60698064272 (36 bits), (F − 1)³ > n (100 bits) ; "
+          "D = −7, (D/n) = −1 ;\n") +
+          n_plus_1_lines +
+          "  tout facteur premier de n est donc ≡ ±1 (mod F), et n en a au plus deux ; R = c2·F "
+          "+ c1 avec c1 = 41744535521, c2 = 333404185 : ni c1² + 4·c2 = 1742606245865364358181 "
+          "ni (F − c1)² + 4·(c2 + 1) = 359236252116317236745 n'est un carré, donc n n'est pas un "
+          "produit (aF ± 1)(bF ∓ 1).\n"
+          "  2, 41, 47, 911, 2161 : premiers (test BPSW, déterministe sous 2^64).\n");
 }
 
 TEST(CertificateText, ProbableCompositeAndLeaf) {
