@@ -37,14 +37,15 @@ double since(Clock::time_point start) {
 // Sizes by bits of kn, interpolated between rows: primes in the base, sieve blocks (of 32 KiB)
 // per polynomial, the large-prime bound as a multiple of the largest prime, the bits a candidate
 // may miss beyond its large primes (the unsieved small primes, the rounding of logs), and the
-// bound on a rest of two large primes as a power of the large-prime bound (0: one large prime).
+// bound on a rest of two large primes as a power of the large-prime bound (0: one large prime;
+// on from halfway to the first row with two).
 struct Row {
   double bits, primes, blocks, large, slack, twice;
 };
 constexpr Row table[] = {
     {40, 40, 1, 40, 6, 0},         {64, 80, 1, 60, 6, 0},          {100, 150, 1, 80, 7, 0},
     {128, 420, 1, 100, 8, 0},      {150, 950, 1, 120, 10, 0},      {170, 1900, 2, 140, 12, 0},
-    {190, 3200, 3, 160, 12, 0},    {200, 4400, 4, 160, 12, 0},     {215, 5400, 6, 100, 8, 1.6},
+    {190, 3200, 3, 160, 12, 0},    {200, 4400, 4, 160, 6, 1.7},    {215, 5400, 6, 100, 6, 1.7},
     {230, 7500, 8, 100, 6, 1.7},   {250, 12000, 10, 110, 6, 1.75}, {280, 24000, 12, 120, 6, 1.8},
     {310, 45000, 16, 130, 6, 1.8}, {350, 70000, 20, 140, 6, 1.8},  {400, 100000, 24, 150, 6, 1.8},
 };
@@ -61,7 +62,9 @@ Row parameters_for(double bits) {
               mix(lo.blocks, hi.blocks),
               mix(lo.large, hi.large),
               mix(lo.slack, hi.slack),
-              lo.twice > 0 && hi.twice > 0 ? mix(lo.twice, hi.twice) : 0};
+              lo.twice > 0 ? mix(lo.twice, hi.twice)
+              : f > 0.5    ? hi.twice
+                           : 0};
     }
   return table[std::size(table) - 1];
 }

@@ -61,8 +61,9 @@ class Sieve {
 
  private:
   void sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation>& out);
-  // Divides q(x) at position by the primes of the base that divide it (large: those of the
-  // bucket that landed there: landed) and keeps the relation if what is left is small enough.
+  // Divides q(x) at position by the primes of the base that divide it (of the large ones,
+  // landed: those whose bucket entries fell there) and keeps the relation if what is left is one
+  // or two large primes within the bounds.
   void divide(const AValue& a, const Int& b, const Int& c, std::size_t position,
               std::span<const u32> landed, std::vector<Relation>& out);
 
@@ -75,7 +76,8 @@ class Sieve {
   std::vector<u32> odd_inverse_, quotient_limit_;
   std::vector<std::uint8_t> hits_;  // the medium primes that divide a candidate, 8 spare at the end
   std::vector<u32> next1_, next2_;  // the medium primes' next positions
-  // Per block, up to bucket_room_ hits of the large primes: (prime index << block_shift) | offset.
+  // Per block, up to bucket_room_ hits of the large primes: (prime index << block_shift) | offset,
+  // so the base stays below 2^17 primes.
   std::vector<u32> buckets_;
   std::vector<std::size_t> bucket_fill_;
   std::size_t bucket_room_ = 0;

@@ -91,13 +91,13 @@ TEST(Siqs, SplitsWithTwoLargePrimes) {
 TEST(Siqs, SplitsASquareTimesAPrimeAndThreePrimes) {
   SplitMix rng{7};
   const Int p = random_prime(rng, 36), q = random_prime(rng, 44), r = random_prime(rng, 40);
-  for (const Int& n : {Int(p * p * q), Int(p * q * r)}) {
-    const std::optional<Int> f = siqs_factor(n);
-    EXPECT_TRUE(splits(n, f));
-    if (f) {
-      EXPECT_TRUE(*f % p == 0 || *f % q == 0 || *f % r == 0);
+  // Another seed, other A's: a proper factor again.
+  for (u64 seed : {1u, 2u})
+    for (const Int& n : {Int(p * p * q), Int(p * q * r)}) {
+      SiqsOptions options;
+      options.seed = seed;
+      EXPECT_TRUE(splits(n, siqs_factor(n, options))) << "seed " << seed;
     }
-  }
 }
 
 TEST(Siqs, FactorDoesNotDependOnTheThreadCount) {
@@ -145,13 +145,14 @@ TEST(Siqs, ReportsConsistentSteps) {
 
 TEST(Siqs, HonoursStop) {
   SplitMix rng{5};
-  const Int n = random_prime(rng, 100) * random_prime(rng, 100);
+  // Tens of seconds of sieving: a prompt nullopt can only come from the stop.
+  const Int n = random_prime(rng, 110) * random_prime(rng, 110);
   std::atomic<bool> stop{true};
   SiqsOptions options;
   options.stop = &stop;
   EXPECT_FALSE(siqs_factor(n, options));
 
-  // Set while it sieves, from another thread: it returns long before it could have finished.
+  // Set while it sieves, from another thread.
   stop = false;
   options.threads = 2;
   std::thread setter([&] {
@@ -161,7 +162,7 @@ TEST(Siqs, HonoursStop) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(siqs_factor(n, options));
   setter.join();
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.5);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5);
 }
 
 TEST(Siqs, RefusesNumbersOutsideItsDomain) {

@@ -13,7 +13,7 @@ struct SiqsOptions {
   unsigned threads = 1;  // sieving threads, 1 to 256 (0 counts as 1, more as 256); the factor
                          // found does not depend on it
   u64 seed = 1;          // picks the A's; another seed, another (equally valid) run
-  // Large primes a relation may keep: 1 or 2; 0 lets the size of n choose (2 from 215 bits).
+  // Large primes a relation may keep: 1 or 2; 0 lets the size of n choose (2 above 200 bits).
   unsigned large_primes = 0;
   // Set from another thread (time limit, signal) to stop the run; it then returns nullopt.
   const std::atomic<bool>* stop = nullptr;
