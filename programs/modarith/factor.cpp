@@ -239,13 +239,21 @@ const char* attempt_name(arithmp::Method method) {
   return "?";
 }
 
-std::string seconds_text(double seconds) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, seconds < 10 ? "%.3f s" : "%.1f s", seconds);
-  return buffer;
+// value with digits after the decimal comma, as French writes it.
+std::string decimal_comma(double value, int digits) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
+  std::string text = buffer;
+  const std::size_t point = text.find('.');
+  if (point != std::string::npos) text[point] = ',';
+  return text;
 }
 
-// The time limit as it was given: "0.5", "30".
+std::string seconds_text(double seconds) {
+  return decimal_comma(seconds, seconds < 10 ? 3 : 1) + " s";
+}
+
+// The time limit as the option reads it: "0.5", "30".
 std::string limit_text(double seconds) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%g", seconds);
@@ -309,9 +317,7 @@ class SiqsText : public SiqsProgress {
         << (u64{1} << (p.a_primes > 0 ? p.a_primes - 1 : 0)) << " polynômes par A ; premiers < "
         << p.small_prime_limit << " non criblés ; un grand premier < " << p.large_prime_bound;
     if (p.double_large_bound > 0) out << " ou deux de produit < " << p.double_large_bound;
-    char threshold[32];
-    std::snprintf(threshold, sizeof threshold, "%.1f", p.threshold_bits);
-    out << " ; seuil " << threshold << " bits ; " << p.relations_needed
+    out << " ; seuil " << decimal_comma(p.threshold_bits, 1) << " bits ; " << p.relations_needed
         << " relations voulues, sur " << p.threads << (p.threads == 1 ? " fil" : " fils") << ".\n";
   }
 

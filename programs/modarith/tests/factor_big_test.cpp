@@ -110,6 +110,27 @@ TEST(FactorBeyond64, JsonGivesMethodAndStatus) {
             "\"composites\":[],\"complet\":true,\"verifie\":true}\n");
 }
 
+// A balanced semiprime goes to the sieve, whose steps the text shows before the split.
+TEST(FactorBeyond64, SieveStepsInTheText) {
+  // nextprime(2^63 + 12345) · nextprime(2^64 + 999), by gp.
+  const std::string n = "170141183460469469095166672173551951433";
+  const auto o = run({"factor", "-j", "2", n});
+  EXPECT_EQ(o.status, 0) << o.err;
+  const std::vector<std::string> lines = explorer_test::lines(o.out);
+  auto starts = [&](const std::string& head) {
+    for (const std::string& l : lines)
+      if (l.rfind(head, 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(starts("Crible quadratique auto-initialisant (SIQS) : k·n avec le multiplicateur"))
+      << o.out;
+  EXPECT_TRUE(starts("Crible : ")) << o.out;
+  EXPECT_TRUE(starts("Matrice sur GF(2) : ")) << o.out;
+  EXPECT_TRUE(starts("Racines carrées : ")) << o.out;
+  EXPECT_TRUE(starts(n + " est composé : " + n + " = ")) << o.out;
+  EXPECT_EQ(lines.back(), n + " = 9223372036854788173 · 18446744073709552621");
+}
+
 TEST(FactorBeyond64, CheckRefusesWrongAnswers) {
   const std::vector<std::string> n = {"2^67-1"};
   EXPECT_TRUE(explorer::check_factor_answer(n, "193707721 761838257287"));
