@@ -98,12 +98,6 @@ Int carmichael_lambda(const Factorization& fn) {
   return result;
 }
 
-Int product(const Factorization& f) {
-  Int result = 1;
-  for (const PrimeFactor& pp : f.primes) result *= power(pp.p, pp.e);
-  return result;
-}
-
 UnitFactors factor_units(const Factorization& fn, const FactorOptions& options) {
   UnitFactors u;
   for (const PrimeFactor& pp : fn.primes) {

@@ -26,9 +26,6 @@ UnitFactors factor_units(const Factorization& fn, const FactorOptions& options =
 Factorization factor_carmichael_lambda(const Factorization& fn, const UnitFactors& units);
 Factorization factor_phi(const Factorization& fn, const UnitFactors& units);
 
-// The product of p^e over f's primes.
-Int product(const Factorization& f);
-
 // What order() can report; values are residues modulo n.
 struct OrderSteps {
   virtual ~OrderSteps() = default;

@@ -1,0 +1,274 @@
+// Sieving the polynomials of one A: roots by additions alone along a Gray code of the B's, byte
+// logarithms over L1-sized blocks, the large primes of the base through buckets, candidates
+// divided by the primes whose roots land on them.
+#include "siqs_sieve.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "arith64/factor.hpp"
+#include "arith64/prime.hpp"
+
+namespace arithmp::siqs {
+
+namespace {
+
+u32 inverse_mod(u64 a, u32 p) {
+  // Extended Euclid on small numbers; a not divisible by p.
+  std::int64_t r0 = p, r1 = static_cast<std::int64_t>(a % p), s0 = 0, s1 = 1;
+  while (r1 != 0) {
+    const std::int64_t q = r0 / r1;
+    std::int64_t t = r0 - q * r1;
+    r0 = r1, r1 = t;
+    t = s0 - q * s1;
+    s0 = s1, s1 = t;
+  }
+  return static_cast<u32>(s0 < 0 ? s0 + p : s0);
+}
+
+}  // namespace
+
+AValue make_a(const Base& base, u64 index, std::vector<u32> factors) {
+  AValue v;
+  v.index = index;
+  v.a = 1;
+  for (u32 i : factors) v.a *= base.primes[i];
+  for (u32 i : factors) {
+    const u32 q = base.primes[i];
+    const Int rest = v.a / q;
+    const u64 g =
+        (static_cast<u64>(base.roots[i]) * inverse_mod(mpz_fdiv_ui(rest.get_mpz_t(), q), q)) % q;
+    v.b_parts.push_back(rest * static_cast<unsigned long>(g));
+  }
+  v.factors = std::move(factors);
+  return v;
+}
+
+Sieve::Sieve(const Base& base)
+    : base_(base),
+      inverse_(base.primes.size()),
+      root1_(base.primes.size()),
+      root2_(base.primes.size()),
+      next1_(base.primes.size()),
+      next2_(base.primes.size()),
+      bucket_fill_((base.length + base.block - 1) / base.block),
+      block_(base.block),
+      mark_(base.block) {
+  odd_inverse_.resize(base.primes.size());
+  quotient_limit_.resize(base.primes.size());
+  hits_.resize(std::min(base.first_large, base.primes.size()) + 8);
+  for (std::size_t i = 0; i < base.primes.size(); ++i) {
+    const u32 p = base.primes[i];
+    if (!base.sieved[i]) continue;  // 2 and the primes of k: flagged everywhere, then divided
+    u32 inv = p;  // Newton's iteration doubles the correct low bits: 3, 6, 12, 24, 48
+    for (int k = 0; k < 4; ++k) inv *= 2 - p * inv;
+    odd_inverse_[i] = inv;
+    quotient_limit_[i] = UINT32_MAX / p;
+  }
+  // Each root of p lands at most ceil(block / p) times in a block.
+  for (std::size_t i = base.first_large; i < base.primes.size(); ++i)
+    bucket_room_ += 2 * ((base.block + base.primes[i] - 1) / base.primes[i]);
+  buckets_.resize(bucket_fill_.size() * bucket_room_);
+}
+
+bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<bool>& abort) {
+  const std::size_t s = a.factors.size(), size = base_.primes.size();
+  const u64 m = base_.half_width;
+  deltas_.assign(s, std::vector<u32>(size));
+  Int b = 0;
+  for (const Int& part : a.b_parts) b += part;
+  for (std::size_t i = 0; i < size; ++i) {
+    const u32 p = base_.primes[i];
+    const u64 am = mpz_fdiv_ui(a.a.get_mpz_t(), p);
+    if (!base_.sieved[i] || am == 0) {
+      inverse_[i] = 0;
+      root1_[i] = root2_[i] = UINT32_MAX;  // not sieved for this A
+      continue;
+    }
+    const u64 inv = inverse_mod(am, p);
+    inverse_[i] = static_cast<u32>(inv);
+    for (std::size_t l = 0; l < s; ++l)
+      deltas_[l][i] = static_cast<u32>(2 * mpz_fdiv_ui(a.b_parts[l].get_mpz_t(), p) * inv % p);
+    const u64 bm = mpz_fdiv_ui(b.get_mpz_t(), p), t = base_.roots[i], mp = m % p;
+    root1_[i] = static_cast<u32>(((t + p - bm) * inv + mp) % p);
+    root2_[i] = static_cast<u32>(((2 * p - t - bm) * inv + mp) % p);
+  }
+  const u64 count = u64{1} << (s - 1);
+  for (u64 k = 0; k < count; ++k) {
+    if (abort.load(std::memory_order_relaxed)) return false;
+    if (k > 0) {
+      // B moves by ±2 B_v; both roots move by the opposite multiple of 2 B_v / A.
+      const unsigned v = static_cast<unsigned>(std::countr_zero(k));
+      // The sign of ceil(k / 2^(v+1)): B_v changes sign in turn, the last B_l never.
+      const bool up = (((k + (u64{1} << (v + 1)) - 1) >> (v + 1)) & 1) == 0;
+      if (up)
+        b += 2 * a.b_parts[v];
+      else
+        b -= 2 * a.b_parts[v];
+      const std::vector<u32>& d = deltas_[v];
+      for (std::size_t i = 0; i < size; ++i) {
+        if (root1_[i] == UINT32_MAX) continue;
+        const u32 p = base_.primes[i];
+        if (up) {
+          u32 r = root1_[i] + p - d[i];
+          root1_[i] = r >= p ? r - p : r;
+          r = root2_[i] + p - d[i];
+          root2_[i] = r >= p ? r - p : r;
+        } else {
+          u32 r = root1_[i] + d[i];
+          root1_[i] = r >= p ? r - p : r;
+          r = root2_[i] + d[i];
+          root2_[i] = r >= p ? r - p : r;
+        }
+      }
+    }
+    sieve_polynomial(a, b, out);
+  }
+  return true;
+}
+
+void Sieve::sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation>& out) {
+  const std::size_t size = base_.primes.size(), length = base_.length, block = base_.block;
+  const unsigned shift = base_.block_shift;
+  // C = (B^2 - kn) / A, exact since B^2 ≡ kn (mod A).
+  Int c = b * b - base_.kn;
+  mpz_divexact(c.get_mpz_t(), c.get_mpz_t(), a.a.get_mpz_t());
+
+  std::fill(bucket_fill_.begin(), bucket_fill_.end(), 0);
+  u32* const buckets = buckets_.data();
+  std::size_t* const fill = bucket_fill_.data();
+  const std::size_t room = bucket_room_;
+  for (std::size_t i = base_.first_large; i < size; ++i) {
+    if (root1_[i] == UINT32_MAX) continue;
+    const u32 p = base_.primes[i], tag = static_cast<u32>(i) << shift;
+    for (std::size_t pos = root1_[i]; pos < length; pos += p) {
+      const std::size_t k = pos >> shift;
+      buckets[k * room + fill[k]++] = tag | static_cast<u32>(pos & (block - 1));
+    }
+    for (std::size_t pos = root2_[i]; pos < length; pos += p) {
+      const std::size_t k = pos >> shift;
+      buckets[k * room + fill[k]++] = tag | static_cast<u32>(pos & (block - 1));
+    }
+  }
+  const std::size_t medium_end = std::min(base_.first_large, size);
+  for (std::size_t i = base_.first_sieved; i < medium_end; ++i)
+    next1_[i] = root1_[i], next2_[i] = root2_[i];
+
+  for (std::size_t start = 0, number = 0; start < length; start += block, ++number) {
+    const std::size_t len = std::min(block, length - start), end = start + len;
+    std::uint8_t* sv = block_.data();
+    std::memset(sv, base_.init, len);
+    for (std::size_t i = base_.first_sieved; i < medium_end; ++i) {
+      if (root1_[i] == UINT32_MAX) continue;
+      const u32 p = base_.primes[i];
+      const std::uint8_t lg = base_.logs[i];
+      std::size_t p1 = next1_[i], p2 = next2_[i];
+      if (p1 > p2) std::swap(p1, p2);
+      // Both roots in step while the larger one is in the block.
+      while (p2 < end) {
+        sv[p1 - start] += lg;
+        sv[p2 - start] += lg;
+        p1 += p, p2 += p;
+      }
+      if (p1 < end) sv[p1 - start] += lg, p1 += p;
+      next1_[i] = static_cast<u32>(p1), next2_[i] = static_cast<u32>(p2);
+    }
+    const std::span<const u32> bucket(buckets + number * room, fill[number]);
+    for (u32 e : bucket) sv[e & (block - 1)] += base_.logs[e >> shift];
+
+    candidates_.clear();
+    for (std::size_t w = 0; w < len; w += 8) {
+      u64 word;
+      std::memcpy(&word, sv + w, 8);
+      word &= 0x8080808080808080ULL;
+      while (word != 0) {
+        candidates_.push_back(static_cast<u32>(w) +
+                              static_cast<unsigned>(std::countr_zero(word)) / 8);
+        word &= word - 1;
+      }
+    }
+    if (candidates_.empty()) continue;
+    // The large primes of each candidate, in one pass over the bucket for all of them.
+    const std::size_t count = std::min<std::size_t>(candidates_.size(), UINT16_MAX);
+    if (large_hits_.size() < count) large_hits_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      mark_[candidates_[k]] = static_cast<std::uint16_t>(k + 1);
+      large_hits_[k].clear();
+    }
+    for (u32 e : bucket)
+      if (const std::uint16_t m = mark_[e & (block - 1)]; m != 0)
+        large_hits_[m - 1].push_back(e >> shift);
+    for (std::size_t k = 0; k < count; ++k) {
+      mark_[candidates_[k]] = 0;
+      divide(a, b, c, start + candidates_[k], large_hits_[k], out);
+    }
+  }
+}
+
+void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t position,
+                   std::span<const u32> landed, std::vector<Relation>& out) {
+  const long x = static_cast<long>(position) - static_cast<long>(base_.half_width);
+  // q(x) = A x^2 + 2 B x + C, and A q(x) = (A x + B)^2 - kn.
+  mpz_mul_si(t_.get_mpz_t(), a.a.get_mpz_t(), x);
+  q_ = t_ + 2 * b;
+  mpz_mul_si(q_.get_mpz_t(), q_.get_mpz_t(), x);
+  q_ += c;
+  if (q_ == 0) return;
+  Relation r;
+  if (q_ < 0) r.columns.push_back(0), q_ = -q_;
+  mpz_ptr q = q_.get_mpz_t();
+  auto take = [&](std::size_t i) {
+    const u32 p = base_.primes[i];
+    while (mpz_divisible_ui_p(q, p)) {
+      mpz_divexact_ui(q, q, p);
+      r.columns.push_back(static_cast<u32>(i + 1));
+    }
+  };
+  const std::size_t size = base_.primes.size();
+  const std::size_t medium_end = std::min(base_.first_large, size);
+  // Which medium primes have a root at this position: a flag each, in a loop without branches
+  // that the compiler vectorises, then the few flags set.
+  const u32 j = static_cast<u32>(position);
+  const u32 *r1 = root1_.data(), *r2 = root2_.data();
+  const u32 *inv = odd_inverse_.data(), *lim = quotient_limit_.data();
+  std::uint8_t* hit = hits_.data();
+  for (std::size_t i = 0; i < medium_end; ++i) {
+    const u32 d1 = std::max(j, r1[i]) - std::min(j, r1[i]);
+    const u32 d2 = std::max(j, r2[i]) - std::min(j, r2[i]);
+    hit[i] = static_cast<std::uint8_t>((d1 * inv[i] <= lim[i]) | (d2 * inv[i] <= lim[i]));
+  }
+  for (std::size_t i = 0; i < medium_end; i += 8) {
+    u64 word;
+    std::memcpy(&word, hit + i, 8);
+    while (word != 0) {
+      take(i + static_cast<unsigned>(std::countr_zero(word)) / 8);
+      word &= word - 1;
+    }
+  }
+  for (u32 i : a.factors) take(i);  // their roots are not defined
+  for (u32 i : landed) take(i);
+  u64 large = 1, large2 = 1;
+  if (q_ != 1) {
+    if (!fits_u64(q_)) return;
+    const u64 rest = to_u64(q_);
+    if (rest <= base_.large_bound) {
+      large = rest;  // below the square of the largest prime of the base: a prime
+    } else {
+      // Two large primes: a composite rest below the double bound, split by the 64-bit library.
+      const u64 pmax = base_.primes.back();
+      if (rest > base_.double_bound || rest / pmax < pmax || arith64::is_prime(rest)) return;
+      const arith64::Factorization f = arith64::factor(rest);
+      if (f.size() != 2 || f[1].p > base_.large_bound) return;
+      large = f[0].p, large2 = f[1].p;
+    }
+  }
+  for (u32 i : a.factors) r.columns.push_back(i + 1);
+  mpz_mul_si(t_.get_mpz_t(), a.a.get_mpz_t(), x);
+  r.x = t_ + b;
+  r.large = large;
+  r.large2 = large2;
+  out.push_back(std::move(r));
+}
+
+}  // namespace arithmp::siqs

@@ -1,0 +1,91 @@
+// The sieve's shared parts: the factor base, the A's, and sieving the polynomials of one A.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "arithmp/integer.hpp"
+
+namespace arithmp::siqs {
+
+using u32 = std::uint32_t;
+
+// Everything the sieving threads read and never write.
+struct Base {
+  Int n, kn;
+  u64 multiplier = 1;
+  // Column 0 is the sign; column i + 1 is primes[i].
+  std::vector<u32> primes;
+  std::vector<u32> roots;          // a square root of kn mod each prime (0 for 2 and those of k)
+  std::vector<std::uint8_t> logs;  // scaled log2 of each prime
+  std::vector<char> sieved;        // 0 for 2 and the primes of k: found by division alone
+  std::size_t first_sieved = 0;    // primes before it are not sieved (small-prime variation)
+  std::size_t first_large = 0;     // primes from it on go through the buckets
+  u64 half_width = 0;              // M
+  std::size_t length = 0;          // 2M, a multiple of 64
+  std::size_t block = 0;           // bytes per block, a power of two
+  unsigned block_shift = 0;
+  std::uint8_t init = 0;  // each sieve byte starts here; a candidate reaches 128
+  u64 large_bound = 0;    // a large prime stays below it
+  u64 double_bound = 0;   // a rest of two large primes stays below it; 0 for one large prime only
+};
+
+// One A: its primes (indices into Base::primes), the B_l, so 2^(s-1) polynomials.
+struct AValue {
+  u64 index = 0;  // in the run's sequence of A's
+  Int a;
+  std::vector<u32> factors;
+  std::vector<Int> b_parts;
+};
+
+// A relation: X^2 ≡ (-1)^e0 ∏ p_i^e_i · large · large2 (mod n), columns listed once per power;
+// large < large2 when both are primes, 1 for none.
+struct Relation {
+  Int x;
+  std::vector<u32> columns;
+  u64 large = 1, large2 = 1;
+};
+
+// Builds the B_l of an A from its primes: B = Σ ±B_l gives B^2 ≡ kn (mod A).
+AValue make_a(const Base& base, u64 index, std::vector<u32> factors);
+
+// One thread's sieve, its arrays sized for the base.
+class Sieve {
+ public:
+  explicit Sieve(const Base& base);
+  // Sieves the 2^(s-1) polynomials of a, appending the relations found to out, in a fixed
+  // order; false (out then partial) when abort was set meanwhile.
+  bool run(const AValue& a, std::vector<Relation>& out, const std::atomic<bool>& abort);
+
+ private:
+  void sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation>& out);
+  // Divides q(x) at position by the primes of the base that divide it (of the large ones,
+  // landed: those whose bucket entries fell there) and keeps the relation if what is left is one
+  // or two large primes within the bounds.
+  void divide(const AValue& a, const Int& b, const Int& c, std::size_t position,
+              std::span<const u32> landed, std::vector<Relation>& out);
+
+  const Base& base_;
+  std::vector<u32> inverse_;              // 1/A mod p
+  std::vector<std::vector<u32>> deltas_;  // 2 B_l / A mod p
+  std::vector<u32> root1_, root2_;        // of the current polynomial, as sieve positions
+  // p | d exactly when d · (1/p mod 2^32) <= (2^32 - 1) / p, for odd p: no division by p. Both 0
+  // for 2 and the primes of k, which are then tried everywhere.
+  std::vector<u32> odd_inverse_, quotient_limit_;
+  std::vector<std::uint8_t> hits_;  // the medium primes that divide a candidate, 8 spare at the end
+  std::vector<u32> next1_, next2_;  // the medium primes' next positions
+  // Per block, up to bucket_room_ hits of the large primes: (prime index << block_shift) | offset,
+  // so the base stays below 2^17 primes.
+  std::vector<u32> buckets_;
+  std::vector<std::size_t> bucket_fill_;
+  std::size_t bucket_room_ = 0;
+  std::vector<std::uint8_t> block_;
+  std::vector<u32> candidates_;               // offsets in the block
+  std::vector<std::uint16_t> mark_;           // per offset: 1 + its index among candidates_, or 0
+  std::vector<std::vector<u32>> large_hits_;  // per candidate: its large primes
+  Int q_, t_;
+};
+
+}  // namespace arithmp::siqs
