@@ -197,6 +197,17 @@ OrderCheck check_order(const Int& a, const Int& n, const Int& k, const Factoriza
   return c;
 }
 
+Factorization divisor_factors(const Int& k, const Factorization& multiple) {
+  Factorization f;
+  Int rest = k;
+  for (const arithmp::PrimeFactor& q : multiple.primes) {
+    unsigned e = 0;
+    while (mpz_divisible_p(rest.get_mpz_t(), q.p.get_mpz_t())) rest /= q.p, ++e;
+    if (e > 0) f.primes.push_back({q.p, e, q.status});
+  }
+  return f;
+}
+
 bool check_factorization(const Int& n, const Factorization& fn) {
   if (!fn.complete() || arithmp::product(fn) != n) return false;
   for (const arithmp::PrimeFactor& pp : fn.primes)

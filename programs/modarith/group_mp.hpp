@@ -70,6 +70,9 @@ struct OrderCheck {
 // Whether k >= 1 is the order of a modulo n: fk's product is k and its primes pass BPSW,
 // a^k ≡ 1 and a^(k/q) ≢ 1 for each prime q | k, on powers of their own.
 OrderCheck check_order(const Int& a, const Int& n, const Int& k, const Factorization& fk);
+// The factorisation of a divisor k of a number whose factorisation is multiple (k's primes are
+// among its primes), by division.
+Factorization divisor_factors(const Int& k, const Factorization& multiple);
 // Whether fn is n's factorisation: product and BPSW for each prime.
 bool check_factorization(const Int& n, const Factorization& fn);
 

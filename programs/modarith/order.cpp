@@ -159,18 +159,6 @@ class OrderTextMp : public arithmp::OrderSteps {
   std::string a_;
 };
 
-// k's factorisation from that of a multiple of it.
-mp::Factorization divisor_factors(const mp::Int& k, const mp::Factorization& multiple) {
-  mp::Factorization f;
-  for (const arithmp::PrimeFactor& q : multiple.primes) {
-    unsigned e = 0;
-    mp::Int rest = k;
-    while (mpz_divisible_p(rest.get_mpz_t(), q.p.get_mpz_t())) rest /= q.p, ++e;
-    if (e > 0) f.primes.push_back({q.p, e, q.status});
-  }
-  return f;
-}
-
 void order_mp(Session& s, const Numbers& args, const std::string& factors) {
   const mp::Int n = big_number(args[1], "N", 2);
   const mp::Int a_given = big_number(args[0], "A", 0);
@@ -199,7 +187,7 @@ void order_mp(Session& s, const Numbers& args, const std::string& factors) {
     steps.emplace(s, a_text);
   }
   const mp::Int k = arithmp::order(a, n, g.fn, g.fl, steps ? &*steps : nullptr);
-  const mp::Factorization fk = divisor_factors(k, g.fl);
+  const mp::Factorization fk = mp::divisor_factors(k, g.fl);
   const mp::OrderCheck check = mp::check_order(a, n, k, fk);
   const bool ok = check.ok && mp::check_factorization(n, g.fn);
   if (s.json) {

@@ -218,18 +218,6 @@ std::string cyclic_product_mp(const std::vector<mp::Int>& orders, std::size_t wi
   return t;
 }
 
-// d's factorisation from that of λ, which every di divides.
-mp::Factorization divisor_factors(const mp::Int& d, const mp::Factorization& fl) {
-  mp::Factorization f;
-  for (const arithmp::PrimeFactor& q : fl.primes) {
-    unsigned e = 0;
-    mp::Int rest = d;
-    while (mpz_divisible_p(rest.get_mpz_t(), q.p.get_mpz_t())) rest /= q.p, ++e;
-    if (e > 0) f.primes.push_back({q.p, e, q.status});
-  }
-  return f;
-}
-
 void structure_mp(Session& s, const mp::Int& n, const std::string& factors) {
   const mp::Group g = mp::group_of(n, factors, true);
   const std::string title = "Structure de U(" + shown(n, s.width) + ")";
@@ -241,7 +229,7 @@ void structure_mp(Session& s, const mp::Int& n, const std::string& factors) {
   mp::Int product = 1;
   for (std::size_t i = 0; i < st.invariants.size(); ++i) {
     checks.push_back(mp::check_order(st.elements[i], n, st.invariants[i],
-                                     divisor_factors(st.invariants[i], g.fl)));
+                                     mp::divisor_factors(st.invariants[i], g.fl)));
     ok =
         ok && checks.back().ok && st.invariants[i] >= 2 &&
         (i == 0 || mpz_divisible_p(st.invariants[i].get_mpz_t(), st.invariants[i - 1].get_mpz_t()));
