@@ -433,9 +433,34 @@ class DlogTextMp : public arithmp::DlogSteps {
   mp::Int where_;
 };
 
+// The order of y, a unit modulo 2^k, by squarings: a power of 2.
+mp::Int two_power_order(mp::Int y, const mp::Int& pk) {
+  mp::Int order = 1;
+  while (y != 1) {
+    y = y * y % pk;
+    order *= 2;
+  }
+  return order;
+}
+
+// Whether h is outside ⟨g⟩ in U(2^k), k >= 3, which is not cyclic: U(2^k) = {±1} × ⟨5⟩, so with
+// g = s·g', h = t·h' (g', h' ≡ 1 mod 4), g^x ≡ h asks s^x = t and g'^x = h'. In the cyclic
+// 2-group ⟨5⟩ the second holds for some x exactly when ord h' <= ord g', then x is odd exactly
+// when the orders are equal (and ord g' > 1).
+bool outside_two_power(const mp::Int& g, const mp::Int& h, const mp::Int& pk) {
+  const bool g_minus = g % 4 == 3, h_minus = h % 4 == 3;
+  const mp::Int g1 = g_minus ? mp::Int(pk - g) : g, h1 = h_minus ? mp::Int(pk - h) : h;
+  const mp::Int og = two_power_order(g1 % pk, pk), oh = two_power_order(h1 % pk, pk);
+  if (oh > og) return true;
+  if (og == 1) return h_minus && !g_minus;  // x any: t must be a power of s
+  const bool odd = oh == og;
+  return h_minus != (g_minus && odd);
+}
+
 // No x although H^m ≡ 1, proved in N's factors on their own: modulo some p^k, H is not a power
-// of G (there, U(p^k) is cyclic: H^(ord G) ≢ 1), or the congruences x ≡ x_i (mod m_i) found in
-// each clash. Returns the witness's text, empty when neither holds.
+// of G (H^(ord G) ≢ 1 where U(p^k) is cyclic; by the orders in {±1} × ⟨5⟩ for 2^k), or the
+// congruences x ≡ x_i (mod m_i) found in each clash. Returns the witness's text, empty when neither
+// holds.
 std::string none_witness(const mp::Int& g, const mp::Int& h, const mp::Group& grp, u64 seed,
                          std::size_t width) {
   mp::Int x = 0, m = 1;
@@ -453,7 +478,8 @@ std::string none_witness(const mp::Int& g, const mp::Int& h, const mp::Group& gr
         arithmp::solve_dlog(g, h, pk, fi, arithmp::factor_carmichael_lambda(fi, ui), options);
     const std::string where =
         "modulo " + shown(pp.p, width) + (pp.e > 1 ? "^" + std::to_string(pp.e) : "");
-    if (mp::power_mod(h, si.order, pk) != 1)
+    if (mp::power_mod(h, si.order, pk) != 1 ||
+        (pp.p == 2 && pp.e >= 3 && outside_two_power(g % pk, h % pk, pk)))
       return where + ", H n'est pas dans le sous-groupe engendré par G (d'ordre " +
              shown(si.order, width) + ")";
     if (!si.x || mp::power_mod(g, *si.x, pk) != h % pk) return "";

@@ -27,6 +27,11 @@ std::string gp_structure(const std::string& n) {
          "\" \",c[i]));s";
 }
 
+// gp's znlog, « aucune » for its [].
+std::string gp_log(const std::string& h, const std::string& g, const std::string& n) {
+  return "my(x=znlog(" + h + ",Mod(" + g + "," + n + ")));if(x==[],\"aucune\",x)";
+}
+
 TEST(GroupMpCommands, QuietAnswersMatchGp) {
   MODARITH_REQUIRE_GP();
   struct Case {
@@ -47,6 +52,10 @@ TEST(GroupMpCommands, QuietAnswersMatchGp) {
       {{"primroot", "-q", "2^67-1", "--factors", cole}, "\"aucune\""},
       {{"dlog", "-q", "3", "12345", "2^89-1"}, "znlog(12345,Mod(3,2^89-1))"},
       {{"dlog", "-q", "2", "3", "2^67-1", "--factors", cole}, "\"aucune\""},
+      // U(2^k) is not cyclic: 7 ≡ 3 (mod 4) has an order dividing that of 5, yet is no power.
+      {{"dlog", "-q", "5", "7", "2^100"}, gp_log("7", "5", "2^100")},
+      {{"dlog", "-q", "3", "11", "2^100"}, gp_log("11", "3", "2^100")},
+      {{"dlog", "-q", "15", "7", "2^65"}, gp_log("7", "15", "2^65")},
   };
   std::vector<std::string> expressions;
   for (const Case& c : cases) expressions.push_back(c.gp);
