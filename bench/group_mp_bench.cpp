@@ -161,6 +161,12 @@ int main() {
     std::printf("%s\n", modarith_testing::gp_missing);
     return 1;
   }
+  // The load beside the figures: other work on the machine slows both sides.
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    double load = 0;
+    if (std::fscanf(f, "%lf", &load) == 1) std::printf("load average %.1f\n", load);
+    std::fclose(f);
+  }
   std::printf("medians of %d runs, one core each\n", kRounds);
   order_of_two();
   smooth_logarithms();
