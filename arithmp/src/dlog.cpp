@@ -196,11 +196,15 @@ std::optional<u64> bsgs_log(const Int& gamma, const Int& delta, u64 q, const Int
   constexpr u64 kEmpty = ~u64{0};  // i < b <= 2^20 never fills the low half
   std::vector<u64> table(size, kEmpty);
   const std::size_t mask = size - 1;
+  // Each slot is fetched while the next product is computed: the table outgrows the caches.
+  __builtin_prefetch(&table[e[0] & mask], 1);
   for (u64 i = 0; i < b; ++i) {
-    std::size_t slot = e[0] & mask;
-    while (table[slot] != kEmpty) slot = (slot + 1) & mask;
-    table[slot] = (e[0] >> 32 << 32) | i;
+    const u64 key = e[0];
     mt.mul(e.data(), e.data(), g.data());
+    __builtin_prefetch(&table[e[0] & mask], 1);
+    std::size_t slot = key & mask;
+    while (table[slot] != kEmpty) slot = (slot + 1) & mask;
+    table[slot] = (key >> 32 << 32) | i;
   }
   // e = gamma^b; the giant factor is its inverse.
   Int inverse;
@@ -209,9 +213,14 @@ std::optional<u64> bsgs_log(const Int& gamma, const Int& delta, u64 q, const Int
   mt.to(factor.data(), inverse);
   mt.to(y.data(), D);
   Int check, exponent;
-  for (u64 j = 0; j * b < q; ++j) {
-    for (std::size_t slot = y[0] & mask; table[slot] != kEmpty; slot = (slot + 1) & mask) {
-      if ((table[slot] ^ y[0]) >> 32 != 0) continue;
+  std::vector<mp_limb_t> next(n);
+  __builtin_prefetch(&table[y[0] & mask]);
+  for (u64 j = 0; j * b < q; ++j, y.swap(next)) {
+    const u64 key = y[0];
+    mt.mul(next.data(), y.data(), factor.data());
+    __builtin_prefetch(&table[next[0] & mask]);
+    for (std::size_t slot = key & mask; table[slot] != kEmpty; slot = (slot + 1) & mask) {
+      if ((table[slot] ^ key) >> 32 != 0) continue;
       const u64 i = table[slot] & 0xFFFFFFFF;
       const u64 d = i + b * j;
       if (d >= q) continue;
@@ -221,7 +230,6 @@ std::optional<u64> bsgs_log(const Int& gamma, const Int& delta, u64 q, const Int
       if (steps) steps->on_bsgs_match(i, j, b, d);
       return d;
     }
-    mt.mul(y.data(), y.data(), factor.data());
   }
   return std::nullopt;
 }
