@@ -33,9 +33,24 @@ Int random_prime(gmp_randclass& rng, unsigned long bits) {
   }
 }
 
+// Where the time of one run goes: the stages before the sieve, the sieve's own steps, and the
+// rest (trial division, proofs of the primes).
+struct Shares : arithmp::FactorSteps, arithmp::SiqsSteps {
+  double before = 0, sieve = 0, roots = 0, siqs = 0;
+  arithmp::SiqsSteps* siqs_steps() override { return this; }
+  void on_attempt(const arithmp::Attempt& a) override {
+    (a.method == arithmp::Method::siqs ? siqs : before) += a.seconds;
+  }
+  void sieved(const arithmp::SiqsSieveCounts& c) override { sieve = c.seconds; }
+  void matrix(const arithmp::SiqsMatrix& m) override { matrix_seconds += m.seconds; }
+  void square_root(std::size_t, bool, double seconds) override { roots += seconds; }
+  double matrix_seconds = 0;
+};
+
 struct Ours {
   double median_ms = 0;
   int incomplete = 0;
+  double total = 0, before = 0, sieve = 0, matrix = 0, roots = 0;  // seconds, first runs
 };
 
 // The median over the numbers of each number's median over runs.
@@ -47,12 +62,19 @@ Ours time_ours(const std::vector<Int>& ns, unsigned threads, int runs) {
   for (const Int& n : ns) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
+      Shares shares;
       const auto start = std::chrono::steady_clock::now();
-      const arithmp::Factorization f = arithmp::factor(n, options);
+      const arithmp::Factorization f = arithmp::factor(n, options, i == 0 ? &shares : nullptr);
       times.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count());
-      if (i == 0 && !f.complete()) ++r.incomplete;
+      if (i > 0) continue;
+      if (!f.complete()) ++r.incomplete;
+      r.total += times.back() / 1000;
+      r.before += shares.before;
+      r.sieve += shares.sieve;
+      r.matrix += shares.matrix_seconds;
+      r.roots += shares.roots;
     }
     per_number.push_back(modarith_testing::median(times));
   }
@@ -82,6 +104,12 @@ void report(const char* what, const std::vector<Int>& ns, int runs, double targe
   std::printf("  arithmp, 1 thread   : %10.2f ms", one.median_ms);
   if (one.incomplete > 0) std::printf("  (%d left incomplete)", one.incomplete);
   std::printf("\n  arithmp, %2u threads : %10.2f ms\n", cores, all.median_ms);
+  const double t = one.total > 0 ? one.total : 1;
+  std::printf(
+      "  where 1 thread's time goes: rho, p − 1, curves %.1f %%; sieve %.1f %%; matrix "
+      "%.1f %%; square roots %.1f %%; the rest (trial division, proofs) %.1f %%\n",
+      100 * one.before / t, 100 * one.sieve / t, 100 * one.matrix / t, 100 * one.roots / t,
+      100 * (t - one.before - one.sieve - one.matrix - one.roots) / t);
   if (gp < 0) {
     std::printf("  gp                  : not run (gp missing or failed)\n\n");
     return;

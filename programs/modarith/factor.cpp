@@ -318,7 +318,7 @@ class SiqsText : public SiqsProgress {
         << p.small_prime_limit << " non criblés ; un grand premier < " << p.large_prime_bound;
     if (p.double_large_bound > 0) out << " ou deux de produit < " << p.double_large_bound;
     out << " ; seuil " << decimal_comma(p.threshold_bits, 1) << " bits ; " << p.relations_needed
-        << " relations voulues, sur " << p.threads << (p.threads == 1 ? " fil" : " fils") << ".\n";
+        << " relations voulues.\n";
   }
 
   void sieved(const arithmp::SiqsSieveCounts& c) override {

@@ -95,10 +95,10 @@ struct FactorSteps {
 // that the curves and p − 1 take a small share of the sieve's expected time. Without a sieve
 // for it, or when the sieve fails, a cofactor gets more curves up the ladder of B1 while
 // options.time_limit allows (without a limit, curves up to B1 = 50000, up to B1 = 11000 above
-// 1024 bits, none above 4096 bits). Parts not split are
-// returned in composites: never a wrong factorisation, the product of all parts is n. The same
-// answer and the same steps whatever options.threads (the curves run several at once and are
-// read in order); the steps depend on options.seed.
+// 1024 bits, none above 4096 bits). Parts not split are returned in composites: never a wrong
+// factorisation, the product of all parts is n. The same answer whatever options.threads, and
+// the same steps but for the sieve's counts (the curves run several at once and are read in
+// order); the steps depend on options.seed.
 Factorization factor(const Int& n, const FactorOptions& options = {}, FactorSteps* steps = nullptr);
 
 // The product of every p^e and m^e of f.

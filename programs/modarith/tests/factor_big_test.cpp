@@ -1,6 +1,7 @@
 // factor N for N >= 2^64: the answers, the marks of the short form, an incomplete answer.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,11 @@ TEST(FactorBeyond64, SieveStepsInTheText) {
   EXPECT_TRUE(starts("Racines carrées : ")) << o.out;
   EXPECT_TRUE(starts(n + " est composé : " + n + " = ")) << o.out;
   EXPECT_EQ(lines.back(), n + " = 9223372036854788173 · 18446744073709552621");
+
+  // The same text on any number of threads, but for the times.
+  const std::regex times("[0-9]+,[0-9]+ s");
+  const auto one = run({"factor", "-j", "1", n});
+  EXPECT_EQ(std::regex_replace(one.out, times, "t"), std::regex_replace(o.out, times, "t"));
 }
 
 TEST(FactorBeyond64, CheckRefusesWrongAnswers) {
