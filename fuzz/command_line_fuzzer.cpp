@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string shown;
   for (const std::string& a : args) shown += "[" + a + "] ";
-  if (status != 0 && status != 2)
+  // 5: a factorisation left incomplete by its limits, which says so.
+  if (status != 0 && status != 2 && status != explorer::exit_incomplete)
     fail("status " + std::to_string(status), shown + "\n" + out + err);
   if (out.find(explorer::faux) != std::string::npos) fail("a failed check", shown + "\n" + out);
   if (!batch || raw) {

@@ -110,6 +110,37 @@ bool factor_right(u64 n, const std::string& answer) {
   return product == n;
 }
 
+// N >= 2^64: the primes in increasing order (one marked "(probable)" is still a prime), then
+// the composite parts "C:m^e"; the exact product is N, each prime passes the tests' Miller–Rabin
+// below 2^64 and GMP's own test above, each composite part fails it.
+bool big_factor_right(const arithmp::Int& n, const std::string& answer) {
+  arithmp::Int product = 1, previous = 0, t;
+  bool composites = false;
+  for (std::string w : blank_separated(answer)) {
+    const bool composite = w.rfind("C:", 0) == 0;
+    if (composite) w = w.substr(2);
+    const std::size_t marker = w.find("(probable)");
+    if (marker != std::string::npos) {
+      if (composite || marker + 10 != w.size()) return false;
+      w.resize(marker);
+    }
+    const std::size_t hat = w.find('^');
+    const std::string digits = w.substr(0, hat);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    const arithmp::Int p(digits);
+    const u64 e = hat == std::string::npos ? 1 : read(w.substr(hat + 1));
+    const bool prime = arithmp::fits_u64(p) ? arith64_testing::reference_prime(arithmp::to_u64(p))
+                                            : mpz_probab_prime_p(p.get_mpz_t(), 25) > 0;
+    if (e == 0 || prime == composite || (composites && !composite)) return false;
+    if (!composite && p <= previous) return false;
+    if (!composite) previous = p;
+    composites = composites || composite;
+    mpz_pow_ui(t.get_mpz_t(), p.get_mpz_t(), e);
+    product *= t;
+  }
+  return product == n;
+}
+
 bool order_right(u64 a, u64 n, const std::string& answer) {
   u64 k = read(answer);
   if (k == 0 || powmod(a, k, n) != 1) return false;
@@ -288,6 +319,13 @@ std::vector<std::string> blank_separated(const std::string& line) {
 }
 
 bool check_factor_answer(const Numbers& numbers, const std::string& answer) {
+  arithmp::Int n;
+  try {
+    n = big_number(numbers[0], "N", 0);
+  } catch (const InputError&) {
+    return false;
+  }
+  if (!arithmp::fits_u64(n)) return guarded([&] { return big_factor_right(n, answer); });
   return guarded([&] { return factor_right(value(numbers[0]), answer); });
 }
 

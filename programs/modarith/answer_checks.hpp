@@ -15,6 +15,7 @@ std::vector<std::string> blank_separated(const std::string& line);
 
 // Each takes the numbers of one query the command accepted (well-formed, in range) and its quiet
 // answer without the newline, and says whether the answer is right. A malformed answer is wrong.
+// Factor: beyond 2^64 also the marks of a probable prime and of a composite part left.
 bool check_factor_answer(const Numbers& numbers, const std::string& answer);
 // The order's primes by trial division up to 2^20; a cofactor above 2^40 that is composite is
 // not split, and then only a^k ≡ 1 is checked.

@@ -9,10 +9,13 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "arith64/group.hpp"
+#include "arithmp/dlog.hpp"
 #include "explorer.hpp"
+#include "group_mp.hpp"
 #include "index_calculus_text.hpp"
 #include "json.hpp"
 #include "progress.hpp"
@@ -25,6 +28,7 @@ namespace {
 
 struct Options {
   u64 seed = 1;
+  std::string factors;
 };
 
 // Entries of a table or steps written out in full up to this many; beyond, the first ones.
@@ -60,6 +64,15 @@ std::string duration(double seconds) {
   return s;
 }
 
+// How Pohlig–Hellman goes, before its first prime power.
+constexpr std::string_view pohlig_hellman_intro =
+    "Pohlig–Hellman : pour chaque q^e ‖ m, on calcule x mod q^e chiffre par chiffre en "
+    "base q, puis le théorème chinois assemble ces restes. Soit e′ l'exposant de q "
+    "dans λ (q^e′ ‖ λ) : avec c = λ/q^e′, premier à q, G^c et H^c gardent x mod q^e.\n"
+    "Le chiffre i de x mod q^e est le d tel que γ^d ≡ δ, avec γ = G_q^(q^(e−1)), d'ordre "
+    "q, et δ = (H_q · G_q^(−y))^(q^(e−1−i)), où y est la partie de x déjà trouvée "
+    "(ses chiffres 0 … i−1).\n";
+
 class DlogText : public arith64::DlogSteps {
  public:
   DlogText(Session& s, u64 n, u64 seed)
@@ -85,12 +98,7 @@ class DlogText : public arith64::DlogSteps {
     if (first_) {
       first_ = false;
       out_ << "H^" << m_ << " ≡ 1 : l'ordre de H divise m, H peut être une puissance de G.\n\n"
-           << "Pohlig–Hellman : pour chaque q^e ‖ m, on calcule x mod q^e chiffre par chiffre en "
-              "base q, puis le théorème chinois assemble ces restes. Soit e′ l'exposant de q "
-              "dans λ (q^e′ ‖ λ) : avec c = λ/q^e′, premier à q, G^c et H^c gardent x mod q^e.\n"
-              "Le chiffre i de x mod q^e est le d tel que γ^d ≡ δ, avec γ = G_q^(q^(e−1)), d'ordre "
-              "q, et δ = (H_q · G_q^(−y))^(q^(e−1−i)), où y est la partie de x déjà trouvée "
-              "(ses chiffres 0 … i−1).\n";
+           << pohlig_hellman_intro;
     }
     const u64 qe = static_cast<u64>(arith64::product({{q, e}}));  // q^e | m < 2^64
     out_ << "\n  q^e = ";
@@ -140,8 +148,12 @@ class DlogText : public arith64::DlogSteps {
     out_ << "\n      le pas " << j << " est γ^" << i << " dans la table : d = " << i << " + " << b
          << "·" << j << " = " << d << '\n';
   }
-  void on_rho_start(u64 q, unsigned walks, unsigned bits, double expected) override {
+  // The progress line of a rho walk of about expected steps, until the walks meet.
+  void start_progress(double expected) {
     rho_.emplace(err_, stderr_is_terminal(), static_cast<std::uint64_t>(expected), "pas", "rho");
+  }
+  void on_rho_start(u64 q, unsigned walks, unsigned bits, double expected) override {
+    start_progress(expected);
     out_ << "      rho de Pollard : " << walks << " marches aléatoires γ^a·δ^b (graine " << seed_
          << "), points distingués à " << bits << " bits nuls, environ " << approx(expected)
          << " pas attendus (√(πq/2) ≈ "
@@ -327,7 +339,264 @@ void explain(Session& s, const Query& q, const Options& options) {
   s.end_result(r.ok);
 }
 
+// Beyond 2^64: the steps of Pohlig–Hellman on numbers of any size; a subproblem in a factor of N
+// below 2^64 is shown by the 64-bit text.
+class DlogTextMp : public arithmp::DlogSteps {
+ public:
+  DlogTextMp(Session& s, u64 seed) : s_(s), out_(s.out), small_(s, 0, seed) {}
+  std::string shown(const mp::Int& x) const { return explorer::shown(x, s_.width); }
+  void on_lambda(const mp::Int& lambda, const mp::Factorization& fl) override {
+    out_ << "λ(N) = " << mp::factored_text(lambda, fl, s_.width)
+         << " : l'ordre de G divise λ ; pour chaque q^e ‖ λ, la partie G^(λ/q^e) est élevée à la "
+            "puissance q jusqu'à valoir 1.\n";
+  }
+  void on_order(const mp::Int& m, const mp::Factorization& f) override {
+    out_ << "Ordre de G : m = " << mp::factored_text(m, f, s_.width) << '\n';
+  }
+  void on_h_outside(const mp::Int& value) override {
+    out_ << "H^m ≡ " << shown(value) << " ≢ 1 : l'ordre de H ne divise pas celui de G, H n'est "
+         << "pas une puissance de G.\n";
+  }
+  void on_prime_power(const mp::Int& q, unsigned e, const mp::Int& c, const mp::Int& g_q,
+                      const mp::Int& h_q) override {
+    if (first_) {
+      first_ = false;
+      out_ << "H^m ≡ 1 : l'ordre de H divise m, H peut être une puissance de G.\n\n"
+           << pohlig_hellman_intro;
+    }
+    out_ << "\n  q^e = " << shown(q) << (e > 1 ? "^" + std::to_string(e) : "")
+         << " : c = " << shown(c) << ", G_q = G^c ≡ " << shown(g_q) << ", H_q = H^c ≡ "
+         << shown(h_q) << '\n';
+  }
+  void on_digit_problem(const mp::Int& q, unsigned j, const mp::Int& gamma, const mp::Int& delta,
+                        const mp::Int& modulus) override {
+    where_ = modulus;
+    out_ << "    chiffre " << j << " : γ = " << shown(gamma) << " (d'ordre " << shown(q)
+         << "), δ = " << shown(delta) << ", γ^d ≡ δ";
+    if (delta != 1 && delta != gamma) out_ << ", résolu modulo " << shown(modulus);
+    out_ << '\n';
+    if (delta == 1) out_ << "      δ ≡ 1 : d = 0\n";
+    if (delta == gamma && delta != 1) out_ << "      δ ≡ γ : d = 1\n";
+  }
+  void on_digit_none(const mp::Int& q, unsigned j) override {
+    out_ << "    chiffre " << j << " : δ n'est pas une puissance de γ (d'ordre " << shown(q)
+         << ") : H n'est pas une puissance de G.\n";
+  }
+  void on_digit_rejected(const mp::Int&, unsigned, const mp::Int& d,
+                         const mp::Int& value) override {
+    out_ << "      d = " << shown(d) << " convient modulo " << shown(where_)
+         << ", mais modulo N : γ^d ≡ " << shown(value) << " ≢ δ\n";
+  }
+  void on_bsgs(u64 q, u64 b) override {
+    out_ << "      pas de bébé-pas de géant, b = " << b << " : la table des γ^i (i < b), puis les "
+         << "pas de géant δ·γ^(−b·j), au plus " << (q + b - 1) / b << '\n';
+  }
+  void on_bsgs_match(u64 i, u64 j, u64 b, u64 d) override {
+    out_ << "      le pas " << j << " est γ^" << i << " dans la table : d = " << i << " + " << b
+         << "·" << j << " = " << d << '\n';
+  }
+  void on_rho_start(const mp::Int& q, unsigned walks, unsigned bits, double expected) override {
+    small_.start_progress(expected);
+    out_ << "      rho de Pollard : " << walks
+         << " marches aléatoires γ^a·δ^b, points distingués à " << bits << " bits nuls, environ "
+         << approx(expected) << " pas attendus pour q = " << shown(q) << '\n';
+  }
+  // The estimate, the progress and the meeting are told as by the 64-bit rho.
+  void on_rho_estimate(double seconds, double expected) override {
+    small_.on_rho_estimate(seconds, expected);
+  }
+  void on_rho_progress(u64 steps, u64 distinguished, double expected) override {
+    small_.on_rho_progress(steps, distinguished, expected);
+  }
+  void on_rho_collision(u64 steps, u64 distinguished, bool useful) override {
+    small_.on_rho_collision(steps, distinguished, useful);
+  }
+  void on_digit(const mp::Int&, unsigned, const mp::Int& d, arith64::DlogMethod method) override {
+    if (method == arith64::DlogMethod::rho || method == arith64::DlogMethod::index_calculus ||
+        (method == arith64::DlogMethod::direct && d > 1))
+      out_ << "      d = " << shown(d) << '\n';
+  }
+  void on_residue(const mp::Int& q, unsigned e, const mp::Int& residue) override {
+    out_ << "    x ≡ " << shown(residue) << " (mod " << shown(q)
+         << (e > 1 ? "^" + std::to_string(e) : "") << ")\n";
+  }
+  void on_combined(const mp::Int& x, const mp::Int& m) override {
+    out_ << "\nThéorème chinois : x ≡ " << shown(x) << " (mod " << shown(m) << ")\n";
+  }
+  arith64::DlogSteps* small_steps() override { return &small_; }
+
+ private:
+  Session& s_;
+  console::Writer& out_;
+  DlogText small_;
+  bool first_ = true;
+  mp::Int where_;
+};
+
+// The order of y, a unit modulo 2^k, by squarings: a power of 2.
+mp::Int two_power_order(mp::Int y, const mp::Int& pk) {
+  mp::Int order = 1;
+  while (y != 1) {
+    y = y * y % pk;
+    order *= 2;
+  }
+  return order;
+}
+
+// Whether h is outside ⟨g⟩ in U(2^k), k >= 3, which is not cyclic: U(2^k) = {±1} × ⟨5⟩, so with
+// g = s·g', h = t·h' (g', h' ≡ 1 mod 4), g^x ≡ h asks s^x = t and g'^x = h'. In the cyclic
+// 2-group ⟨5⟩ the second holds for some x exactly when ord h' <= ord g', then x is odd exactly
+// when the orders are equal (and ord g' > 1).
+bool outside_two_power(const mp::Int& g, const mp::Int& h, const mp::Int& pk) {
+  const bool g_minus = g % 4 == 3, h_minus = h % 4 == 3;
+  const mp::Int g1 = g_minus ? mp::Int(pk - g) : g, h1 = h_minus ? mp::Int(pk - h) : h;
+  const mp::Int og = two_power_order(g1 % pk, pk), oh = two_power_order(h1 % pk, pk);
+  if (oh > og) return true;
+  if (og == 1) return h_minus && !g_minus;  // x any: t must be a power of s
+  const bool odd = oh == og;
+  return h_minus != (g_minus && odd);
+}
+
+// No x although H^m ≡ 1, proved in N's factors on their own: modulo some p^k, H is not a power
+// of G (H^(ord G) ≢ 1 where U(p^k) is cyclic; by the orders in {±1} × ⟨5⟩ for 2^k), or the
+// congruences x ≡ x_i (mod m_i) found in each clash. Returns the witness's text, empty when neither
+// holds.
+std::string none_witness(const mp::Int& g, const mp::Int& h, const mp::Group& grp, u64 seed,
+                         std::size_t width) {
+  mp::Int x = 0, m = 1;
+  for (std::size_t i = 0; i < grp.fn.primes.size(); ++i) {
+    const arithmp::PrimeFactor& pp = grp.fn.primes[i];
+    mp::Int pk;
+    mpz_pow_ui(pk.get_mpz_t(), pp.p.get_mpz_t(), pp.e);
+    mp::Factorization fi;
+    fi.primes.push_back(pp);
+    arithmp::UnitFactors ui;
+    ui.p_minus_1.push_back(grp.units.p_minus_1[i]);
+    arithmp::DlogOptions options;
+    options.seed = seed;
+    const arithmp::DlogSolution si =
+        arithmp::solve_dlog(g, h, pk, fi, arithmp::factor_carmichael_lambda(fi, ui), options);
+    const std::string where =
+        "modulo " + shown(pp.p, width) + (pp.e > 1 ? "^" + std::to_string(pp.e) : "");
+    if (mp::power_mod(h, si.order, pk) != 1 ||
+        (pp.p == 2 && pp.e >= 3 && outside_two_power(g % pk, h % pk, pk)))
+      return where + ", H n'est pas dans le sous-groupe engendré par G (d'ordre " +
+             shown(si.order, width) + ")";
+    if (!si.x || mp::power_mod(g, *si.x, pk) != h % pk) return "";
+    // x ≡ x (mod m) and x ≡ x_i (mod m_i) agree only if x ≡ x_i modulo their gcd.
+    mp::Int d;
+    mpz_gcd(d.get_mpz_t(), m.get_mpz_t(), si.order.get_mpz_t());
+    if ((x - *si.x) % d != 0)
+      return where + ", x ≡ " + shown(*si.x, width) + " (mod " + shown(si.order, width) +
+             "), ce qui contredit les facteurs précédents (x ≡ " + shown(x, width) + " (mod " +
+             shown(m, width) + "))";
+    // Joined: x + m·t ≡ x_i (mod m_i).
+    const mp::Int mi = si.order / d;
+    mp::Int t = (*si.x - x) / d, inv;
+    mpz_invert(inv.get_mpz_t(), mp::Int(m / d % mi).get_mpz_t(), mi.get_mpz_t());
+    t = t * inv % mi;
+    if (t < 0) t += mi;
+    x += m * t;
+    m *= mi;
+  }
+  return "";
+}
+
+void dlog_mp(Session& s, const Numbers& args, const Options& options) {
+  const mp::Int n = big_number(args[2], "N", 2);
+  const mp::Int g_given = big_number(args[0], "G", 0), h_given = big_number(args[1], "H", 0);
+  const mp::Int g = g_given % n, h = h_given % n;
+  for (auto [value, name] : {std::pair{&g_given, "G"}, std::pair{&h_given, "H"}}) {
+    mp::Int d, r = *value % n;
+    mpz_gcd(d.get_mpz_t(), r.get_mpz_t(), n.get_mpz_t());
+    if (d != 1)
+      throw InputError(std::string(name) + " = " + arithmp::decimal(*value) +
+                       " n'est pas une unité modulo N = " + arithmp::decimal(n) + " (pgcd(" +
+                       arithmp::decimal(*value) + ", " + arithmp::decimal(n) + ") = " +
+                       arithmp::decimal(d) + ") : le logarithme discret se prend dans U(N)");
+  }
+  const std::string title = "Logarithme discret de H = " + shown(h_given, s.width) +
+                            " en base G = " + shown(g_given, s.width) +
+                            " modulo N = " + shown(n, s.width) +
+                            " : le plus petit x ≥ 0 tel que G^x ≡ H (mod N)";
+  const mp::Group grp = mp::group_of(n, options.factors, true);
+  if (!grp.complete()) return mp::write_incomplete(s, "dlog", title, grp);
+  const bool explained = !s.quiet && !s.json;
+  std::optional<DlogTextMp> steps;
+  if (explained) {
+    s.out << title << "\n\n";
+    if (g != g_given) s.out << "G ≡ " << shown(g, s.width) << " (mod N)\n";
+    if (h != h_given) s.out << "H ≡ " << shown(h, s.width) << " (mod N)\n";
+    mp::write_modulus_factorization(s, grp.fn, n);
+    steps.emplace(s, options.seed);
+  }
+  arithmp::DlogOptions dlog_options;
+  dlog_options.seed = options.seed;
+  const arithmp::DlogSolution sol =
+      arithmp::solve_dlog(g, h, n, grp.fn, grp.fl, dlog_options, steps ? &*steps : nullptr);
+  steps.reset();
+  if (sol.unsolved != 0)
+    throw ResourceError("dlog : le facteur premier " + arithmp::decimal(sol.unsolved) +
+                        " de l'ordre de G est trop grand pour rho");
+  const mp::OrderCheck order = mp::check_order(g, n, sol.order, sol.order_factors);
+  mp::Int power;
+  std::string witness;
+  bool ok = order.ok;
+  if (sol.x) {
+    power = mp::power_mod(g, *sol.x, n);
+    ok = ok && power == h && *sol.x < sol.order;
+  } else {
+    power = mp::power_mod(h, sol.order, n);
+    if (power == 1) witness = none_witness(g, h, grp, options.seed, s.width);
+    ok = ok && mp::check_factorization(n, grp.fn) && (power != 1 || !witness.empty());
+  }
+  if (s.json) {
+    json::Line o("dlog");
+    o.key("g").integer(g_given).key("h").integer(h_given).key("n").integer(n).key("x");
+    if (sol.x)
+      o.integer(*sol.x);
+    else
+      o.null();
+    o.key("ordre").integer(sol.order).key("puissance").integer(power).key("facteurs");
+    mp::json_factorization(o, grp.fn);
+    o.write(s, ok);
+    return;
+  }
+  if (s.quiet) {
+    s.out << (sol.x ? arithmp::decimal(*sol.x) : "aucune");
+    s.end_result(ok);
+    return;
+  }
+  const std::string gs = shown(g, s.width), m = shown(sol.order, s.width);
+  s.out << "\nVérification, par des puissances calculées à part :\n  ";
+  if (sol.x) {
+    s.out << gs << '^' << shown(*sol.x, s.width) << " ≡ " << shown(power, s.width)
+          << (power == h ? " ≡ H" : " ≢ H") << " (mod N)\n  ordre de G : " << gs << "^m ≡ "
+          << shown(order.power, s.width);
+    for (const mp::OrderCheck::Power& p : order.reduced)
+      s.out << ", " << gs << "^(m/" << shown(p.q, s.width) << ") ≡ " << shown(p.value, s.width)
+            << (p.value == 1 ? "" : " ≢ 1");
+    s.out << (order.ok ? " : m = " : " : pas l'ordre, m = ") << m << ", et x < m : x est "
+          << "le plus petit.\n";
+  } else {
+    if (power != 1)
+      s.out << "H^m ≡ " << shown(power, s.width)
+            << " ≢ 1 (mod N) : l'ordre de H ne divise pas m = " << m
+            << ", l'ordre de toute puissance de G";
+    else
+      s.out << (witness.empty() ? "aucun témoin trouvé" : witness);
+    s.out << (ok ? "" : " (non prouvé)") << " : aucun x ne convient.\n";
+  }
+  mp::write_prime_statuses(s, {&grp.fn, &sol.order_factors});
+  s.out << "\nlogarithme de " << arithmp::decimal(h_given) << " en base "
+        << arithmp::decimal(g_given) << " modulo " << arithmp::decimal(n) << " : "
+        << (sol.x ? arithmp::decimal(*sol.x) : "aucun");
+  s.end_result(ok);
+}
+
 void dlog_query(Session& s, const Numbers& args, const Options& options) {
+  if (mp::beyond_64(args[2])) return dlog_mp(s, args, options);
+  if (!options.factors.empty()) mp::given_factors(big_number(args[2], "N", 2), options.factors);
   const Query q = read_query(args);
   if (s.json)
     write_json(s, q, solve(q, options, nullptr));
@@ -348,7 +617,7 @@ void add_dlog_command(CLI::App& app, Session& session) {
        "puissance de G.",
        {{"G", "la base, une unité modulo N"},
         {"H", "une unité modulo N"},
-        {"N", "le module, 2 ≤ N < 2^64"}},
+        {"N", "le module, N ≥ 2"}},
        [options](Session& s, const Numbers& args) { dlog_query(s, args, *options); },
        true,
        "Forme courte (-q) : x, ou « aucune » quand H n'est pas une puissance de G."});
@@ -357,6 +626,7 @@ void add_dlog_command(CLI::App& app, Session& session) {
                   "la même graine refait le même calcul")
       ->transform(number_value("--seed", 0, max_u64))
       ->capture_default_str();
+  mp::add_factors_option(sub, options->factors);
 }
 
 }  // namespace explorer

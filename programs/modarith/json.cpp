@@ -88,6 +88,12 @@ Line& Line::null() {
   return *this;
 }
 
+Line& Line::boolean(bool value) {
+  separate();
+  text_ += value ? "true" : "false";
+  return *this;
+}
+
 Line& Line::number(long value) {
   separate();
   text_ += std::to_string(value);

@@ -37,6 +37,7 @@ class Line {
   Line& signed_integer(bool negative, u64 magnitude);
   Line& text(std::string_view value);
   Line& null();
+  Line& boolean(bool value);
   Line& number(long value);
   // A list of integers, and a factorisation [{"p": "2", "e": "3"}, …].
   Line& integers(const std::vector<u64>& values);

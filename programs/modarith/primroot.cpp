@@ -3,11 +3,14 @@
 #include "arith64/primroot.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arith64/group.hpp"
 #include "explorer.hpp"
+#include "group_mp.hpp"
 #include "json.hpp"
 #include "progress.hpp"
 #include "roots_checks.hpp"
@@ -20,6 +23,7 @@ namespace {
 struct Options {
   bool construct = false;
   bool all = false;
+  std::string factors;
 };
 
 // φ(n) and its factorisation, checked against φ's formula.
@@ -369,7 +373,209 @@ constexpr Variant constructed = {construct_none, construct_quiet, construct_expl
                                  "construite"};
 constexpr Variant all = {all_none, all_quiet, all_explain, all_json, "toutes"};
 
+// Beyond 2^64: the search's and the construction's steps on numbers of any size.
+class SearchTextMp : public arithmp::PrimitiveRootSteps {
+ public:
+  explicit SearchTextMp(Session& s) : s_(s) {}
+  void on_not_unit(u64 g) override { s_.out << "  " << g << " : pas une unité\n"; }
+  void on_fails(u64 g, const mp::Int& q) override {
+    s_.out << "  " << g << " : " << g << "^(φ/" << shown(q, s_.width)
+           << ") ≡ 1, échoue pour q = " << shown(q, s_.width) << '\n';
+  }
+  void on_fails_by_product(u64 g, const mp::Int& q, u64 a, u64 b) override {
+    const std::string qs = shown(q, s_.width);
+    if (a == b)
+      s_.out << "  " << g << " = " << a << "^2 : " << a << " échoue pour q = " << qs << ", donc "
+             << g << " aussi\n";
+    else
+      s_.out << "  " << g << " = " << a << " · " << b << " : " << a << " et " << b
+             << " échouent pour q = " << qs << ", donc " << g << " aussi\n";
+  }
+  void on_found(u64 g) override {
+    s_.out << "  " << g << " : " << g << "^(φ/q) ≢ 1 pour chaque q, c'est un générateur\n";
+  }
+
+ private:
+  Session& s_;
+};
+
+class ConstructionTextMp : public arithmp::ConstructionSteps {
+ public:
+  explicit ConstructionTextMp(Session& s) : s_(s) {}
+  void on_trial(const mp::Int& q, unsigned e, u64 t, const mp::Int& element, const mp::Int& check,
+                bool accepted) override {
+    if (q != last_q_) {
+      last_q_ = q;
+      s_.out << "  q^e = " << shown(q, s_.width) << (e > 1 ? "^" + std::to_string(e) : "")
+             << " :\n";
+    }
+    s_.out << "    essai t = " << t << " : x = " << t << "^(φ/q^e) ≡ " << shown(element, s_.width)
+           << ", x^(q^(e−1)) ≡ " << shown(check, s_.width)
+           << (accepted ? " ≢ 1 : x est d'ordre exactement q^e\n"
+                        : " : ordre trop petit, essai suivant\n");
+  }
+  void on_product(const mp::Int&, unsigned, const mp::Int& product) override {
+    s_.out << "    produit jusqu'ici : " << shown(product, s_.width) << '\n';
+  }
+
+ private:
+  Session& s_;
+  mp::Int last_q_;
+};
+
+// g generates U(n): g^(φ/q) ≢ 1 for each prime q of φ, on powers of its own.
+struct GeneratorCheckMp {
+  bool ok = false;
+  std::vector<std::pair<mp::Int, mp::Int>> powers;  // q, g^(φ/q)
+};
+
+GeneratorCheckMp check_generator_mp(const mp::Int& g, const mp::Int& n, const mp::Int& phi,
+                                    const mp::Factorization& fphi) {
+  GeneratorCheckMp c;
+  bool ok = g != 0 && arithmp::product(fphi) == phi;
+  for (const arithmp::PrimeFactor& q : fphi.primes) {
+    const mp::Int v = mp::power_mod(g, phi / q.p, n);
+    ok = ok && v != 1 && arithmp::is_probable_prime(q.p);
+    c.powers.emplace_back(q.p, v);
+  }
+  c.ok = ok;
+  return c;
+}
+
+void primroot_mp(Session& s, const mp::Int& n, const Options& options) {
+  if (options.all)
+    throw InputError("N = " + arithmp::decimal(n) +
+                     " : --all énumère les racines primitives pour N ≤ 10^7 seulement");
+  const std::string_view variant = options.construct ? "construite" : "plus_petite";
+  const std::string title = (options.construct ? "Construction d'une racine primitive modulo "
+                                               : "Plus petite racine primitive modulo ") +
+                            shown(n, s.width);
+  const mp::Group g = mp::group_of(n, options.factors, true);
+  if (!g.complete()) return mp::write_incomplete(s, "primroot", title, g);
+  const bool n_ok = mp::check_factorization(n, g.fn);
+  const mp::Int phi = arithmp::phi(g.fn);
+  if (!arithmp::is_cyclic(n, g.fn)) {
+    const arithmp::Structure st = arithmp::structure(n, g.fn, g.units);
+    const bool none = options.construct ? arithmp::construct_primitive_root(n, g.fn, g.fphi) == 0
+                                        : arithmp::smallest_primitive_root(n, g.fn, g.fphi) == 0;
+    const bool ok = n_ok && none && st.invariants.size() >= 2 && st.lambda < phi;
+    if (s.json) {
+      json::Line o("primroot");
+      o.key("n").integer(n).key("variante").text(variant).key("racine").null();
+      o.key("facteurs_invariants").begin_array();
+      for (const mp::Int& d : st.invariants) o.integer(d);
+      o.end_array().write(s, ok);
+      return;
+    }
+    if (s.quiet) {
+      s.out << "aucune";
+    } else {
+      s.out << "U(" << shown(n, s.width) << ") n'est pas cyclique : N n'est ni 2, ni 4, ni p^k, "
+            << "ni 2p^k (p premier impair).\nU(N) ≅ ";
+      for (std::size_t i = 0; i < st.invariants.size(); ++i)
+        s.out << (i == 0 ? "C(" : " × C(") << shown(st.invariants[i], s.width) << ')';
+      s.out << " : λ = " << shown(st.lambda, s.width) << " < φ = " << shown(st.phi, s.width)
+            << ", aucun élément n'est d'ordre φ.\n\nracine primitive modulo " << arithmp::decimal(n)
+            << " : aucune";
+    }
+    s.end_result(ok);
+    return;
+  }
+  const bool explained = !s.quiet && !s.json;
+  std::string primes;
+  for (const arithmp::PrimeFactor& q : g.fphi.primes)
+    primes += (primes.empty() ? "" : ", ") + shown(q.p, s.width);
+  if (explained) {
+    s.out << title << "\n\n";
+    mp::write_modulus_factorization(s, g.fn, n);
+    s.out << "φ(N) = " << mp::factored_text(phi, g.fphi, s.width) << '\n';
+    if (options.construct)
+      s.out << "Pour chaque q^e ‖ φ, on cherche un élément d'ordre exactement q^e : on essaie les "
+               "unités\nt = 2, 3, … et on pose x = t^(φ/q^e), d'ordre q^e dès que x^(q^(e−1)) ≢ "
+               "1.\nLe produit de ces éléments, d'ordres premiers entre eux, est d'ordre φ : "
+               "c'est un générateur.\n\n";
+    else
+      s.out << "U(N) est cyclique.\ng l'engendre si et seulement si g^(φ/q) ≢ 1 pour chaque "
+               "premier q | φ (q = "
+            << primes
+            << ").\nLes x tels que x^(φ/q) ≡ 1 forment un sous-groupe : un produit de "
+               "candidats qui échouent pour un même q échoue aussi.\n\nCandidats, dans "
+               "l'ordre :\n";
+  }
+  mp::Int root;
+  bool ok = n_ok && arithmp::product(g.fphi) == phi;
+  std::vector<std::string> failures;  // the smaller candidates, each with why it fails
+  if (options.construct) {
+    std::optional<ConstructionTextMp> steps;
+    if (explained) steps.emplace(s);
+    root = arithmp::construct_primitive_root(n, g.fn, g.fphi, steps ? &*steps : nullptr);
+  } else {
+    std::optional<SearchTextMp> steps;
+    if (explained) steps.emplace(s);
+    const u64 r = arithmp::smallest_primitive_root(n, g.fn, g.fphi, steps ? &*steps : nullptr);
+    root = arithmp::from_u64(r);
+    // Each smaller candidate fails, on its own powers: not a unit, or c^(φ/q) ≡ 1 for some q.
+    for (u64 c = 2; c < r; ++c) {
+      mp::Int d, cc = arithmp::from_u64(c);
+      mpz_gcd(d.get_mpz_t(), cc.get_mpz_t(), n.get_mpz_t());
+      if (d != 1) {
+        failures.push_back(std::to_string(c) + " (pas une unité)");
+        continue;
+      }
+      const arithmp::PrimeFactor* failing = nullptr;
+      for (const arithmp::PrimeFactor& q : g.fphi.primes)
+        if (mp::power_mod(cc, phi / q.p, n) == 1) {
+          failing = &q;
+          break;
+        }
+      if (!failing) {
+        ok = false;
+        continue;
+      }
+      failures.push_back(std::to_string(c) + " (" + std::to_string(c) + "^(φ/" +
+                         shown(failing->p, s.width) + ") ≡ 1)");
+    }
+  }
+  const GeneratorCheckMp check = check_generator_mp(root, n, phi, g.fphi);
+  ok = ok && check.ok;
+  if (s.json) {
+    json::Line o("primroot");
+    o.key("n").integer(n).key("variante").text(variant).key("racine").integer(root);
+    o.key("phi").integer(phi).key("premiers_phi").begin_array();
+    for (const arithmp::PrimeFactor& q : g.fphi.primes) o.integer(q.p);
+    o.end_array().key("facteurs");
+    mp::json_factorization(o, g.fn);
+    o.write(s, ok);
+    return;
+  }
+  if (s.quiet) {
+    s.out << arithmp::decimal(root);
+    s.end_result(ok);
+    return;
+  }
+  const std::string rs = shown(root, s.width);
+  s.out << "\nVérification, par des puissances calculées à part :\n";
+  for (const auto& [q, v] : check.powers)
+    s.out << "  " << rs << "^(φ/" << shown(q, s.width) << ") ≡ " << shown(v, s.width)
+          << (v == 1 ? " ≡ 1\n" : " ≢ 1\n");
+  if (!failures.empty()) {
+    s.out << "  chaque candidat plus petit échoue :";
+    for (std::size_t i = 0; i < failures.size(); ++i) s.out << (i ? ", " : " ") << failures[i];
+    s.out << '\n';
+  }
+  if (ok)
+    s.out << (options.construct ? "  donc " + rs + " engendre U(N).\n"
+                                : "  donc " + rs + " est la plus petite racine primitive.\n");
+  mp::write_prime_statuses(s, {&g.fn, &g.fphi});
+  s.out << (options.construct ? "\nracine primitive construite modulo "
+                              : "\nplus petite racine primitive modulo ")
+        << arithmp::decimal(n) << " : " << arithmp::decimal(root);
+  s.end_result(ok);
+}
+
 void primroot_query(Session& s, const Numbers& args, const Options& options) {
+  if (mp::beyond_64(args[0])) return primroot_mp(s, big_number(args[0], "N", 2), options);
+  if (!options.factors.empty()) mp::given_factors(big_number(args[0], "N", 2), options.factors);
   const u64 n = modulus(args[0], "N");
   if (options.all && n > arith64::kAllRootsLimit)
     throw InputError("N = " + std::to_string(n) +
@@ -397,7 +603,7 @@ void add_primroot_command(CLI::App& app, Session& session) {
       {"primroot",
        "La plus petite racine primitive modulo N (un générateur de U(N)), quand U(N) est "
        "cyclique.",
-       {{"N", "le module, 2 ≤ N < 2^64"}},
+       {{"N", "le module, N ≥ 2"}},
        [options](Session& s, const Numbers& args) { primroot_query(s, args, *options); },
        true,
        "Forme courte (-q) : la plus petite racine primitive, ou « aucune » quand U(N) n'est pas "
@@ -408,6 +614,7 @@ void add_primroot_command(CLI::App& app, Session& session) {
   sub->add_flag("--all", options->all,
                 "toutes les racines primitives, en ordre croissant (N ≤ 10^7)")
       ->excludes(construct);
+  mp::add_factors_option(sub, options->factors);
 }
 
 }  // namespace explorer

@@ -1,11 +1,13 @@
 // modarith structure N: φ, λ and the invariant factors of U(N), with one element of each order.
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "arith64/group.hpp"
 #include "checks.hpp"
 #include "explorer.hpp"
+#include "group_mp.hpp"
 #include "json.hpp"
 #include "text.hpp"
 
@@ -208,7 +210,91 @@ void explain(Session& s, const Result& r) {
   s.end_result(r.ok);
 }
 
-void structure_query(Session& s, const Numbers& args) {
+// "C(d1) × C(d2)" beyond 2^64.
+std::string cyclic_product_mp(const std::vector<mp::Int>& orders, std::size_t width) {
+  std::string t;
+  for (std::size_t i = 0; i < orders.size(); ++i)
+    t += (i == 0 ? "C(" : " × C(") + shown(orders[i], width) + ')';
+  return t;
+}
+
+void structure_mp(Session& s, const mp::Int& n, const std::string& factors) {
+  const mp::Group g = mp::group_of(n, factors, true);
+  const std::string title = "Structure de U(" + shown(n, s.width) + ")";
+  if (!g.complete()) return mp::write_incomplete(s, "structure", title, g);
+  const arithmp::Structure st = arithmp::structure(n, g.fn, g.units);
+  // The checks: each element's order on its own powers, the chain, φ and λ by their formulas.
+  std::vector<mp::OrderCheck> checks;
+  bool ok = mp::check_factorization(n, g.fn) && !st.invariants.empty();
+  mp::Int product = 1;
+  for (std::size_t i = 0; i < st.invariants.size(); ++i) {
+    checks.push_back(mp::check_order(st.elements[i], n, st.invariants[i],
+                                     mp::divisor_factors(st.invariants[i], g.fl)));
+    ok =
+        ok && checks.back().ok && st.invariants[i] >= 2 &&
+        (i == 0 || mpz_divisible_p(st.invariants[i].get_mpz_t(), st.invariants[i - 1].get_mpz_t()));
+    product *= st.invariants[i];
+  }
+  const mp::Int phi = arithmp::phi(g.fn), lambda = arithmp::carmichael_lambda(g.fn);
+  ok = ok && product == phi && st.phi == phi && st.lambda == lambda &&
+       (st.invariants.empty() || st.invariants.back() == lambda);
+  if (s.json) {
+    json::Line o("structure");
+    o.key("n").integer(n).key("phi").integer(st.phi).key("lambda").integer(st.lambda);
+    o.key("facteurs_invariants").begin_array();
+    for (const mp::Int& d : st.invariants) o.integer(d);
+    o.end_array().key("elements").begin_array();
+    for (const mp::Int& e : st.elements) o.integer(e);
+    o.end_array().key("facteurs");
+    mp::json_factorization(o, g.fn);
+    o.write(s, ok);
+    return;
+  }
+  if (s.quiet) {
+    s.out << arithmp::decimal(st.phi) << ' ' << arithmp::decimal(st.lambda);
+    for (const mp::Int& d : st.invariants) s.out << ' ' << arithmp::decimal(d);
+    s.end_result(ok);
+    return;
+  }
+  console::Writer& out = s.out;
+  out << title << "\n\n";
+  mp::write_modulus_factorization(s, g.fn, n);
+  out << "φ(N) = " << mp::factored_text(st.phi, g.fphi, s.width) << " éléments\n";
+  out << "λ(N) = " << mp::factored_text(st.lambda, g.fl, s.width)
+      << ", le plus grand ordre d'un élément\n";
+  out << "q = φ/λ = " << shown(st.phi / st.lambda, s.width) << " : U(N) "
+      << (st.cyclic() ? "est cyclique.\n" : "n'est pas cyclique.\n");
+  out << "Facteurs invariants (d1 | d2 | … | dk) : U(N) ≅ "
+      << cyclic_product_mp(st.invariants, s.width) << '\n';
+  out << "\nUn élément de chaque ordre di, vérifié par des puissances calculées à part :\n";
+  for (std::size_t i = 0; i < checks.size(); ++i) {
+    const std::string e = shown(st.elements[i], s.width);
+    out << "  d" << i + 1 << " = " << shown(st.invariants[i], s.width) << " : " << e << ", " << e
+        << "^d" << i + 1 << " ≡ " << shown(checks[i].power, s.width);
+    // The witnesses in one clause: every a^(d/q) ≢ 1 is the usual case; a ≡ 1 is named.
+    std::string primes;
+    for (const mp::OrderCheck::Power& p : checks[i].reduced) {
+      if (p.value == 1)
+        out << ", " << e << "^(d" << i + 1 << '/' << shown(p.q, s.width) << ") ≡ 1";
+      else
+        primes += (primes.empty() ? "" : ", ") + shown(p.q, s.width);
+    }
+    if (!primes.empty()) out << ", " << e << "^(d" << i + 1 << "/q) ≢ 1 pour q = " << primes;
+    out << '\n';
+  }
+  out << "  d1 · … · dk = " << shown(product, s.width) << (product == phi ? " = φ(N)" : " ≠ φ(N)")
+      << ", et d" << st.invariants.size()
+      << (st.invariants.back() == lambda ? " = λ(N)\n" : " ≠ λ(N)\n");
+  mp::write_prime_statuses(s, {&g.fn, &g.fl});
+  out << "\nU(" << arithmp::decimal(n) << ") ≅ ";
+  for (std::size_t i = 0; i < st.invariants.size(); ++i)
+    out << (i == 0 ? "C(" : " × C(") << arithmp::decimal(st.invariants[i]) << ')';
+  s.end_result(ok);
+}
+
+void structure_query(Session& s, const Numbers& args, const std::string& factors) {
+  if (mp::beyond_64(args[0])) return structure_mp(s, big_number(args[0], "N", 2), factors);
+  if (!factors.empty()) mp::given_factors(big_number(args[0], "N", 2), factors);
   const Result r = solve(modulus(args[0], "N"));
   if (s.json)
     write_json(s, r);
@@ -221,15 +307,18 @@ void structure_query(Session& s, const Numbers& args) {
 }  // namespace
 
 void add_structure_command(CLI::App& app, Session& session) {
-  add_command(app, session,
-              {"structure",
-               "La structure de U(N) : φ(N), λ(N), q = φ/λ, et U(N) ≅ C(d1) × … × C(dk) avec "
-               "d1 | d2 | … | dk, un élément de chaque ordre di.",
-               {{"N", "le module, 2 ≤ N < 2^64"}},
-               structure_query,
-               true,
-               "Forme courte (-q) : « φ λ d1 … dk » séparés par une espace (100 donne « 40 20 2 "
-               "20 », 2 donne « 1 1 »)."});
+  auto factors = std::make_shared<std::string>();
+  CLI::App* sub = add_command(
+      app, session,
+      {"structure",
+       "La structure de U(N) : φ(N), λ(N), q = φ/λ, et U(N) ≅ C(d1) × … × C(dk) avec "
+       "d1 | d2 | … | dk, un élément de chaque ordre di.",
+       {{"N", "le module, N ≥ 2"}},
+       [factors](Session& s, const Numbers& args) { structure_query(s, args, *factors); },
+       true,
+       "Forme courte (-q) : « φ λ d1 … dk » séparés par une espace (100 donne « 40 20 2 "
+       "20 », 2 donne « 1 1 »)."});
+  mp::add_factors_option(sub, *factors);
 }
 
 }  // namespace explorer

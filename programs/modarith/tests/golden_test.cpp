@@ -47,6 +47,16 @@ const Query kQueries[] = {
     // Two 25-bit and two 32-bit primes: a short walk misses, curves split.
     {"factor_ecm_25_bits", {"factor", "33554467*33554393"}, ""},
     {"factor_ecm_32_bits", {"factor", "4294967291*4294967279"}, ""},
+    // Beyond 2^64: p − 1 splits 2^67 − 1; a square of a prime below 2^64; the short form; a
+    // prime's certificate; a composite part left at the time limit.
+    {"factor_2_pow_67_minus_1", {"factor", "2^67-1"}, ""},
+    {"factor_3_mersenne_61_squared", {"factor", "3*(2^61-1)^2"}, ""},
+    {"factor_quiet_2_pow_101_minus_1", {"factor", "-q", "2^101-1"}, ""},
+    // A prime above 2^64 with its certificate (Morrison's test on n + 1 = 2^89).
+    {"factor_7_mersenne_89", {"factor", "7*(2^89-1)"}, ""},
+    {"factor_incomplete",
+     {"factor", "--time-limit", "0.0001", "3*42535295865117309311815945438760013643"},
+     ""},
     {"order_3_100", {"order", "3", "100"}, ""},
     {"order_2_7", {"order", "2", "7"}, ""},
     {"order_batch", {"order", "--batch"}, "3 100\n2 10^9+7\n"},

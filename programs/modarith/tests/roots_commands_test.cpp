@@ -73,7 +73,7 @@ TEST(RootsErrors, OneFrenchLineAndStatus2) {
   const std::vector<std::string> cases[] = {
       {"primroot", "1"},
       {"primroot", "abc"},
-      {"primroot", "2^64"},
+      {"primroot", "--all", "2^64"},
       {"primroot", "--all", "10^7+1"},
       {"primroot", "--all", "--construct", "7"},
       {"dlog", "3", "6", "9"},

@@ -1,0 +1,174 @@
+// Orders and discrete logarithms beyond 2^64 beside gp's znorder and znlog, in one run: the
+// order of 2 modulo the 2048-bit MODP prime of RFC 3526 and 20 logarithms modulo 256-bit primes
+// whose p − 1 has only primes below 2^32, each side given the factorisation of p − 1. gp is
+// timed by its own getabstime(), so its start-up is not counted. Not a test: it measures.
+#include <gmpxx.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "arithmp/dlog.hpp"
+#include "arithmp/group.hpp"
+#include "gp_script.hpp"
+#include "median.hpp"
+#include "modp_prime.hpp"
+
+namespace {
+
+using arithmp::Factorization;
+using arithmp::Int;
+using arithmp::Primality;
+
+constexpr int kRounds = 5;
+
+double now_ms() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string gp_matrix(const Factorization& f) {
+  std::string m = "[";
+  for (std::size_t i = 0; i < f.primes.size(); ++i)
+    m += (i ? ";" : "") + f.primes[i].p.get_str() + "," + std::to_string(f.primes[i].e);
+  return m + "]";
+}
+
+// gp's lines "answer ms"; the median over kRounds runs of the sum of the ms.
+double gp_ms(const std::string& script, std::vector<std::string>& answers) {
+  std::vector<double> totals;
+  for (int r = 0; r < kRounds; ++r) {
+    const modarith_testing::GpRun gp = modarith_testing::run_gp(script);
+    double total = 0;
+    answers.clear();
+    for (const std::string& line : gp.lines) {
+      const std::size_t space = line.rfind(' ');
+      answers.push_back(line.substr(0, space));
+      total += std::stod(line.substr(space + 1));
+    }
+    totals.push_back(total);
+  }
+  return modarith_testing::median(totals);
+}
+
+struct Problem {
+  Int p, g, h;
+  Factorization fl;
+};
+
+// A 256-bit prime p with p − 1 = 2 · (primes of 20 to 32 bits), its smallest primitive root g
+// and h = g^x for a random x.
+Problem smooth_problem(gmp_randclass& rng) {
+  for (;;) {
+    Factorization f;
+    f.primes.push_back({2, 1, Primality::proved});
+    Int m = 2;
+    while (mpz_sizeinbase(m.get_mpz_t(), 2) < 250) {
+      Int q;
+      const Int start = rng.get_z_bits(20 + Int(rng.get_z_range(13)).get_ui());
+      mpz_nextprime(q.get_mpz_t(), start.get_mpz_t());
+      m *= q;
+      f.primes.push_back({q, 1, Primality::proved});
+    }
+    if (mpz_probab_prime_p(Int(m + 1).get_mpz_t(), 30) == 0) continue;
+    // Repeated primes merged, in increasing order.
+    std::sort(f.primes.begin(), f.primes.end(),
+              [](const auto& a, const auto& b) { return a.p < b.p; });
+    Factorization merged;
+    for (const auto& q : f.primes) {
+      if (!merged.primes.empty() && merged.primes.back().p == q.p)
+        ++merged.primes.back().e;
+      else
+        merged.primes.push_back(q);
+    }
+    Problem pr;
+    pr.p = m + 1;
+    pr.fl = merged;
+    Factorization fn;
+    fn.primes.push_back({pr.p, 1, Primality::probable});
+    pr.g = arithmp::smallest_primitive_root(pr.p, fn, merged);
+    Int x = rng.get_z_range(m);
+    mpz_powm(pr.h.get_mpz_t(), pr.g.get_mpz_t(), x.get_mpz_t(), pr.p.get_mpz_t());
+    return pr;
+  }
+}
+
+void order_of_two() {
+  const Int p = modarith_testing::modp_prime();
+  const Int q = (p - 1) / 2;
+  Factorization fn, fl;
+  fn.primes.push_back({p, 1, Primality::probable});
+  fl.primes.push_back({2, 1, Primality::proved});
+  fl.primes.push_back({q, 1, Primality::probable});
+  constexpr int kRepeats = 50;
+  std::vector<double> ours;
+  Int k;
+  for (int r = 0; r < kRounds; ++r) {
+    const double t = now_ms();
+    for (int i = 0; i < kRepeats; ++i) k = arithmp::order(2, p, fn, fl);
+    ours.push_back((now_ms() - t) / kRepeats);
+  }
+  const std::string script = "p=" + p.get_str() + ";o=[p-1," + gp_matrix(fl) +
+                             "];t=getabstime();for(i=1," + std::to_string(kRepeats) +
+                             ",k=znorder(Mod(2,p),o));print(k==(p-1)/2,\" \",(getabstime()-t)/" +
+                             std::to_string(kRepeats) + ".);\n";
+  std::vector<std::string> answers;
+  const double gp = gp_ms(script, answers);
+  const double mine = modarith_testing::median(ours);
+  std::printf("order of 2 modulo the 2048-bit MODP prime (p - 1 = 2q given):\n");
+  std::printf("  ours %.3f ms, gp %.3f ms, ours/gp %.2f  %s\n", mine, gp, mine / gp,
+              k == q && !answers.empty() && answers[0] == "1" ? "right" : "WRONG");
+}
+
+void smooth_logarithms() {
+  gmp_randclass rng(gmp_randinit_default);
+  rng.seed(2048);
+  std::vector<Problem> problems;
+  for (int i = 0; i < 20; ++i) problems.push_back(smooth_problem(rng));
+  std::string script;
+  for (const Problem& pr : problems)
+    script += "t=getabstime();x=znlog(" + pr.h.get_str() + ",Mod(" + pr.g.get_str() + "," +
+              pr.p.get_str() + "),[" + Int(pr.p - 1).get_str() + "," + gp_matrix(pr.fl) +
+              "]);print(x,\" \",getabstime()-t);\n";
+  std::vector<std::string> answers;
+  const double gp = gp_ms(script, answers);
+  std::vector<double> ours;
+  bool right = answers.size() == problems.size();
+  for (int r = 0; r < kRounds; ++r) {
+    const double t = now_ms();
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+      const Problem& pr = problems[i];
+      Factorization fn;
+      fn.primes.push_back({pr.p, 1, Primality::probable});
+      const arithmp::DlogSolution s = arithmp::solve_dlog(pr.g, pr.h, pr.p, fn, pr.fl);
+      right = right && s.x && i < answers.size() && s.x->get_str() == answers[i];
+    }
+    ours.push_back(now_ms() - t);
+  }
+  const double mine = modarith_testing::median(ours);
+  std::printf("20 logarithms modulo 256-bit primes, p - 1 with primes below 2^32 (given):\n");
+  std::printf("  ours %.1f ms, gp %.1f ms, ours/gp %.3f  %s\n", mine, gp, mine / gp,
+              right ? "right" : "WRONG");
+}
+
+}  // namespace
+
+int main() {
+  if (!modarith_testing::gp_available()) {
+    std::printf("%s\n", modarith_testing::gp_missing);
+    return 1;
+  }
+  // The load beside the figures: other work on the machine slows both sides.
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    double load = 0;
+    if (std::fscanf(f, "%lf", &load) == 1) std::printf("load average %.1f\n", load);
+    std::fclose(f);
+  }
+  std::printf("medians of %d runs, one core each\n", kRounds);
+  order_of_two();
+  smooth_logarithms();
+  return 0;
+}
