@@ -22,12 +22,13 @@ expect() {
 }
 expect "modarith fa" "factor"
 expect "modarith s" "structure scan stats"
-expect "modarith " "factor order structure orders primroot dlog jacobi scan stats"
+expect "modarith " "factor order structure orders primroot dlog jacobi scan stats inverse crt isprime"
 expect "modarith --v" "--version"
 expect "modarith dlog --s" "--seed"
 expect "modarith primroot --c" "--construct"
 expect "modarith scan --r" "--records"
 expect "modarith stats -j 4 --c" "--csv"
+expect "modarith isprime --l" "--liars"
 expect "modarith order 3 " ""
 [[ $(complete -p modarith) == *"-F _modarith"* ]] || { echo "FAIL: not registered"; failed=1; }
 exit $failed
