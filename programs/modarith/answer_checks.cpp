@@ -306,13 +306,16 @@ bool crt_right(const Numbers& numbers, const std::string& answer) {
   return m == lcm && x < m;
 }
 
-// Miller–Rabin on the first twelve primes as bases, by GMP's plain powers.
-bool twelve_bases(const Int& n) {
+// Miller–Rabin on the first twelve primes as bases, by GMP's plain powers; past 2^64, where
+// composites fool them, on the primes below 100 too.
+bool miller_rabin(const Int& n) {
   if (n < 2) return false;
   Int d = n - 1;
   unsigned s = 0;
   while (d % 2 == 0) d /= 2, ++s;
-  for (unsigned long p : {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37}) {
+  for (unsigned long p : {2,  3,  5,  7,  11, 13, 17, 19, 23, 29, 31, 37, 41,
+                          43, 47, 53, 59, 61, 67, 71, 73, 79, 83, 89, 97}) {
+    if (p > 37 && arithmp::fits_u64(n)) break;
     if (n == p) return true;
     if (mpz_divisible_ui_p(n.get_mpz_t(), p)) return false;
     Int x;
@@ -328,7 +331,7 @@ bool twelve_bases(const Int& n) {
 }
 
 bool isprime_right(const Int& n, const std::string& answer) {
-  if (!twelve_bases(n)) return answer == "composé";
+  if (!miller_rabin(n)) return answer == "composé";
   return answer == "premier" || (answer == "probable" && !arithmp::fits_u64(n));
 }
 

@@ -41,7 +41,8 @@ bool check_inverse_answer(const Numbers& numbers, const std::string& answer);
 // when some pair disagrees modulo the gcd of its moduli.
 bool check_crt_answer(const Numbers& numbers, const std::string& answer);
 // composé exactly when Miller–Rabin on the first twelve primes as bases fails (exact below
-// 3.3 · 10^24); premier below 2^64 otherwise, premier or probable above.
+// 2^64; above, the primes below 100 as bases too); premier below 2^64 otherwise, premier or
+// probable above.
 bool check_isprime_answer(const Numbers& numbers, const std::string& answer);
 
 }  // namespace explorer

@@ -187,10 +187,15 @@ void explain(Session& s, const Query& q) {
   } else {
     const arithmp::Congruence &c = q.system[r.crt.first], &d = q.system[r.crt.second];
     const std::string g = shown(r.g, w);
-    out << "Vérification : les congruences " << r.crt.first + 1 << " et " << r.crt.second + 1
-        << " ont des modules de pgcd " << g << ", et " << signed_shown(c.residue, w) << " ≡ "
-        << shown(reduced(c.residue, r.g), w) << " mais " << signed_shown(d.residue, w) << " ≡ "
-        << shown(reduced(d.residue, r.g), w) << " (mod " << g << ").\n";
+    const auto modulo_g = [&](const arithmp::Congruence& k) {
+      out << "  x ≡ " << signed_shown(k.residue, w) << " (mod " << shown(k.modulus, w)
+          << ") donne x ≡ " << shown(reduced(k.residue, r.g), w) << " (mod " << g << ")\n";
+    };
+    out << "Vérification : les modules des congruences " << r.crt.first + 1 << " et "
+        << r.crt.second + 1 << " ont pour pgcd " << g << ", et\n";
+    modulo_g(c);
+    modulo_g(d);
+    out << "  deux restes différents modulo " << g << ".\n";
     out << "\nSolution : aucune (congruences " << r.crt.first + 1 << " et " << r.crt.second + 1
         << " incompatibles)";
   }

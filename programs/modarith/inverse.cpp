@@ -114,12 +114,23 @@ Table table_of(const Query& q, std::size_t width) {
   return t;
 }
 
-void write_table(console::Writer& out, const Table& t) {
+// The table in columns; a table wider than the text, one row per line, each value named.
+void write_table(console::Writer& out, const Table& t, std::size_t width) {
   const std::array<std::string, 4> head = {"q", "r", "u", "v"};
   std::array<std::size_t, 4> widths{};
+  std::size_t total = 1;
   for (std::size_t c = 0; c < 4; ++c) {
     widths[c] = columns(head[c]);
     for (const auto& row : t.rows) widths[c] = std::max(widths[c], columns(row[c]));
+    total += widths[c] + 3;
+  }
+  if (width != 0 && total > width) {
+    for (const auto& row : t.rows) {
+      out << "  ";
+      if (!row[0].empty()) out << "q = " << row[0] << " : ";
+      out << "r = " << row[1] << ", u = " << row[2] << ", v = " << row[3] << '\n';
+    }
+    return;
   }
   const auto line = [&](const std::array<std::string, 4>& cells) {
     out << ' ';
@@ -167,7 +178,7 @@ void explain(Session& s, const Query& q) {
       << " : chaque reste r est le reste de la division des deux précédents, de quotient q, et "
          "chaque ligne garde r = "
       << a << " · u + " << n << " · v.\n";
-  write_table(out, t);
+  write_table(out, t, w);
   const std::string g = shown(t.gcd, w), u = signed_shown(t.u, w), v = signed_shown(t.v, w);
   const auto factor = [](const Int& x, const std::string& text) {
     return x < 0 ? "(" + text + ")" : text;

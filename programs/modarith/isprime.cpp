@@ -71,9 +71,10 @@ Strong<T> strong_test(u64 a, const T& n) {
   return t;
 }
 
-// A witness that n >= 2 is composite: a prime factor below trial_bound, else the first of the
-// bases whose strong test fails. Neither for a prime below 3.3 · 10^24 (nor, above, for a
-// composite that fools every base: then kind is none).
+// A witness that n >= 2 is composite: a prime factor below trial_bound, else the first prime
+// base whose strong test fails, among the twelve bases below 2^64 (exact there) and among the
+// primes below 100 above. None for a prime (nor for a composite past 2^64 that fools
+// every base, none being known).
 template <class T>
 struct Witness {
   enum class Kind { none, factor, strong } kind = Kind::none;
@@ -91,7 +92,10 @@ Witness<T> witness(const T& n) {
       return w;
     }
   if (n < T(trial_bound * trial_bound)) return w;  // no factor up to √n
-  for (u64 a : bases) {
+  // Past 2^64 a composite may fool the twelve bases: the primes below 100 follow.
+  const u64 last = arithmp::fits_u64(Int(n)) ? bases.back() : 97;
+  for (u64 a = 2; a <= last; a += 1 + (a > 2)) {
+    if (a > bases.back() && !arith64::is_prime(a)) continue;
     Strong<T> t = strong_test(a, n);
     if (!t.passes) {
       w.kind = Witness<T>::Kind::strong;
@@ -102,8 +106,8 @@ Witness<T> witness(const T& n) {
   return w;
 }
 
-// Whether every base passes, by witness(): a prime below 3.3 · 10^24 passes, a composite found
-// by a factor or a base does not.
+// Whether every base passes, by witness(): a prime passes, a composite found by a factor or a
+// base does not.
 template <class T>
 bool passes_every_base(const T& n) {
   return witness(n).kind == Witness<T>::Kind::none;
@@ -231,9 +235,10 @@ void explain(Session& s, const Int& n) {
     else
       out << "Au-delà de 2^64, BPSW ne suffit pas, et aucune preuve n'a été trouvée dans le "
              "temps permis : N est un premier probable.\n";
-    out << "\nVérification par Miller–Rabin aux bases 2, 3, 5, …, 37";
-    if (arithmp::fits_u64(n)) out << " (exact en dessous de 3,3 · 10^24)";
-    out << " : chaque base passe.\n";
+    out << "\nVérification par Miller–Rabin aux bases "
+        << (arithmp::fits_u64(n) ? "2, 3, 5, …, 37 (exact en dessous de 3,3 · 10^24)"
+                                 : "premières 2, 3, 5, …, 97")
+        << " : chaque base passe.\n";
   }
   out << '\n' << arithmp::decimal(n) << " : " << verdict_word(r.verdict);
   s.end_result(r.ok);
@@ -341,11 +346,12 @@ void liars_query(Session& s, const Numbers& args) {
   if (l.fermat == phi_formula(f))
     out << "Toute unité est un menteur de Fermat : φ(N) = " << l.fermat
         << ", N est un nombre de Carmichael.\n";
-  out << "\nVérification par les formules de Monier sur les facteurs premiers p de N : "
-         "∏ pgcd(N − 1, p − 1) = "
-      << m.fermat
-      << " menteurs de Fermat, (1 + (2^(kω) − 1)/(2^ω − 1)) · ∏ pgcd(d, d_p) = " << m.strong
-      << " menteurs forts ; et forts ≤ Euler–Jacobi ≤ Fermat.\n";
+  out << "\nVérification par les formules de Monier sur les facteurs premiers p de N, avec "
+         "N − 1 = 2^s · d, p − 1 = 2^(s_p) · d_p, k le plus petit s_p et ω le nombre de p :\n";
+  out << "  Fermat : le produit des pgcd(N − 1, p − 1) vaut " << m.fermat << '\n';
+  out << "  forts : (1 + (2^(kω) − 1)/(2^ω − 1)) · le produit des pgcd(d, d_p) vaut " << m.strong
+      << '\n';
+  out << "  et forts ≤ Euler–Jacobi ≤ Fermat.\n";
   out << "\nMenteurs de " << n << " : Fermat " << l.fermat << ", Euler–Jacobi " << l.euler
       << ", forts " << l.strong;
   s.end_result(ok);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "answer_checks.hpp"
 #include "arith64/euclid.hpp"
 #include "arithmp/crt.hpp"
 #include "arithmp/euclid.hpp"
@@ -377,6 +378,8 @@ TEST(Isprime, QuietVerdicts) {
       {{"isprime", "-q", "2^64-1"}, "composé\n"},
       {{"isprime", "-q", "(2^61-1)*(2^67-1)"}, "composé\n"},
       {{"isprime", "-q", "2^64+1"}, "composé\n"},  // 274177 · 67280421310721
+      // A strong pseudoprime to each of the twelve prime bases up to 37: past 2^64 more bases.
+      {{"isprime", "-q", "3317044064679887385961981"}, "composé\n"},
   };
   for (const Quiet& c : cases) expect_quiet(c);
   // A prime past 2^64: proved, or probable when no proof was found.
@@ -505,6 +508,44 @@ TEST(Isprime, AgreesWithGpAtRandomSizes) {
   for (std::string& v : ours)
     if (v == "probable") v = "premier";
   EXPECT_EQ(ours, modarith_testing::gp_lines(expressions));
+}
+
+// --- The checks of the quiet answers, for the fuzzer ---
+
+// Hand arithmetic as above; 2 · 9 ≡ 1 (mod 17); 3215031751 = 151 · 751 · 28351.
+TEST(ToolkitAnswerChecks, TakeRightAnswersAndRefuseWrongOnes) {
+  struct Case {
+    explorer::AnswerCheck check;
+    explorer::Numbers numbers;
+    std::string answer;
+    bool right;
+  };
+  const Case cases[] = {
+      {explorer::check_inverse_answer, {"17", "30"}, "23", true},
+      {explorer::check_inverse_answer, {"-15", "17"}, "9", true},
+      {explorer::check_inverse_answer, {"12", "30"}, "aucune", true},
+      {explorer::check_inverse_answer, {"17", "30"}, "53", false},  // ≡ 23, not reduced
+      {explorer::check_inverse_answer, {"17", "30"}, "aucune", false},
+      {explorer::check_inverse_answer, {"12", "30"}, "0", false},
+      {explorer::check_inverse_answer, {"3", "2^64+1"}, "-1", false},
+      {explorer::check_crt_answer, {"2", "3", "3", "5", "2", "7"}, "23 105", true},
+      {explorer::check_crt_answer, {"1", "4", "3", "6"}, "9 12", true},
+      {explorer::check_crt_answer, {"1", "4", "3", "6"}, "9 24", false},  // not the lcm
+      {explorer::check_crt_answer, {"1", "4", "3", "6"}, "21 12", false},
+      {explorer::check_crt_answer, {"1", "4", "2", "6"}, "aucune", true},
+      {explorer::check_crt_answer, {"1", "4", "3", "6"}, "aucune", false},
+      {explorer::check_crt_answer, {"1", "4", "2", "6"}, "1 12", false},
+      {explorer::check_crt_answer, {"1", "4", "3", "6"}, "9", false},
+      {explorer::check_isprime_answer, {"2^61-1"}, "premier", true},
+      {explorer::check_isprime_answer, {"2^61-1"}, "probable", false},  // exact below 2^64
+      {explorer::check_isprime_answer, {"2^89-1"}, "probable", true},
+      {explorer::check_isprime_answer, {"3215031751"}, "composé", true},
+      {explorer::check_isprime_answer, {"3215031751"}, "premier", false},
+      {explorer::check_isprime_answer, {"3317044064679887385961981"}, "premier", false},
+      {explorer::check_isprime_answer, {"2"}, "prime", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.check(c.numbers, c.answer), c.right) << c.numbers[0] << " → « " << c.answer << " »";
 }
 
 }  // namespace
