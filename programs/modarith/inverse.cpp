@@ -72,10 +72,13 @@ Result solve(const Query& q) {
   return from_bezout(q.a, q.n, b.gcd, b.v);
 }
 
-// The rows of the table, as text: q, r, and the coefficients of a and of n.
+// The rows of the table, as text: q, r, and the coefficients of a and of n. A long table keeps
+// its first and last rows only (numbers of thousands of digits take thousands of rows).
 struct Table {
+  static constexpr std::size_t kept = 50;  // rows kept at each end
   std::vector<std::array<std::string, 4>> rows;
-  Int gcd, u, v;  // gcd = a·u + n·v
+  std::size_t omitted = 0;  // rows left out after the first kept ones
+  Int gcd, u, v;            // gcd = a·u + n·v
 };
 
 template <class Natural, class Integer>
@@ -83,15 +86,32 @@ class TableText : public arith64::EuclidStepsOf<Natural, Integer> {
  public:
   TableText(Table& table, std::size_t width) : table_(table), width_(width) {}
   void on_row(const arith64::EuclidRow<Natural, Integer>& row) override {
-    const bool start = table_.rows.size() < 2;
-    table_.rows.push_back({start ? "" : shown(as_int(row.q), width_), shown(as_int(row.r), width_),
-                           signed_shown(as_int(row.v), width_),
-                           signed_shown(as_int(row.u), width_)});
+    if (count_ < Table::kept)
+      table_.rows.push_back(text(row, count_ < 2));
+    else if (last_.size() < Table::kept)
+      last_.push_back(row);
+    else
+      last_[(count_ - Table::kept) % Table::kept] = row;
+    ++count_;
+  }
+  // Adds the last rows, in order, once the table is complete.
+  void finish() {
+    const std::size_t later = count_ - std::min(count_, Table::kept);
+    table_.omitted = later - last_.size();
+    for (std::size_t i = 0; i < last_.size(); ++i)
+      table_.rows.push_back(text(last_[(later + i) % last_.size()], false));
   }
 
  private:
+  std::array<std::string, 4> text(const arith64::EuclidRow<Natural, Integer>& row, bool start) {
+    return {start ? "" : shown(as_int(row.q), width_), shown(as_int(row.r), width_),
+            signed_shown(as_int(row.v), width_), signed_shown(as_int(row.u), width_)};
+  }
+
   Table& table_;
   std::size_t width_;
+  std::size_t count_ = 0;
+  std::vector<arith64::EuclidRow<Natural, Integer>> last_;  // a ring of the last rows
 };
 
 // The table from n and a: the 64-bit code below 2^64.
@@ -101,12 +121,14 @@ Table table_of(const Query& q, std::size_t width) {
     TableText<u64, arith64::i128> text(t, width);
     const auto b = arith64::extended_euclid<u64, arith64::i128>(arithmp::to_u64(q.n),
                                                                 arithmp::to_u64(q.a), &text);
+    text.finish();
     t.gcd = as_int(b.gcd);
     t.u = as_int(b.v);
     t.v = as_int(b.u);
   } else {
     TableText<Int, Int> text(t, width);
     const arithmp::Bezout b = arithmp::extended_euclid(q.n, q.a, &text);
+    text.finish();
     t.gcd = b.gcd;
     t.u = b.v;
     t.v = b.u;
@@ -124,8 +146,13 @@ void write_table(console::Writer& out, const Table& t, std::size_t width) {
     for (const auto& row : t.rows) widths[c] = std::max(widths[c], columns(row[c]));
     total += widths[c] + 3;
   }
+  const auto omitted = [&](std::size_t i) {
+    if (i == Table::kept && t.omitted != 0) out << "  … " << t.omitted << " lignes omises …\n";
+  };
   if (width != 0 && total > width) {
-    for (const auto& row : t.rows) {
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+      const auto& row = t.rows[i];
+      omitted(i);
       out << "  ";
       if (!row[0].empty()) out << "q = " << row[0] << " : ";
       out << "r = " << row[1] << ", u = " << row[2] << ", v = " << row[3] << '\n';
@@ -139,7 +166,10 @@ void write_table(console::Writer& out, const Table& t, std::size_t width) {
     out << '\n';
   };
   line(head);
-  for (const auto& row : t.rows) line(row);
+  for (std::size_t i = 0; i < t.rows.size(); ++i) {
+    omitted(i);
+    line(t.rows[i]);
+  }
 }
 
 void write_quiet(Session& s, const Result& r) {

@@ -220,6 +220,23 @@ TEST(Inverse, ExplainedTableAndCheck) {
   EXPECT_EQ(none.status, 0);
 }
 
+// Consecutive Fibonacci numbers take the longest table: F(180), F(179), then the remainders
+// F(178) … F(2) and 0, 180 rows, of which the first and last 50 are shown. By Cassini,
+// F(179) · F(181) − F(180)^2 = 1 and F(181) ≡ F(179) (mod F(180)): F(179) is its own inverse.
+TEST(Inverse, LongTableKeepsItsEnds) {
+  const std::string f179 = "11463113765491467695340528626429782121",
+                    f180 = "18547707689471986212190138521399707760";
+  const auto o = run({"inverse", f179, f180});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_TRUE(has_line(o.out, "  … 80 lignes omises …")) << o.out;
+  EXPECT_TRUE(has_line(o.out, "Inverse de " + f179 + " modulo " + f180 + " : " + f179));
+  const std::vector<std::string> text = lines(o.out);
+  std::size_t rows = 0;
+  for (const std::string& l : text)
+    rows += l.starts_with("  ") && l.find("   ") != std::string::npos;
+  EXPECT_EQ(rows, 101u);  // the header and 100 rows
+}
+
 TEST(Inverse, RefusesAModulusBelowTwo) {
   expect_refused({"inverse", "3", "1"});
   expect_refused({"inverse", "3", "0"});
