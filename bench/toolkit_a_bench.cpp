@@ -3,7 +3,7 @@
 // primality verdicts of random N < 2^63, then 10^3 random 256-bit primes proved. Prints both
 // times (the median of several runs) and their ratio; checks that the two sides agree.
 //
-//   toolkit_a_bench --modarith PATH [--queries N] [--primes N] [--runs N]
+//   toolkit_a_bench --modarith PATH [--queries N] [--primes N] [--prime-bits B] [--runs N]
 
 #include <algorithm>
 #include <cstdio>
@@ -122,10 +122,12 @@ Questions verdicts(int count) {
   return q;
 }
 
-// Random 256-bit primes, drawn by gp itself (nextprime of a random 256-bit number).
-Questions big_primes(int count) {
+// Random primes of the given size, drawn by gp itself (nextprime of a random number).
+Questions big_primes(int count, int bits) {
+  const std::string top = std::to_string(bits - 1);
   std::string draw = "default(colors,\"no\");setrand(256);\n";
-  for (int i = 0; i < count; ++i) draw += "print(nextprime(2^255+random(2^255)));\n";
+  for (int i = 0; i < count; ++i)
+    draw += "print(nextprime(2^" + top + "+random(2^" + top + ")));\n";
   const modarith_testing::GpRun gp = modarith_testing::run_gp(draw);
   Questions q{"", "default(colors,\"no\");\n"};
   for (const std::string& p : gp.lines) {
@@ -139,7 +141,7 @@ Questions big_primes(int count) {
 
 int main(int argc, char** argv) {
   std::string modarith;
-  int queries = 100000, primes = 1000, runs = 5;
+  int queries = 100000, primes = 1000, runs = 5, bits = 256;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i], value = argv[i + 1];
     if (key == "--modarith")
@@ -150,9 +152,13 @@ int main(int argc, char** argv) {
       primes = std::atoi(value.c_str());
     else if (key == "--runs")
       runs = std::atoi(value.c_str());
+    else if (key == "--prime-bits")
+      bits = std::atoi(value.c_str());
   }
-  if (modarith.empty() || runs < 1) {
-    std::fprintf(stderr, "usage: %s --modarith PATH [--queries N] [--primes N] [--runs N]\n",
+  if (modarith.empty() || runs < 1 || bits < 3) {
+    std::fprintf(stderr,
+                 "usage: %s --modarith PATH [--queries N] [--primes N] [--prime-bits B] "
+                 "[--runs N]\n",
                  argv[0]);
     return 2;
   }
@@ -169,7 +175,7 @@ int main(int argc, char** argv) {
   compare(what, modarith, "crt", systems(queries), runs, 1.0 / 3);
   std::snprintf(what, sizeof what, "%d primality verdicts, N < 2^63", queries);
   compare(what, modarith, "isprime", verdicts(queries), runs, 1.0 / 3);
-  std::snprintf(what, sizeof what, "%d random 256-bit primes proved", primes);
-  compare(what, modarith, "isprime", big_primes(primes), runs, 1.0);
+  std::snprintf(what, sizeof what, "%d random %d-bit primes proved", primes, bits);
+  compare(what, modarith, "isprime", big_primes(primes, bits), runs, 1.0);
   return 0;
 }
