@@ -1,6 +1,8 @@
 // Primality of integers of any size: BPSW, and certificates that prove it.
 #pragma once
 
+#include <vector>
+
 #include "arithmp/integer.hpp"
 
 namespace arithmp {
@@ -16,18 +18,74 @@ enum class Primality {
 // parameters). Exact below 2^64; above, no composite is known to pass. False for n < 2.
 bool is_probable_prime(const Int& n);
 
+// How one node of a certificate proves its number prime.
+enum class ProofTest {
+  // n < 2^64: BPSW, which has no counterexample there. The leaves of the tree.
+  deterministic,
+  // Pocklington–Lehmer on n − 1 = F·R: every prime factor of n is 1 mod F, and F² > n.
+  pocklington,
+  // Brillhart–Lehmer–Selfridge on n − 1 = F·R: every prime factor of n is 1 mod F, F³ ≥ n, and
+  // with R = c2·F + c1 (0 <= c1 < F), c1² − 4·c2 is not a square.
+  bls,
+  // Morrison on n + 1 = F·R: with one discriminant D, (D/n) = −1, every prime factor of n is
+  // ±1 mod F, and (F − 1)² > n.
+  morrison,
+  // Both at once: F1 | n − 1 as for Pocklington–Lehmer, F2 | n + 1 (F2 > 2) as for Morrison;
+  // every prime factor of n is then 1 or r mod L = lcm(F1, F2), r the class of 1 mod F1 and −1
+  // mod F2, so n is prime when no number of those two classes in 2 .. √n divides it. L·2^16 > √n
+  // keeps that search short.
+  combined,
+};
+
+struct Certificate;
+
+// A prime q of the factored part F, q^e exactly dividing n − 1 (or n + 1), with its witness.
+struct CertifiedFactor {
+  Int q;
+  unsigned e = 1;
+  // n − 1: a base a with a^(n−1) ≡ 1 and gcd(a^((n−1)/q) − 1, n) = 1.
+  // n + 1: P of the Lucas sequence U(P, Q), Q = (P² − D)/4, with U_(n+1) ≡ 0 and
+  // gcd(U_((n+1)/q), n) = 1.
+  Int witness;
+  std::vector<Certificate> proof;  // q's own certificate: exactly one
+};
+
+// A proof that n is prime, as a tree: each node's test, and a certificate for each prime it uses.
+struct Certificate {
+  Int n;
+  ProofTest test = ProofTest::deterministic;
+  Int discriminant;                      // morrison: D
+  std::vector<CertifiedFactor> factors;  // the factored part F (F1), increasing q; empty for a leaf
+  std::vector<CertifiedFactor> plus_factors;  // combined: F2 of n + 1, increasing q
+
+  // F (F1), the product of the q^e of factors.
+  Int factored_part() const;
+};
+
 struct ProveOptions {
-  double seconds = 1.0;  // time allowed for the search of a proof
+  // Time allowed for the search of a proof, across the whole tree; none at all for 0 or less,
+  // so that above 2^64 a prime is then probable.
+  double seconds = 1.0;
 };
 
 // prove_prime's answer: composite, probable (passes BPSW, no proof found in the time allowed), or
-// proved.
+// proved, with its certificate.
 struct PrimalityProof {
   Primality status = Primality::composite;
+  Certificate certificate;  // when proved
 };
 
-// Decides n's primality, and proves it when a proof can be found in the time allowed. For n < 2,
-// composite.
+// Decides n's primality, and proves it when a proof can be found in the time allowed: below
+// 2^64 always (a leaf), above by n − 1 or n + 1, factored by trial division, GMP-ECM (fixed
+// curves, so the same n gives the same certificate) and the sieve. For n < 2, composite.
 PrimalityProof prove_prime(const Int& n, const ProveOptions& options = {});
+
+// True when certificate proves its n prime: every condition recomputed (the factored part and
+// its size, each witness's powers and gcds, each sub-certificate, each leaf by the 64-bit
+// deterministic test), by code apart from the one that builds certificates.
+bool check_certificate(const Certificate& certificate);
+
+// True when certificate proves n prime.
+bool check_certificate(const Int& n, const Certificate& certificate);
 
 }  // namespace arithmp

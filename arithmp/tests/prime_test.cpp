@@ -1,0 +1,317 @@
+#include "arithmp/prime.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "arith64/prime.hpp"
+#include "gp.hpp"
+
+namespace arithmp {
+namespace {
+
+#ifdef MODARITH_SANITIZED
+constexpr int kSample = 6;
+#else
+constexpr int kSample = 40;
+#endif
+
+Int power_of_two(unsigned k) {
+  return Int(1) << k;
+}
+
+Int power_mod(const Int& a, const Int& e, const Int& n) {
+  Int r;
+  mpz_powm(r.get_mpz_t(), a.get_mpz_t(), e.get_mpz_t(), n.get_mpz_t());
+  return r;
+}
+
+// A strong probable prime to base a, from the definition: the test's own reference.
+bool strong_probable_prime(const Int& n, const Int& a) {
+  Int d = n - 1;
+  unsigned s = 0;
+  while (mpz_even_p(d.get_mpz_t())) d >>= 1, ++s;
+  Int x = power_mod(a, d, n);
+  if (x == 1 || x == n - 1) return true;
+  for (unsigned r = 1; r < s; ++r) {
+    x = x * x % n;
+    if (x == n - 1) return true;
+  }
+  return false;
+}
+
+// GMP's own test as a reference for building inputs, apart from the code under test.
+bool reference_prime(const Int& n) {
+  return mpz_probab_prime_p(n.get_mpz_t(), 40) > 0;
+}
+
+struct Inputs {
+  gmp_randclass rng{gmp_randinit_default};
+  Inputs() { rng.seed(20261225); }
+  Int bits(unsigned b) {
+    Int x = rng.get_z_bits(b);
+    mpz_setbit(x.get_mpz_t(), b - 1);
+    return x;
+  }
+  Int prime(unsigned b) {
+    for (;;)
+      if (Int p = bits(b) | 1; reference_prime(p)) return p;
+  }
+  unsigned size(unsigned lo, unsigned hi) {
+    return lo + static_cast<unsigned>(Int(rng.get_z_range(hi - lo + 1)).get_ui());
+  }
+};
+
+// Carmichael numbers (6k+1)(12k+1)(18k+1), the three prime, above 2^64.
+std::vector<Int> chernick(int count) {
+  std::vector<Int> v;
+  for (u64 k = 250000; static_cast<int>(v.size()) < count; ++k)
+    if (arith64::is_prime(6 * k + 1) && arith64::is_prime(12 * k + 1) &&
+        arith64::is_prime(18 * k + 1))
+      v.push_back(Int(from_u64(6 * k + 1)) * from_u64(12 * k + 1) * from_u64(18 * k + 1));
+  return v;
+}
+
+// p·(2p − 1), both prime, above 2^64, that are strong probable primes to base 2: only the Lucas
+// half of BPSW refuses them.
+std::vector<Int> strong_pseudoprimes(Inputs& in, int count) {
+  std::vector<Int> v;
+  while (static_cast<int>(v.size()) < count) {
+    const Int p = in.prime(40);
+    const Int q = 2 * p - 1;
+    const Int n = p * q;
+    if (reference_prime(q) && strong_probable_prime(n, 2)) v.push_back(n);
+  }
+  return v;
+}
+
+std::vector<Int> hard_shapes(Inputs& in) {
+  std::vector<Int> v = {power_of_two(67) - 1,  power_of_two(89) - 1,  power_of_two(107) - 1,
+                        power_of_two(127) - 1, power_of_two(128) + 1, power_of_two(64) + 1,
+                        power_of_two(61) - 1};
+  const Int m61 = power_of_two(61) - 1;
+  v.push_back(m61 * m61);  // a prime square above 2^64
+  for (const Int& c : chernick(3)) v.push_back(c);
+  for (const Int& s : strong_pseudoprimes(in, 3)) v.push_back(s);
+  for (int i = 0; i < kSample; ++i) {
+    const unsigned b = in.size(65, 256);
+    v.push_back(in.bits(b) | 1);        // odd, mostly composite
+    v.push_back(in.prime(b));           // prime
+    const Int p = in.prime(b / 2 + 1);  // balanced semiprime
+    v.push_back(p * in.prime(b - b / 2));
+    v.push_back(p * p);  // square
+  }
+  return v;
+}
+
+TEST(Bpsw, AgreesWithGpOnTheHardShapes) {
+  MODARITH_REQUIRE_GP();
+  Inputs in;
+  const std::vector<Int> numbers = hard_shapes(in);
+  std::vector<std::string> expressions;
+  for (const Int& n : numbers) expressions.push_back("ispseudoprime(" + decimal(n) + ")");
+  const std::vector<std::string> lines = modarith_testing::gp_lines(expressions);
+  ASSERT_EQ(lines.size(), numbers.size());
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    EXPECT_EQ(is_probable_prime(numbers[i]) ? "1" : "0", lines[i]) << decimal(numbers[i]);
+}
+
+TEST(Bpsw, RefusesCarmichaelNumbersAndStrongPseudoprimesToBase2) {
+  Inputs in;
+  for (const Int& n : chernick(3)) {
+    EXPECT_TRUE(n > power_of_two(64));
+    EXPECT_EQ(power_mod(2, n - 1, n), 1) << decimal(n);  // a Fermat pseudoprime to base 2
+    EXPECT_FALSE(is_probable_prime(n)) << decimal(n);
+  }
+  for (const Int& n : strong_pseudoprimes(in, 3)) EXPECT_FALSE(is_probable_prime(n)) << decimal(n);
+}
+
+TEST(Bpsw, SmallNumbersAndTheEdgeOf2To64) {
+  for (int n : {-7, -1, 0, 1, 4, 9}) EXPECT_FALSE(is_probable_prime(n)) << n;
+  for (int n : {2, 3, 5, 97}) EXPECT_TRUE(is_probable_prime(n)) << n;
+  // 2^64 − 59 is the largest prime below 2^64; 2^64 + 13 the smallest above.
+  EXPECT_TRUE(is_probable_prime(power_of_two(64) - 59));
+  EXPECT_FALSE(is_probable_prime(power_of_two(64) - 57));
+  EXPECT_TRUE(is_probable_prime(power_of_two(64) + 13));
+  EXPECT_FALSE(is_probable_prime(power_of_two(64) + 15));
+}
+
+// The number of nodes of a certificate's tree whose n exceeds 2^64, and whether every node
+// below is a leaf and every leaf below.
+struct Shape {
+  int inner = 0;
+  bool leaves_below = true;
+};
+void walk(const Certificate& c, Shape& s) {
+  const bool leaf = c.test == ProofTest::deterministic;
+  if (leaf != fits_u64(c.n)) s.leaves_below = false;
+  if (!leaf) ++s.inner;
+  for (const auto* list : {&c.factors, &c.plus_factors})
+    for (const CertifiedFactor& f : *list)
+      for (const Certificate& sub : f.proof) walk(sub, s);
+}
+
+bool same(const Certificate& a, const Certificate& b) {
+  if (a.n != b.n || a.test != b.test || a.discriminant != b.discriminant ||
+      a.factors.size() != b.factors.size() || a.plus_factors.size() != b.plus_factors.size())
+    return false;
+  for (auto [x, y] :
+       {std::pair{&a.factors, &b.factors}, std::pair{&a.plus_factors, &b.plus_factors}})
+    for (std::size_t i = 0; i < x->size(); ++i) {
+      const CertifiedFactor &f = (*x)[i], &g = (*y)[i];
+      if (f.q != g.q || f.e != g.e || f.witness != g.witness || f.proof.size() != g.proof.size())
+        return false;
+      for (std::size_t j = 0; j < f.proof.size(); ++j)
+        if (!same(f.proof[j], g.proof[j])) return false;
+    }
+  return true;
+}
+
+TEST(ProvePrime, ProvesPrimesBelow2To128AndEveryCertificateChecks) {
+  Inputs in;
+  std::vector<Int> primes = {power_of_two(89) - 1, power_of_two(107) - 1, power_of_two(127) - 1,
+                             power_of_two(64) + 13};
+  for (int i = 0; i < kSample; ++i) primes.push_back(in.prime(in.size(65, 128)));
+  // Time enough for a loaded machine: below 2^128 a proof takes milliseconds.
+  const ProveOptions generous{20.0};
+  for (const Int& p : primes) {
+    const PrimalityProof r = prove_prime(p, generous);
+    ASSERT_EQ(r.status, Primality::proved) << decimal(p);
+    EXPECT_EQ(r.certificate.n, p);
+    EXPECT_TRUE(check_certificate(p, r.certificate)) << decimal(p);
+    Shape s;
+    walk(r.certificate, s);
+    EXPECT_TRUE(s.leaves_below) << decimal(p);
+    EXPECT_GE(s.inner, 1) << decimal(p);
+  }
+  // Same number, same certificate.
+  EXPECT_TRUE(same(prove_prime(primes.back(), generous).certificate,
+                   prove_prime(primes.back(), generous).certificate));
+}
+
+TEST(ProvePrime, DecidesTheHardShapesAsGpDoes) {
+  MODARITH_REQUIRE_GP();
+  Inputs in;
+  const std::vector<Int> numbers = hard_shapes(in);
+  std::vector<std::string> expressions;
+  for (const Int& n : numbers) expressions.push_back("isprime(" + decimal(n) + ")");
+  const std::vector<std::string> lines = modarith_testing::gp_lines(expressions);
+  ASSERT_EQ(lines.size(), numbers.size());
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const Int& n = numbers[i];
+    const PrimalityProof r = prove_prime(n, {0.2});
+    // Composite exactly when gp says so; a prime is proved, or probable when out of time.
+    EXPECT_EQ(r.status == Primality::composite ? "0" : "1", lines[i]) << decimal(n);
+    if (r.status == Primality::proved) {
+      EXPECT_TRUE(check_certificate(n, r.certificate)) << decimal(n);
+    }
+    if (fits_u64(n) && r.status != Primality::composite) {
+      EXPECT_EQ(r.status, Primality::proved) << decimal(n);
+    }
+  }
+}
+
+TEST(ProvePrime, NoTimeLeavesAProbablePrimeAbove2To64) {
+  const Int p = power_of_two(127) - 1;
+  EXPECT_EQ(prove_prime(p, {0.0}).status, Primality::probable);
+  EXPECT_EQ(prove_prime(power_of_two(64) - 59, {0.0}).status, Primality::proved);
+  EXPECT_EQ(prove_prime(p * 3, {0.0}).status, Primality::composite);
+  EXPECT_EQ(prove_prime(1).status, Primality::composite);
+}
+
+// Certificates written by hand, and each altered in one place.
+class HandCertificate : public ::testing::Test {
+ protected:
+  static Certificate leaf(u64 q) { return {from_u64(q), ProofTest::deterministic, 0, {}, {}}; }
+
+  // The smallest base a with gcd(a^((n−1)/q) − 1, n) = 1.
+  static Int base_for(const Int& n, const Int& q) {
+    for (Int a = 2;; ++a) {
+      Int g, x = power_mod(a, (n - 1) / q, n) - 1;
+      mpz_gcd(g.get_mpz_t(), x.get_mpz_t(), n.get_mpz_t());
+      if (g == 1) return a;
+    }
+  }
+
+  // n − 1 for n = 2^89 − 1 is 2·3·5·17·23·89·353·397·683·2113·2931542417: the first k of them.
+  static Certificate m89(std::size_t k, ProofTest test) {
+    const u64 primes[] = {2, 3, 5, 17, 23, 89, 353, 397, 683, 2113, 2931542417};
+    Certificate c{power_of_two(89) - 1, test, 0, {}, {}};
+    for (std::size_t i = 0; i < k; ++i)
+      c.factors.push_back(
+          {from_u64(primes[i]), 1, base_for(c.n, from_u64(primes[i])), {leaf(primes[i])}});
+    return c;
+  }
+
+  // 2^127 − 1 by n + 1 = 2^127: D = 5 ((5/n) = (2/5) = −1), P = 1, Q = −1; as Q is not a
+  // square mod n, U_((n+1)/2) is not 0.
+  static Certificate m127() {
+    Certificate c{power_of_two(127) - 1, ProofTest::morrison, 5, {}, {}};
+    c.factors.push_back({2, 127, 1, {leaf(2)}});
+    return c;
+  }
+};
+
+TEST_F(HandCertificate, AcceptedAsWritten) {
+  EXPECT_TRUE(check_certificate(m89(11, ProofTest::pocklington)));
+  // F = 2·…·2113 ≈ 2^57.6 > √n ≈ 2^44.5.
+  EXPECT_TRUE(check_certificate(m89(10, ProofTest::pocklington)));
+  // F = 2·…·397 ≈ 2^37.1: between n^(1/3) ≈ 2^29.7 and √n, for the refinement only.
+  EXPECT_TRUE(check_certificate(m89(8, ProofTest::bls)));
+  EXPECT_TRUE(check_certificate(m127()));
+  EXPECT_TRUE(check_certificate(leaf(2305843009213693951)));  // 2^61 − 1
+}
+
+TEST_F(HandCertificate, RefusedWhenAltered) {
+  EXPECT_FALSE(check_certificate(m89(8, ProofTest::pocklington)));  // F² < n
+  EXPECT_FALSE(check_certificate(m89(7, ProofTest::bls)));          // F ≈ 2^28.5 < n^(1/3)
+  EXPECT_FALSE(check_certificate(power_of_two(89) + 1, m89(11, ProofTest::pocklington)));
+  EXPECT_FALSE(check_certificate(leaf(2305843009213693953)));  // 2^61 + 1, a multiple of 3
+  {
+    Certificate c = m89(11, ProofTest::pocklington);
+    c.factors[0].witness = 4;  // a square: 4^((n−1)/2) = 1
+    EXPECT_FALSE(check_certificate(c));
+  }
+  {
+    Certificate c = m89(11, ProofTest::pocklington);
+    c.factors[0].e = 2;  // 4 does not divide n − 1
+    EXPECT_FALSE(check_certificate(c));
+  }
+  {
+    Certificate c = m89(11, ProofTest::pocklington);
+    c.factors[10].proof = {leaf(2931542423)};  // another number's leaf
+    EXPECT_FALSE(check_certificate(c));
+    c.factors[10].proof.clear();  // no proof of the prime at all
+    EXPECT_FALSE(check_certificate(c));
+  }
+  {
+    Certificate c = m89(11, ProofTest::pocklington);
+    c.factors[10].q = 2931542423;  // a prime, which does not divide n − 1
+    c.factors[10].proof = {leaf(2931542423)};
+    EXPECT_FALSE(check_certificate(c));
+  }
+  {
+    Certificate c = m89(11, ProofTest::pocklington);
+    std::swap(c.factors[0], c.factors[1]);  // out of order
+    EXPECT_FALSE(check_certificate(c));
+  }
+  {
+    Certificate c = m127();
+    c.factors[0].witness = 3;  // Q = 1, a square: U_((n+1)/2) ≡ 0
+    EXPECT_FALSE(check_certificate(c));
+  }
+  {
+    Certificate c = m127();
+    c.discriminant = -7;  // (−7/n) = (n/7) = (1/7) = 1
+    EXPECT_FALSE(check_certificate(c));
+  }
+  {
+    Certificate c = m127();
+    c.factors[0].e = 128;  // 2^128 does not divide n + 1
+    EXPECT_FALSE(check_certificate(c));
+  }
+}
+
+}  // namespace
+}  // namespace arithmp

@@ -1,0 +1,130 @@
+// Primality beyond 2^64 beside PARI/GP on the same numbers, in one run: BPSW on random 1024-bit
+// odd numbers (gp's ispseudoprime), then proofs of random 256-bit primes and of random primes
+// below 2^128 (gp's isprime), with the rate proved within the default second. Each side is timed
+// on its computation alone: gp's own clock inside one gp process, steady_clock here. Not a test:
+// it measures, it does not judge.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "arithmp/prime.hpp"
+#include "gp_script.hpp"
+#include "median.hpp"
+
+namespace {
+
+using arithmp::Int;
+using modarith_testing::median;
+
+template <class F>
+double seconds(F&& f) {
+  auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string gp_vector(const std::vector<Int>& v) {
+  std::string s = "[";
+  for (std::size_t i = 0; i < v.size(); ++i) s += (i ? "," : "") + arithmp::decimal(v[i]);
+  return s + "]";
+}
+
+// gp's lines after running body on v; empty when gp is missing or fails.
+std::vector<std::string> gp_run(const std::vector<Int>& v, const std::string& body) {
+  const modarith_testing::GpRun gp =
+      modarith_testing::run_gp("v=" + gp_vector(v) + ";\n" + body + "\n", 400'000'000);
+  return gp.ok ? gp.lines : std::vector<std::string>{};
+}
+
+Int random_bits(gmp_randclass& rng, unsigned bits) {
+  Int x = rng.get_z_bits(bits);
+  mpz_setbit(x.get_mpz_t(), bits - 1);
+  return x;
+}
+
+std::vector<Int> random_primes(gmp_randclass& rng, std::size_t count, unsigned lo, unsigned hi) {
+  std::vector<Int> v;
+  while (v.size() < count) {
+    const unsigned bits = lo + static_cast<unsigned>(v.size() % (hi - lo + 1));
+    const Int p = random_bits(rng, bits) | 1;
+    if (arithmp::is_probable_prime(p)) v.push_back(p);
+  }
+  return v;
+}
+
+void bpsw(gmp_randclass& rng, int runs) {
+  std::vector<Int> v(10'000);
+  for (Int& n : v) n = random_bits(rng, 1024) | 1;
+  std::vector<double> ours, theirs;
+  std::size_t count = 0;
+  std::string gp_count = "?";
+  for (int r = 0; r < runs; ++r) {
+    ours.push_back(seconds([&] {
+      count = 0;
+      for (const Int& n : v) count += arithmp::is_probable_prime(n);
+    }));
+    const std::vector<std::string> lines =
+        gp_run(v,
+               "t=getabstime();c=0;for(i=1,#v,c+=ispseudoprime(v[i]));print(getabstime()-t);"
+               "print(c)");
+    if (lines.size() == 2)
+      theirs.push_back(std::atof(lines[0].c_str()) / 1000), gp_count = lines[1];
+  }
+  std::printf("BPSW of %zu random 1024-bit odd numbers (median of %d runs)\n", v.size(), runs);
+  std::printf("  arithmp : %10.3f ms (%zu probable primes)\n", median(ours) * 1000, count);
+  if (theirs.empty()) {
+    std::printf("  gp      : not run (gp missing or failed)\n\n");
+    return;
+  }
+  std::printf("  gp      : %10.3f ms (%s probable primes)\n", median(theirs) * 1000,
+              gp_count.c_str());
+  std::printf("  ratio   : %10.3f (arithmp / gp; target at most 1)\n\n",
+              median(ours) / median(theirs));
+}
+
+void proofs(const char* what, const std::vector<Int>& primes) {
+  std::vector<double> ours;
+  std::size_t proved = 0, checked = 0;
+  for (const Int& p : primes) {
+    arithmp::PrimalityProof r;
+    ours.push_back(seconds([&] { r = arithmp::prove_prime(p); }));
+    if (r.status == arithmp::Primality::proved) {
+      ++proved;
+      checked += arithmp::check_certificate(p, r.certificate);
+    }
+  }
+  std::printf("%s (%zu), prove_prime in its default second\n", what, primes.size());
+  std::printf(
+      "  arithmp : proved %zu (%.0f %%), certificates checked %zu; median %.3f ms, "
+      "slowest %.3f ms\n",
+      proved, 100.0 * static_cast<double>(proved) / static_cast<double>(primes.size()), checked,
+      median(ours) * 1000, *std::max_element(ours.begin(), ours.end()) * 1000);
+  // gp's clock counts whole milliseconds: one number's time is read over repeats.
+  const std::vector<std::string> lines = gp_run(
+      primes, "for(i=1,#v,t=getabstime();for(j=1,10,isprime(v[i]));print((getabstime()-t)/10.))");
+  if (lines.size() != primes.size()) {
+    std::printf("  gp      : not run (gp missing or failed)\n\n");
+    return;
+  }
+  std::vector<double> theirs;
+  for (const std::string& l : lines) theirs.push_back(std::atof(l.c_str()));
+  std::printf("  gp      : isprime median %.3f ms, slowest %.3f ms\n", median(theirs),
+              *std::max_element(theirs.begin(), theirs.end()));
+  std::printf("  ratio   : %10.3f (medians, arithmp / gp)\n\n",
+              median(ours) * 1000 / median(theirs));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+  gmp_randclass rng(gmp_randinit_default);
+  rng.seed(20261225);
+  bpsw(rng, runs);
+  proofs("random 256-bit primes", random_primes(rng, 100, 256, 256));
+  proofs("random primes of 65 to 128 bits", random_primes(rng, 200, 65, 128));
+  return 0;
+}
