@@ -122,10 +122,11 @@ const char* verdict_word(Verdict v) {
 struct Result {
   Verdict verdict = Verdict::composite;
   bool ok = false;
+  arithmp::Certificate certificate;  // past 2^64, when proved
 };
 
 // Below 2^64, BPSW is exact; above, the proof or its absence. The check: a witness for a
-// composite, every Miller–Rabin base for a prime.
+// composite, every Miller–Rabin base for a prime, and past 2^64 the certificate verified apart.
 Result solve_small(u64 n) {
   Result r;
   r.verdict = arith64::is_prime(n) ? Verdict::prime : Verdict::composite;
@@ -135,11 +136,15 @@ Result solve_small(u64 n) {
 
 Result solve_big(const Int& n) {
   Result r;
-  const arithmp::Primality p = arithmp::prove_prime(n).status;
-  r.verdict = p == arithmp::Primality::proved     ? Verdict::prime
-              : p == arithmp::Primality::probable ? Verdict::probable
-                                                  : Verdict::composite;
+  arithmp::PrimalityProof proof = arithmp::prove_prime(n);
+  r.verdict = proof.status == arithmp::Primality::proved     ? Verdict::prime
+              : proof.status == arithmp::Primality::probable ? Verdict::probable
+                                                             : Verdict::composite;
   r.ok = passes_every_base(n) == (r.verdict != Verdict::composite);
+  if (r.verdict == Verdict::prime) {
+    r.ok = r.ok && arithmp::check_certificate(n, proof.certificate);
+    r.certificate = std::move(proof.certificate);
+  }
   return r;
 }
 
