@@ -1,7 +1,5 @@
 #include "arithmp/crt.hpp"
 
-#include "arithmp/euclid.hpp"
-
 namespace arithmp {
 namespace {
 
@@ -37,10 +35,8 @@ CrtResult crt(std::span<const Congruence> system, CrtSteps* steps) {
                0,
                0,
                0};
-    const Bezout b = extended_euclid(m.m0, m.n);
-    m.g = b.gcd;
-    m.u = b.u;
-    m.v = b.v;
+    mpz_gcdext(m.g.get_mpz_t(), m.u.get_mpz_t(), m.v.get_mpz_t(), m.m0.get_mpz_t(),
+               m.n.get_mpz_t());
     const Int difference = m.a - m.x0;
     m.compatible = mpz_divisible_p(difference.get_mpz_t(), m.g.get_mpz_t()) != 0;
     if (m.compatible) {

@@ -68,8 +68,10 @@ Result from_bezout(const Int& a, const Int& n, const Int& g, const Int& u) {
 
 Result solve(const Query& q) {
   if (arithmp::fits_u64(q.n)) return solve_small(arithmp::to_u64(q.a), arithmp::to_u64(q.n));
-  const arithmp::Bezout b = arithmp::extended_euclid(q.n, q.a);
-  return from_bezout(q.a, q.n, b.gcd, b.v);
+  // GMP's subquadratic gcd: the table, quadratic, is only for the explained text.
+  Int g, u;
+  mpz_gcdext(g.get_mpz_t(), u.get_mpz_t(), nullptr, q.a.get_mpz_t(), q.n.get_mpz_t());
+  return from_bezout(q.a, q.n, g, u);
 }
 
 // The rows of the table, as text: q, r, and the coefficients of a and of n. A long table keeps
