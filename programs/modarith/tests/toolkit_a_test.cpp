@@ -527,6 +527,29 @@ TEST(Isprime, AgreesWithGpAtRandomSizes) {
   EXPECT_EQ(ours, modarith_testing::gp_lines(expressions));
 }
 
+// The objects, from the hand arithmetic above.
+TEST(ToolkitJson, ObjectsCarryTheAnswerAndItsWitnesses) {
+  const Quiet cases[] = {
+      {{"inverse", "--json", "17", "30"},
+       "{\"commande\":\"inverse\",\"a\":\"17\",\"n\":\"30\",\"inverse\":\"23\",\"pgcd\":\"1\","
+       "\"verifie\":true}\n"},
+      {{"inverse", "--json", "--", "-12", "30"},
+       "{\"commande\":\"inverse\",\"a\":\"-12\",\"n\":\"30\",\"inverse\":null,\"pgcd\":\"6\","
+       "\"verifie\":true}\n"},
+      {{"crt", "--json", "2", "3", "3", "5"},
+       "{\"commande\":\"crt\",\"congruences\":[{\"a\":\"2\",\"n\":\"3\"},{\"a\":\"3\",\"n\":"
+       "\"5\"}],\"x\":\"8\",\"m\":\"15\",\"verifie\":true}\n"},
+      {{"crt", "--json", "1", "4", "2", "3", "0", "6"},
+       "{\"commande\":\"crt\",\"congruences\":[{\"a\":\"1\",\"n\":\"4\"},{\"a\":\"2\",\"n\":"
+       "\"3\"},{\"a\":\"0\",\"n\":\"6\"}],\"x\":null,\"m\":null,\"incompatibles\":[\"1\",\"3\"],"
+       "\"pgcd\":\"2\",\"verifie\":true}\n"},
+      {{"isprime", "--json", "--liars", "561"},
+       "{\"commande\":\"isprime\",\"n\":\"561\",\"fermat\":\"320\",\"euler_jacobi\":\"80\","
+       "\"forts\":\"10\",\"verifie\":true}\n"},
+  };
+  for (const Quiet& c : cases) expect_quiet(c);
+}
+
 // --- The checks of the quiet answers, for the fuzzer ---
 
 // Hand arithmetic as above; 2 · 9 ≡ 1 (mod 17); 3215031751 = 151 · 751 · 28351.
