@@ -40,6 +40,15 @@ Int power(const Int& a, const Int& e, const Int& n) {
 Int square(const Int& x, const Int& n) {
   return reduced(Int(x * x), n);
 }
+// a^e mod n by square and multiply on plain products, apart from GMP's powers: the check.
+Int plain_power(const Int& a, const Int& e, const Int& n) {
+  Int r = 1;
+  for (std::size_t bit = arithmp::bit_length(e); bit-- > 0;) {
+    r = square(r, n);
+    if (mpz_tstbit(e.get_mpz_t(), bit)) r = reduced(Int(r * a), n);
+  }
+  return r;
+}
 bool divides(u64 p, u64 n) {
   return n % p == 0;
 }
@@ -191,14 +200,21 @@ void write_strong(console::Writer& out, const Int& n, const Strong<Int>& t, std:
   }
 }
 
-void explain_composite(console::Writer& out, const Int& n, const Witness<Int>& w,
+// The witness, and whether its check agrees.
+bool explain_composite(console::Writer& out, const Int& n, const Witness<Int>& w,
                        std::size_t width) {
   if (w.kind == Witness<Int>::Kind::factor) {
     const Int cofactor = n / w.factor;
     out << "Division par les petits premiers : " << w.factor << " divise N.\n\n";
     out << "Vérification : " << shown(n, width) << " = " << w.factor << " · "
         << shown(cofactor, width) << ".\n";
-    return;
+    return cofactor * w.factor == n && w.factor > 1 && cofactor > 1;
+  }
+  if (w.kind == Witness<Int>::Kind::none) {
+    // BPSW found it composite, and every base of the strong test passes: none known.
+    out << "Le test de Lucas fort échoue, mais aucune base première inférieure à 100 ne le "
+           "montre au test fort.\n";
+    return false;
   }
   const Strong<Int>& t = w.strong;
   out << "Aucun facteur premier inférieur à " << trial_bound << ".\n";
@@ -210,9 +226,12 @@ void explain_composite(console::Writer& out, const Int& n, const Witness<Int>& w
   if (last != 1)
     out << ", et même " << t.base << "^(N − 1) ≡ " << shown(last, width)
         << " ≢ 1 contredit le petit théorème de Fermat";
+  const Int fermat = plain_power(Int(t.base), Int(n - 1), n),
+            first = plain_power(Int(t.base), t.d, n);
   out << ".\n\nVérification, une puissance calculée à part : " << t.base << "^(N − 1) ≡ "
-      << shown(power(Int(t.base), Int(n - 1), n), width) << " (mod N), et " << t.base << "^d ≡ "
-      << shown(power(Int(t.base), t.d, n), width) << ".\n";
+      << shown(fermat, width) << " (mod N), et " << t.base << "^d ≡ " << shown(first, width)
+      << ".\n";
+  return fermat == last && first == t.terms[0];
 }
 
 void explain(Session& s, const Int& n) {
@@ -220,9 +239,9 @@ void explain(Session& s, const Int& n) {
   const std::size_t w = s.width;
   out << "Primalité de " << shown(n, w) << "\n\n";
   const Result r = solve(n);
+  bool ok = r.ok;
   if (r.verdict == Verdict::composite) {
-    const Witness<Int> wit = witness(n);
-    explain_composite(out, n, wit, w);
+    ok = explain_composite(out, n, witness(n), w) && ok;
   } else if (n < Int(trial_bound * trial_bound)) {
     out << "Aucun nombre premier p ≤ √N ne divise N : N est premier (division).\n\n";
     out << "Vérification par Miller–Rabin aux bases 2, 3, 5, …, 37 : chaque base passe.\n";
@@ -246,7 +265,7 @@ void explain(Session& s, const Int& n) {
         << " : chaque base passe.\n";
   }
   out << '\n' << arithmp::decimal(n) << " : " << verdict_word(r.verdict);
-  s.end_result(r.ok);
+  s.end_result(ok);
 }
 
 // The liars of an odd composite n among 1 … n − 1: the bases a with a^(n−1) ≡ 1 (Fermat), with
