@@ -117,14 +117,26 @@ void proofs(const char* what, const std::vector<Int>& primes) {
               median(ours) * 1000 / median(theirs));
 }
 
+// The machine's load, as /proc/loadavg gives it: the proofs run against a deadline.
+void print_load(const char* when) {
+  char text[128] = "?";
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (!std::fgets(text, sizeof text, f)) text[0] = '\0';
+    std::fclose(f);
+  }
+  std::printf("load average %s: %s\n", when, text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
   gmp_randclass rng(gmp_randinit_default);
   rng.seed(20261225);
+  print_load("before");
   bpsw(rng, runs);
   proofs("random 256-bit primes", random_primes(rng, 100, 256, 256));
   proofs("random primes of 65 to 128 bits", random_primes(rng, 200, 65, 128));
+  print_load("after");
   return 0;
 }

@@ -110,6 +110,13 @@ bool check(const Int& n, const Certificate& c) {
     case ProofTest::morrison:
       return c.plus_factors.empty() && (n + 1) % f1 == 0 && (f1 - 1) * (f1 - 1) > n &&
              plus_witnesses(n, c.discriminant, c.factors);
+    case ProofTest::bls_plus: {
+      if (!c.plus_factors.empty() || (n + 1) % f1 != 0 || (f1 - 1) * (f1 - 1) * (f1 - 1) <= n)
+        return false;
+      const Int r = (n + 1) / f1, c1 = r % f1, c2 = r / f1;
+      return !is_square(c1 * c1 + 4 * c2) && !is_square((f1 - c1) * (f1 - c1) + 4 * (c2 + 1)) &&
+             plus_witnesses(n, c.discriminant, c.factors);
+    }
     case ProofTest::combined: {
       if ((n - 1) % f1 != 0 || (n + 1) % f2 != 0 || f2 <= 2) return false;
       Int g, l;

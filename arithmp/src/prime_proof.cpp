@@ -1,7 +1,8 @@
-// The search for a certificate: n − 1 and n + 1 factored side by side (trial division, then
-// curves of GMP-ECM with growing B1, and the sieve for cofactors it can take) until the primes
-// found on one side are enough for Pocklington–Lehmer, its Brillhart–Lehmer–Selfridge refinement
-// or Morrison's test; each prime used larger than 2^64 is proved in turn, within one deadline.
+// The search for a certificate: n − 1 and n + 1 factored side by side, on two threads (trial
+// division, then curves of GMP-ECM with growing B1, one p − 1, and the sieve for the cofactors it
+// can take) until the primes found are enough for one test: Pocklington–Lehmer or its
+// Brillhart–Lehmer–Selfridge refinement on n − 1, Morrison or its refinement on n + 1, or both
+// sides together. Each prime used above 2^64 is proved in turn, within one deadline.
 #include <ecm.h>
 
 #include <algorithm>
@@ -17,6 +18,23 @@
 #include "arithmp/prime.hpp"
 #include "arithmp/siqs.hpp"
 #include "prime_detail.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MODARITH_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MODARITH_LSAN 1
+#endif
+#endif
+#ifdef MODARITH_LSAN
+// GMP-ECM 7.0.5 leaves each curve's coefficients allocated (ell_curve_init, never cleared): a
+// leak of the library, not ours to free. GMP has no frame pointers, so the sanitizer's fast
+// stacks stop at GMP's allocator: that is the frame to name. Our own numbers are mpz_class,
+// freed by their destructors.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:ell_curve_init\nleak:__gmp_default_allocate\n";
+}
+#endif
 
 namespace arithmp {
 namespace {
@@ -42,6 +60,29 @@ struct Search {
   bool over() const { return Clock::now() >= deadline; }
 };
 
+// Runs GMP-ECM as set in p (then cleared) on composite m up to b1, stopped at the deadline: a
+// proper factor, or nothing.
+std::optional<Int> run(ecm_params p, const Int& m, double b1, const Search& search) {
+  ecm_deadline = search.deadline;
+  p->stop_asap = ecm_stop;
+  Int f;
+  const int r = ecm_factor(f.get_mpz_t(), const_cast<mpz_ptr>(m.get_mpz_t()), b1, p);
+  ecm_clear(p);
+  if (r > 0 && f > 1 && f < m) return f;
+  return std::nullopt;
+}
+
+// A proper factor of composite m by Pollard's p − 1 with B1 = 10^5 (GMP-ECM's stage 2), from a
+// fixed start; nothing when none. One run costs two or three curves of the second level and finds
+// the factors p with p − 1 smooth well beyond their reach.
+std::optional<Int> p_minus_1(const Int& m, const Search& search) {
+  ecm_params p;
+  ecm_init(p);
+  p->method = ECM_PM1;
+  mpz_set_ui(p->x, 3);
+  return run(p, m, 1e5, search);
+}
+
 // A proper factor of composite m from one curve (its σ fixed by the count, so runs repeat), or
 // nothing.
 std::optional<Int> ecm_curve(const Int& m, unsigned count, const Search& search) {
@@ -57,13 +98,7 @@ std::optional<Int> ecm_curve(const Int& m, unsigned count, const Search& search)
   ecm_init(p);
   p->param = ECM_PARAM_BATCH_32BITS_D;
   mpz_set_ui(p->sigma, 11 + count);
-  ecm_deadline = search.deadline;
-  p->stop_asap = ecm_stop;
-  Int f;
-  const int r = ecm_factor(f.get_mpz_t(), const_cast<mpz_ptr>(m.get_mpz_t()), b1, p);
-  ecm_clear(p);
-  if (r > 0 && f > 1 && f < m) return f;
-  return std::nullopt;
+  return run(p, m, b1, search);
 }
 
 // A proper factor of m by the sieve, stopped at the deadline; nothing when it cannot.
@@ -125,6 +160,8 @@ class Side {
     unsigned e;
   };
 
+  bool cube_may_serve = true;  // n + 1: its cube-root test has not been found inconclusive
+
   const Int& m() const { return m_; }
   long d() const { return d_; }
   // The primes found, increasing.
@@ -142,6 +179,9 @@ class Side {
     composites_.push_back({q});
   }
 
+  // Whether a cofactor is left to split.
+  bool working() const { return !composites_.empty(); }
+
   // One step of factoring on each cofactor left; false when none is left.
   bool step(const Search& search) {
     if (composites_.empty()) return false;
@@ -153,6 +193,9 @@ class Side {
       if (!c.sieved && c.curves >= levels[0].curves && bit_length(c.m) <= 135) {
         c.sieved = true;
         f = sieve(c.m, search);
+      } else if (!c.p_minus_1 && c.curves >= levels[0].curves) {
+        c.p_minus_1 = true;
+        f = p_minus_1(c.m, search);
       } else {
         f = ecm_curve(c.m, c.curves++, search);
       }
@@ -175,6 +218,7 @@ class Side {
     Int m;
     unsigned curves = 0;
     bool sieved = false;
+    bool p_minus_1 = false;
   };
 
   // Removes every factor p from c, and records p with its exponent in m.
@@ -298,8 +342,12 @@ std::optional<Plan> plan(const Int& n, Side& minus, Side& plus) {
   if (f * f * f >= n)
     offer({f * f > n ? ProofTest::pocklington : ProofTest::bls, k, 0, a[k - 1].q});
   k = 0, f = 1;
-  while (k < b.size() && (f - 1) * (f - 1) <= n) f = part(b, ++k);
-  if ((f - 1) * (f - 1) > n) offer({ProofTest::morrison, 0, k, b[k - 1].q});
+  auto cube = [&] { return (f - 1) * (f - 1) * (f - 1) > n && plus.cube_may_serve; };
+  while (k < b.size() && !cube() && (f - 1) * (f - 1) <= n) f = part(b, ++k);
+  if ((f - 1) * (f - 1) > n)
+    offer({ProofTest::morrison, 0, k, b[k - 1].q});
+  else if (cube())
+    offer({ProofTest::bls_plus, 0, k, b[k - 1].q});
   // Both sides, the smaller prime first, until lcm(F1, F2)² > n.
   std::size_t i = 0, j = 0;
   Int f1 = 1, f2 = 1;
@@ -340,7 +388,7 @@ Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, 
   Certificate c;
   c.n = n;
   c.test = plan.test;
-  const bool morrison = plan.test == ProofTest::morrison;
+  const bool morrison = plan.test == ProofTest::morrison || plan.test == ProofTest::bls_plus;
   auto take = [](Side& side, std::size_t k, std::vector<CertifiedFactor>& into) {
     for (std::size_t i = 0; i < k; ++i)
       into.push_back({side.primes()[i].q, side.primes()[i].e, 0, {}});
@@ -370,6 +418,16 @@ Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, 
     const Int t = c1 * c1 - 4 * c2;
     if (t >= 0 && mpz_perfect_square_p(t.get_mpz_t())) return Verdict::composite;
   }
+  if (plan.test == ProofTest::bls_plus) {
+    // A composite n would be (aF ± 1)(bF ∓ 1), a + b the root of one of these.
+    const Int r = plus.m() / f1;
+    const Int c1 = r % f1, c2 = r / f1;
+    const Int s1 = c1 * c1 + 4 * c2, s2 = (f1 - c1) * (f1 - c1) + 4 * (c2 + 1);
+    if (mpz_perfect_square_p(s1.get_mpz_t()) || mpz_perfect_square_p(s2.get_mpz_t())) {
+      plus.cube_may_serve = false;  // no conclusion: Morrison's bound is left
+      return Verdict::unknown;
+    }
+  }
   if (plan.test == ProofTest::combined) {
     // The class 1 mod F1, −1 mod F2 that a factor of n below √n would have to be: r = F2·s − 1,
     // F2·s ≡ 2 mod F1.
@@ -389,8 +447,7 @@ Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, 
     for (Int x = l + 1; x <= root; x += l)
       if (n % x == 0) return Verdict::composite;
   }
-  if (plan.test == ProofTest::morrison || plan.test == ProofTest::combined)
-    c.discriminant = plus.d();
+  if (plan.test != ProofTest::pocklington && plan.test != ProofTest::bls) c.discriminant = plus.d();
   for (auto [side, list] : {std::pair{&first, &c.factors}, std::pair{&plus, &c.plus_factors}}) {
     for (CertifiedFactor& x : *list) {
       x.witness = side->witness(x.q);
@@ -423,10 +480,14 @@ Verdict prove(Nodes& nodes, const Int& n, const Search& search, Certificate& out
     do {
       if (search.over()) return Verdict::unknown;
       // The two sides on two threads: they share nothing, and the curves are most of the time.
-      bool more = false;
-      std::thread other([&] { more = node.minus.step(search); });
-      const bool plus_more = node.plus.step(search);
-      other.join();
+      bool more = false, plus_more = false;
+      if (node.minus.working() && node.plus.working()) {
+        std::thread other([&] { more = node.minus.step(search); });
+        plus_more = node.plus.step(search);
+        other.join();
+      } else {
+        more = node.minus.step(search) || node.plus.step(search);
+      }
       if (!more && !plus_more) return Verdict::unknown;
     } while (Clock::now() < own);
   }

@@ -105,13 +105,18 @@ std::vector<Int> hard_shapes(Inputs& in) {
   return v;
 }
 
+// gp's function on each number, one answer a number.
+std::vector<std::string> gp_each(const std::string& function, const std::vector<Int>& numbers) {
+  std::vector<std::string> expressions;
+  for (const Int& n : numbers) expressions.push_back(function + "(" + decimal(n) + ")");
+  return modarith_testing::gp_lines(expressions);
+}
+
 TEST(Bpsw, AgreesWithGpOnTheHardShapes) {
   MODARITH_REQUIRE_GP();
   Inputs in;
   const std::vector<Int> numbers = hard_shapes(in);
-  std::vector<std::string> expressions;
-  for (const Int& n : numbers) expressions.push_back("ispseudoprime(" + decimal(n) + ")");
-  const std::vector<std::string> lines = modarith_testing::gp_lines(expressions);
+  const std::vector<std::string> lines = gp_each("ispseudoprime", numbers);
   ASSERT_EQ(lines.size(), numbers.size());
   for (std::size_t i = 0; i < numbers.size(); ++i)
     EXPECT_EQ(is_probable_prime(numbers[i]) ? "1" : "0", lines[i]) << decimal(numbers[i]);
@@ -194,9 +199,7 @@ TEST(ProvePrime, DecidesTheHardShapesAsGpDoes) {
   MODARITH_REQUIRE_GP();
   Inputs in;
   const std::vector<Int> numbers = hard_shapes(in);
-  std::vector<std::string> expressions;
-  for (const Int& n : numbers) expressions.push_back("isprime(" + decimal(n) + ")");
-  const std::vector<std::string> lines = modarith_testing::gp_lines(expressions);
+  const std::vector<std::string> lines = gp_each("isprime", numbers);
   ASSERT_EQ(lines.size(), numbers.size());
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     const Int& n = numbers[i];
@@ -251,9 +254,44 @@ class HandCertificate : public ::testing::Test {
     c.factors.push_back({2, 127, 1, {leaf(2)}});
     return c;
   }
+
+  // n = 1228346040264052969001605188751 (100 bits, found with gp): F1 = 2·3·5^4·853 (22 bits) of
+  // n − 1 and F2 = 2^4·41·47·911·2161 (36 bits) of n + 1, too small apart; L = lcm = 57 bits, and
+  // r = 73412245002798751 (1 mod F1, −1 mod F2) is above √n. D = −7; bases and P from gp.
+  static Certificate combined() {
+    Certificate c{Int("1228346040264052969001605188751"), ProofTest::combined, -7, {}, {}};
+    const std::pair<u64, unsigned> f1[] = {{2, 1}, {3, 1}, {5, 4}, {853, 1}};
+    const u64 a[] = {3, 3, 2, 2};
+    for (std::size_t i = 0; i < 4; ++i)
+      c.factors.push_back(
+          {from_u64(f1[i].first), f1[i].second, from_u64(a[i]), {leaf(f1[i].first)}});
+    const std::pair<u64, unsigned> f2[] = {{2, 4}, {41, 1}, {47, 1}, {911, 1}, {2161, 1}};
+    for (std::size_t i = 0; i < 5; ++i)
+      c.plus_factors.push_back(
+          {from_u64(f2[i].first), f2[i].second, i == 0 ? 15 : 1, {leaf(f2[i].first)}});
+    return c;
+  }
+
+  // The same n by its n + 1 alone: F = F2 (36 bits), (F − 1)³ > n, R = c2·F + c1 with
+  // c1 = 41744535521, c2 = 333404185; neither c1² + 4·c2 nor (F − c1)² + 4·(c2 + 1) is a square.
+  static Certificate plus_cube() {
+    Certificate c = combined();
+    c.test = ProofTest::bls_plus;
+    c.factors = std::move(c.plus_factors);
+    c.plus_factors.clear();
+    return c;
+  }
 };
 
 TEST_F(HandCertificate, AcceptedAsWritten) {
+  EXPECT_TRUE(check_certificate(combined()));
+  EXPECT_TRUE(check_certificate(plus_cube()));
+  {
+    // Without 2161, L has 46 bits: the classes leave candidates below √n (50 bits) to divide by.
+    Certificate c = combined();
+    c.plus_factors.pop_back();
+    EXPECT_TRUE(check_certificate(c));
+  }
   EXPECT_TRUE(check_certificate(m89(11, ProofTest::pocklington)));
   // F = 2·…·2113 ≈ 2^57.6 > √n ≈ 2^44.5.
   EXPECT_TRUE(check_certificate(m89(10, ProofTest::pocklington)));
@@ -294,6 +332,29 @@ TEST_F(HandCertificate, RefusedWhenAltered) {
   {
     Certificate c = m89(11, ProofTest::pocklington);
     std::swap(c.factors[0], c.factors[1]);  // out of order
+    EXPECT_FALSE(check_certificate(c));
+  }
+  {
+    Certificate c = combined();
+    c.plus_factors.resize(2);  // L = lcm(F1, 2^4·41), 30 bits: too many candidates
+    EXPECT_FALSE(check_certificate(c));
+  }
+  {
+    Certificate c = plus_cube();
+    c.factors.pop_back();  // F = 2^4·41·47·911, 25 bits: (F − 1)³ < n
+    EXPECT_FALSE(check_certificate(c));
+    c = plus_cube();
+    c.test = ProofTest::morrison;  // (F − 1)² < n
+    EXPECT_FALSE(check_certificate(c));
+  }
+  {
+    Certificate c = combined();
+    c.discriminant = 5;  // (5/n) = 1, as Selfridge's search went on to −7
+    EXPECT_FALSE(check_certificate(c));
+  }
+  {
+    Certificate c = combined();
+    c.plus_factors[0].witness = 3;  // Q = (9 + 7)/4 = 4, a square: U_((n+1)/2) ≡ 0
     EXPECT_FALSE(check_certificate(c));
   }
   {

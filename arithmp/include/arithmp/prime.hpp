@@ -30,6 +30,10 @@ enum class ProofTest {
   // Morrison on n + 1 = F·R: with one discriminant D, (D/n) = −1, every prime factor of n is
   // ±1 mod F, and (F − 1)² > n.
   morrison,
+  // Brillhart–Lehmer–Selfridge on n + 1 = F·R, with Morrison's witnesses: every prime factor of n
+  // is ±1 mod F, (F − 1)³ > n, and with R = c2·F + c1 (0 <= c1 < F), neither c1² + 4·c2 nor
+  // (F − c1)² + 4·(c2 + 1) is a square.
+  bls_plus,
   // Both at once: F1 | n − 1 as for Pocklington–Lehmer, F2 | n + 1 (F2 > 2) as for Morrison;
   // every prime factor of n is then 1 or r mod L = lcm(F1, F2), r the class of 1 mod F1 and −1
   // mod F2, so n is prime when no number of those two classes in 2 .. √n divides it. L·2^16 > √n
@@ -54,7 +58,7 @@ struct CertifiedFactor {
 struct Certificate {
   Int n;
   ProofTest test = ProofTest::deterministic;
-  Int discriminant;                      // morrison: D
+  Int discriminant;                      // morrison, bls_plus, combined: D
   std::vector<CertifiedFactor> factors;  // the factored part F (F1), increasing q; empty for a leaf
   std::vector<CertifiedFactor> plus_factors;  // combined: F2 of n + 1, increasing q
 
@@ -76,8 +80,10 @@ struct PrimalityProof {
 };
 
 // Decides n's primality, and proves it when a proof can be found in the time allowed: below
-// 2^64 always (a leaf), above by n − 1 or n + 1, factored by trial division, GMP-ECM (fixed
-// curves, so the same n gives the same certificate) and the sieve. For n < 2, composite.
+// 2^64 always (a leaf), above by n − 1 and n + 1, factored by trial division, GMP-ECM (fixed
+// curves, so the same n gives the same certificate, unless the proof of one of its primes ran out
+// of its share of the time and the search went on) and the sieve, on two threads. Composite when
+// BPSW or a test of the search shows it; for n < 2, composite.
 PrimalityProof prove_prime(const Int& n, const ProveOptions& options = {});
 
 // True when certificate proves its n prime: every condition recomputed (the factored part and
