@@ -11,6 +11,7 @@
 #include "arith64/integer.hpp"
 #include "arith64/prime.hpp"
 #include "arithmp/prime.hpp"
+#include "certificate_text.hpp"
 #include "checks.hpp"
 #include "explorer.hpp"
 #include "json.hpp"
@@ -131,7 +132,7 @@ const char* verdict_word(Verdict v) {
 struct Result {
   Verdict verdict = Verdict::composite;
   bool ok = false;
-  arithmp::Certificate certificate;  // past 2^64, when proved
+  arithmp::PrimalityProof proof;  // past 2^64
 };
 
 // Below 2^64, BPSW is exact; above, the proof or its absence. The check: a witness for a
@@ -145,15 +146,13 @@ Result solve_small(u64 n) {
 
 Result solve_big(const Int& n) {
   Result r;
-  arithmp::PrimalityProof proof = arithmp::prove_prime(n);
+  r.proof = arithmp::prove_prime(n);
+  const arithmp::PrimalityProof& proof = r.proof;
   r.verdict = proof.status == arithmp::Primality::proved     ? Verdict::prime
               : proof.status == arithmp::Primality::probable ? Verdict::probable
                                                              : Verdict::composite;
   r.ok = passes_every_base(n) == (r.verdict != Verdict::composite);
-  if (r.verdict == Verdict::prime) {
-    r.ok = r.ok && arithmp::check_certificate(n, proof.certificate);
-    r.certificate = std::move(proof.certificate);
-  }
+  if (r.verdict == Verdict::prime) r.ok = r.ok && arithmp::check_certificate(n, proof.certificate);
   return r;
 }
 
@@ -253,12 +252,11 @@ void explain(Session& s, const Int& n) {
     if (arithmp::fits_u64(n))
       out << "Ces deux tests (BPSW) n'ont aucune exception en dessous de 2^64 : c'est une "
              "preuve.\n";
-    else if (r.verdict == Verdict::prime)
-      out << "Au-delà de 2^64, BPSW ne suffit pas : une preuve par un certificat a été "
-             "trouvée.\n";
-    else
-      out << "Au-delà de 2^64, BPSW ne suffit pas, et aucune preuve n'a été trouvée dans le "
-             "temps permis : N est un premier probable.\n";
+    else {
+      out << "Au-delà de 2^64, BPSW n'est pas une preuve"
+          << (r.verdict == Verdict::prime ? " ; un certificat, vérifié à part :" : " :") << '\n';
+      write_primality(out, n, r.proof, w, 2);
+    }
     out << "\nVérification par Miller–Rabin aux bases "
         << (arithmp::fits_u64(n) ? "2, 3, 5, …, 37 (exact en dessous de 3,3 · 10^24)"
                                  : "premières 2, 3, 5, …, 97")

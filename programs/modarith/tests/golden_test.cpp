@@ -88,6 +88,8 @@ const Query kQueries[] = {
     // No factor below 1000, and base 2 a witness.
     {"isprime_1000003_1000033", {"isprime", "1000003*1000033"}, ""},
     {"isprime_liars_561", {"isprime", "--liars", "561"}, ""},
+    // n + 1 = 2^89: a certificate of one node.
+    {"isprime_2_pow_89_minus_1", {"isprime", "2^89-1"}, ""},
     {"scan_2670_2673", {"scan", "2670", "2673"}, ""},
     {"scan_1_3000", {"scan", "1", "3000"}, ""},
     {"scan_records_1_3000", {"scan", "--records", "1", "3000"}, ""},

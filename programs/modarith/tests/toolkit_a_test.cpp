@@ -438,6 +438,10 @@ TEST(Isprime, WitnessOfACompositeNumber) {
   const auto o = run({"isprime", "1000003*1000033"});
   EXPECT_TRUE(has_line(o.out, "1000036000099 : composé")) << o.out;
   EXPECT_NE(o.out.find("2 est un témoin, N est composé"), std::string::npos) << o.out;
+  // Past 2^64, the certificate: n + 1 = 2^89 for the Mersenne prime 2^89 − 1.
+  const auto mersenne = run({"isprime", "2^89-1"});
+  EXPECT_NE(mersenne.out.find("un certificat, vérifié à part"), std::string::npos) << mersenne.out;
+  EXPECT_TRUE(has_line(mersenne.out, "618970019642690137449562111 : premier")) << mersenne.out;
   const auto prime = run({"isprime", "2^61-1"});
   EXPECT_NE(prime.out.find("aucune exception en dessous de 2^64 : c'est une"), std::string::npos);
   EXPECT_TRUE(has_line(prime.out, "2305843009213693951 : premier")) << prime.out;
