@@ -277,19 +277,23 @@ Liars count_liars(u64 n) {
   u64 d = n - 1;
   unsigned s = 0;
   while (d % 2 == 0) d /= 2, ++s;
+  // One Montgomery form for all the bases: the forms of 1 and −1 are compared as they are.
+  const arith64::Montgomery m(n);
+  const u64 one = m.one(), minus_one = m.sub(0, one);
   for (u64 a = 1; a < n; ++a) {
-    u64 x = arith64::pow_mod(a, d, n);
-    bool strong = x == 1;
+    u64 x = m.pow(m.to(a), d);
+    bool strong = x == one;
     u64 half = x;  // a^((n−1)/2)
     for (unsigned i = 0; i < s; ++i) {
-      strong = strong || x == n - 1;
+      strong = strong || x == minus_one;
       half = x;
-      x = arith64::mul_mod(x, x, n);
+      x = m.mul(x, x);
     }
-    l.fermat += x == 1;
+    l.fermat += x == one;
     l.strong += strong;
-    const int j = arith64::jacobi(a, n);
-    l.euler += j != 0 && half == (j == 1 ? 1 : n - 1);
+    // (a/n) is ±1 or 0: only a^((n−1)/2) ≡ ±1 can match it.
+    if (half == one || half == minus_one)
+      l.euler += arith64::jacobi(a, n) == (half == one ? 1 : -1);
   }
   return l;
 }
