@@ -105,7 +105,7 @@ Witness<T> witness(const T& n) {
   // Past 2^64 a composite may fool the twelve bases: the primes below 100 follow.
   const u64 last = arithmp::fits_u64(Int(n)) ? bases.back() : 97;
   for (u64 a = 2; a <= last; a += 1 + (a > 2)) {
-    if (a > bases.back() && !arith64::is_prime(a)) continue;
+    if (!arith64::is_prime(a)) continue;
     Strong<T> t = strong_test(a, n);
     if (!t.passes) {
       w.kind = Witness<T>::Kind::strong;
