@@ -166,6 +166,43 @@ TEST(CrtOnInt, MergesAnySizeAndNamesTheFirstClash) {
   EXPECT_EQ(r.first, 1u);
 }
 
+// The libraries' routines at the full 256 bits, beside gp: inverses from the Bézout
+// coefficient, and systems of three congruences whose moduli share factors.
+TEST(EuclidAndCrtOnInt, AgreeWithGpAt256Bits) {
+  MODARITH_REQUIRE_GP();
+  arith64_testing::Random rng{256};
+  std::vector<std::string> ours, expressions;
+  for (int i = 0; i < 100; ++i) {
+    const Int n = random_int(rng, 2 + static_cast<int>(rng.next() % 255)),
+              a = random_int(rng, 2 + static_cast<int>(rng.next() % 255)) % n;
+    const arithmp::Bezout b = arithmp::extended_euclid(n, a);
+    Int u = b.v % n;
+    if (u < 0) u += n;
+    ours.push_back(b.gcd == 1 ? arithmp::decimal(u) : "aucune");
+    const std::string as = arithmp::decimal(a), ns = arithmp::decimal(n);
+    expressions.push_back("if(gcd(" + as + "," + ns + ")==1, lift(Mod(" + as + "," + ns +
+                          ")^-1), \"aucune\")");
+  }
+  for (int i = 0; i < 100; ++i) {
+    const Int common = random_int(rng, 2 + static_cast<int>(rng.next() % 60)),
+              x = random_int(rng, 256);
+    std::vector<arithmp::Congruence> system;
+    std::string mods;
+    for (int k = 0; k < 3; ++k) {
+      const Int n = common * random_int(rng, 2 + static_cast<int>(rng.next() % 60));
+      const Int r = rng.next() % 4 == 0 ? random_int(rng, 200) : Int(x % n);
+      system.push_back({r, n});
+      mods += std::string(k ? "," : "") + "Mod(" + arithmp::decimal(r) + "," + arithmp::decimal(n) +
+              ")";
+    }
+    const arithmp::CrtResult c = arithmp::crt(system);
+    ours.push_back(c.solved ? arithmp::decimal(c.x) + " " + arithmp::decimal(c.modulus) : "aucune");
+    expressions.push_back("iferr(my(c=chinese([" + mods +
+                          "]));Str(lift(c),\" \",c.mod),E,\"aucune\")");
+  }
+  EXPECT_EQ(ours, modarith_testing::gp_lines(expressions));
+}
+
 // --- inverse ---
 
 // Hand arithmetic: 17 · 23 = 391 = 13 · 30 + 1; 3 · 5 = 15 ≡ 1 (mod 7); −2 ≡ 5 (mod 7);
