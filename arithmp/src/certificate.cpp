@@ -122,8 +122,8 @@ bool check(const Int& n, const Certificate& c) {
       Int g, l;
       mpz_gcd(g.get_mpz_t(), f1.get_mpz_t(), f2.get_mpz_t());
       l = f1 / g * f2;
-      // At most 2^16 candidate factors below √n in each class, each divided out below.
-      if ((l << 16) * (l << 16) <= n) return false;
+      // At most 2^20 candidate factors below √n in each class, each divided out below.
+      if ((l << 20) * (l << 20) <= n) return false;
       // r = 1 + F1·t with F1·t ≡ −2 mod F2.
       Int t, h = f1 / g;
       const Int f2g = f2 / g;
@@ -134,10 +134,10 @@ bool check(const Int& n, const Certificate& c) {
       const Int r = mod(1 + f1 * t, l);
       Int root;
       mpz_sqrt(root.get_mpz_t(), n.get_mpz_t());
-      for (Int k = 0; k * l + r <= root; ++k)
-        if (k * l + r > 1 && n % (k * l + r) == 0) return false;
-      for (Int k = 1; k * l + 1 <= root; ++k)
-        if (n % (k * l + 1) == 0) return false;
+      for (Int x = r; x <= root; x += l)
+        if (x > 1 && mpz_divisible_p(n.get_mpz_t(), x.get_mpz_t())) return false;
+      for (Int x = l + 1; x <= root; x += l)
+        if (mpz_divisible_p(n.get_mpz_t(), x.get_mpz_t())) return false;
       return minus_witnesses(n, c.factors) && plus_witnesses(n, c.discriminant, c.plus_factors);
     }
     case ProofTest::deterministic:

@@ -187,7 +187,14 @@ class Side {
     if (composites_.empty()) return false;
     std::vector<Cofactor> now;
     now.swap(composites_);
-    for (Cofactor& c : now) {
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      Cofactor& c = now[i];
+      if (search.over()) {
+        // Kept for a search that resumes with more time.
+        composites_.insert(composites_.end(), now.begin() + static_cast<std::ptrdiff_t>(i),
+                           now.end());
+        break;
+      }
       std::optional<Int> f;
       // The sieve for what it can take, once the smallest factors have had their curves.
       if (!c.sieved && c.curves >= levels[0].curves && bit_length(c.m) <= 135) {
@@ -205,7 +212,6 @@ class Side {
       } else {
         composites_.push_back(c);
       }
-      if (search.over()) break;
     }
     // Cofactors share primes that other pieces hold: take those out.
     for (Cofactor& c : composites_) strip(c.m);
@@ -319,8 +325,9 @@ Int lcm(const Int& a, const Int& b) {
   return l;
 }
 
-// The combined test leaves up to 2^(combined_shift + 1) candidate factors below √n to divide by.
-constexpr unsigned combined_shift = 15;
+// The combined test leaves up to 2^(combined_shift + 1) candidate factors below √n to divide by:
+// some 0.1 s at most, well spent when it saves a factor of 2^20 to find.
+constexpr unsigned combined_shift = 20;
 
 // Which test, on how many of the smallest primes of each side.
 struct Plan {
@@ -362,6 +369,9 @@ std::optional<Plan> plan(const Int& n, Side& minus, Side& plus) {
       f2 = part(b, ++j);
   }
   if (done()) {
+    // The primes below 2^64 left cost nothing to prove and cut the candidates.
+    while (i < a.size() && fits_u64(a[i].q)) f1 = part(a, ++i);
+    while (j < b.size() && fits_u64(b[j].q)) f2 = part(b, ++j);
     const Int& largest = i == 0   ? b[j - 1].q
                          : j == 0 ? a[i - 1].q
                                   : std::max(a[i - 1].q, b[j - 1].q);
@@ -380,9 +390,11 @@ using Nodes = std::map<Int, std::unique_ptr<Node>>;
 
 Verdict prove(Nodes& nodes, const Int& n, const Search& search, Certificate& out);
 
-// The certificate of plan, its primes proved in turn, each within a share of the time left (the
-// search of n goes on if one cannot be had in it).
-Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, Certificate& out) {
+// The certificate of plan, its primes proved in turn within a third of the time left (the search
+// of n goes on if one cannot be had in it), or all of it when n's search is alone, with nothing
+// left to split.
+Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, bool alone,
+              Certificate& out) {
   const Int& n = node.n;
   Side &minus = node.minus, &plus = node.plus;
   Certificate c;
@@ -396,8 +408,7 @@ Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, 
   take(morrison ? plus : minus, morrison ? plan.plus : plan.minus, c.factors);
   if (!morrison) take(plus, plan.plus, c.plus_factors);
   // The primes themselves, in increasing order: the largest, costliest, last.
-  const Search share{
-      std::min(search.deadline, Clock::now() + (search.deadline - Clock::now()) / 3)};
+  const Search share{alone ? search.deadline : Clock::now() + (search.deadline - Clock::now()) / 3};
   Side& first = morrison ? plus : minus;
   for (auto [side, list] : {std::pair{&first, &c.factors}, std::pair{&plus, &c.plus_factors}}) {
     for (CertifiedFactor& x : *list) {
@@ -443,9 +454,9 @@ Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, 
     // Below √n, the candidates r + k·l and 1 + k·l: at most 2^(combined_shift + 1).
     const Int root = sqrt(n);
     for (Int x = r; x <= root; x += l)
-      if (x > 1 && n % x == 0) return Verdict::composite;
+      if (x > 1 && mpz_divisible_p(n.get_mpz_t(), x.get_mpz_t())) return Verdict::composite;
     for (Int x = l + 1; x <= root; x += l)
-      if (n % x == 0) return Verdict::composite;
+      if (mpz_divisible_p(n.get_mpz_t(), x.get_mpz_t())) return Verdict::composite;
   }
   if (plan.test != ProofTest::pocklington && plan.test != ProofTest::bls) c.discriminant = plus.d();
   for (auto [side, list] : {std::pair{&first, &c.factors}, std::pair{&plus, &c.plus_factors}}) {
@@ -468,14 +479,18 @@ Verdict prove(Nodes& nodes, const Int& n, const Search& search, Certificate& out
   if (!slot) slot = std::make_unique<Node>(n);
   Node& node = *slot;
   if (node.plus.d() == 0) return Verdict::composite;
-  for (;;) {
+  for (int retries = 0;;) {
     // After a prime of the plan could not be proved in its share, as long for n's own search.
     Clock::time_point own = Clock::now();
     if (const std::optional<Plan> p = plan(n, node.minus, node.plus)) {
+      // With nothing left to split, the plan's primes get all the time left.
+      const bool alone = !node.minus.working() && !node.plus.working();
       const Clock::time_point start = Clock::now();
-      const Verdict v = build(nodes, node, *p, search, out);
-      if (v != Verdict::unknown) return v;
+      const Verdict v = build(nodes, node, *p, search, alone, out);
+      if (v != Verdict::unknown || search.over()) return v;
       own += Clock::now() - start;
+      // Not out of time: a prime refused or a test left without conclusion changed the plans.
+      if (alone && ++retries <= 4) continue;
     }
     do {
       if (search.over()) return Verdict::unknown;

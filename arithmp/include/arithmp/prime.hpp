@@ -36,7 +36,7 @@ enum class ProofTest {
   bls_plus,
   // Both at once: F1 | n − 1 as for Pocklington–Lehmer, F2 | n + 1 (F2 > 2) as for Morrison;
   // every prime factor of n is then 1 or r mod L = lcm(F1, F2), r the class of 1 mod F1 and −1
-  // mod F2, so n is prime when no number of those two classes in 2 .. √n divides it. L·2^16 > √n
+  // mod F2, so n is prime when no number of those two classes in 2 .. √n divides it. L·2^20 > √n
   // keeps that search short.
   combined,
 };
