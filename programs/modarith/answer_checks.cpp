@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shapes.hpp"
+#include "toolkit_numbers.hpp"
 
 namespace explorer {
 namespace {
@@ -293,6 +294,78 @@ bool jacobi_right(SignedValue a, u64 n, const std::string& answer) {
   return given == symbol;
 }
 
+// A decimal answer of any size, 0 or more; throws std::invalid_argument when it is none.
+Int read_int(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+    throw std::invalid_argument(text);
+  return Int(text);
+}
+
+Int gcd_of(const Int& a, const Int& b) {
+  Int g;
+  mpz_gcd(g.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
+  return g;
+}
+
+bool inverse_right(const Int& a, const Int& n, const std::string& answer) {
+  if (answer == "aucune") return gcd_of(a, n) != 1;
+  const Int x = read_int(answer);
+  return x < n && reduced(Int(a * x), n) == 1;
+}
+
+bool crt_right(const Numbers& numbers, const std::string& answer) {
+  std::vector<Int> a, n;
+  for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
+    a.push_back(any_signed(numbers[i], "A"));
+    n.push_back(big_number(numbers[i + 1], "N", 1));
+  }
+  bool clash = false;
+  for (std::size_t j = 0; j < n.size(); ++j)
+    for (std::size_t i = 0; i < j; ++i) {
+      const Int g = gcd_of(n[i], n[j]);
+      clash = clash || reduced(a[i], g) != reduced(a[j], g);
+    }
+  if (answer == "aucune") return clash;
+  const std::vector<std::string> words = blank_separated(answer);
+  if (clash || words.size() != 2) return false;
+  const Int x = read_int(words[0]), m = read_int(words[1]);
+  Int lcm = 1;
+  for (std::size_t i = 0; i < n.size(); ++i) {
+    if (reduced(x, n[i]) != reduced(a[i], n[i])) return false;
+    lcm = lcm / gcd_of(lcm, n[i]) * n[i];
+  }
+  return m == lcm && x < m;
+}
+
+// Miller–Rabin on the first twelve primes as bases, by GMP's plain powers; past 2^64, where
+// composites fool them, on the primes below 100 too.
+bool miller_rabin(const Int& n) {
+  if (n < 2) return false;
+  Int d = n - 1;
+  unsigned s = 0;
+  while (d % 2 == 0) d /= 2, ++s;
+  for (unsigned long p : {2,  3,  5,  7,  11, 13, 17, 19, 23, 29, 31, 37, 41,
+                          43, 47, 53, 59, 61, 67, 71, 73, 79, 83, 89, 97}) {
+    if (p > 37 && arithmp::fits_u64(n)) break;
+    if (n == p) return true;
+    if (mpz_divisible_ui_p(n.get_mpz_t(), p)) return false;
+    Int x;
+    mpz_powm(x.get_mpz_t(), Int(p).get_mpz_t(), d.get_mpz_t(), n.get_mpz_t());
+    bool passes = x == 1 || x == n - 1;
+    for (unsigned i = 1; i < s && !passes; ++i) {
+      x = x * x % n;
+      passes = x == n - 1;
+    }
+    if (!passes) return false;
+  }
+  return true;
+}
+
+bool isprime_right(const Int& n, const std::string& answer) {
+  if (!miller_rabin(n)) return answer == "composé";
+  return answer == "premier" || (answer == "probable" && !arithmp::fits_u64(n));
+}
+
 template <class Check>
 bool guarded(Check check) {
   try {
@@ -404,6 +477,21 @@ bool check_root_answer(const Numbers& numbers, const std::string& answer) {
     return roots_right(value(numbers[0]), signed_number(numbers[1], "A"), value(numbers[2]),
                        answer);
   });
+}
+
+bool check_inverse_answer(const Numbers& numbers, const std::string& answer) {
+  return guarded([&] {
+    const Int n = big_number(numbers[1], "N", 2);
+    return inverse_right(reduced(any_signed(numbers[0], "A"), n), n, answer);
+  });
+}
+
+bool check_crt_answer(const Numbers& numbers, const std::string& answer) {
+  return guarded([&] { return crt_right(numbers, answer); });
+}
+
+bool check_isprime_answer(const Numbers& numbers, const std::string& answer) {
+  return guarded([&] { return isprime_right(big_number(numbers[0], "N", 2), answer); });
 }
 
 }  // namespace explorer

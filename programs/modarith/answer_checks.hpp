@@ -36,6 +36,15 @@ bool check_dlog_answer(const Numbers& numbers, const std::string& answer);
 // Miller–Rabin), Euler's criterion on plain powers and A mod 8 for 2; with a composite cofactor
 // above 2^40, only that the answer is 0 exactly when gcd(A, N) > 1.
 bool check_jacobi_answer(const Numbers& numbers, const std::string& answer);
+// A·x ≡ 1 (mod N) with 0 ≤ x < N, or « aucune » exactly when gcd(A, N) > 1, at any size.
+bool check_inverse_answer(const Numbers& numbers, const std::string& answer);
+// « x m »: m the lcm of the moduli, 0 ≤ x < m, x ≡ Ai (mod Ni) for each i; « aucune » exactly
+// when some pair disagrees modulo the gcd of its moduli.
+bool check_crt_answer(const Numbers& numbers, const std::string& answer);
+// composé exactly when Miller–Rabin on the first twelve primes as bases fails (exact below
+// 2^64; above, the primes below 100 as bases too); premier below 2^64 otherwise, premier or
+// probable above.
+bool check_isprime_answer(const Numbers& numbers, const std::string& answer);
 
 // Every root given by a plain power, in increasing order, and their number by brute force modulo
 // each prime power of N when all are at most 2^16 (trial division); « aucune » likewise, and

@@ -14,8 +14,11 @@ void add_dlog_command(CLI::App& app, Session& session);
 void add_jacobi_command(CLI::App& app, Session& session);
 void add_scan_command(CLI::App& app, Session& session);
 void add_stats_command(CLI::App& app, Session& session);
+void add_inverse_command(CLI::App& app, Session& session);
+void add_crt_command(CLI::App& app, Session& session);
 void add_sqrt_command(CLI::App& app, Session& session);
 void add_root_command(CLI::App& app, Session& session);
+void add_isprime_command(CLI::App& app, Session& session);
 
 namespace {
 
@@ -32,8 +35,11 @@ const CommandRow rows[] = {
     {"jacobi", add_jacobi_command, check_jacobi_answer},
     {"scan", add_scan_command},
     {"stats", add_stats_command},
+    {"inverse", add_inverse_command, check_inverse_answer},
+    {"crt", add_crt_command, check_crt_answer},
     {"sqrt", add_sqrt_command, check_sqrt_answer},
     {"root", add_root_command, check_root_answer},
+    {"isprime", add_isprime_command, check_isprime_answer},
 };
 
 }  // namespace

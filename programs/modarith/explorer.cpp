@@ -299,9 +299,10 @@ void run_batch(Session& session, const CommandDefinition& definition) {
     try {
       if (got == LineReader::Got::too_long)
         throw InputError("ligne trop longue : plus de " + pretty(longest_line) + " octets");
-      const std::size_t count = split(line, words, arity + 1);
+      const std::size_t count = split(
+          line, words, definition.repeated ? std::numeric_limits<std::size_t>::max() : arity + 1);
       if (count == 0) continue;
-      if (count != arity)
+      if (count != arity && !definition.repeated)
         throw InputError(arity_text(definition) + ", la ligne en a " + std::to_string(count));
       definition.query(session, words);
     } catch (const InputError& e) {
@@ -319,6 +320,7 @@ void run_batch(Session& session, const CommandDefinition& definition) {
 struct Command {
   CommandDefinition definition;
   std::vector<std::string> texts;
+  std::vector<std::string> rest;  // the words of a repeated last argument
   std::vector<CLI::Option*> positionals;
 };
 
@@ -330,9 +332,12 @@ CLI::App* add_command(CLI::App& app, Session& session, CommandDefinition definit
   const CommandDefinition& s = command->definition;
   CLI::App* sub = app.add_subcommand(s.name, s.description);
   command->texts.resize(s.arguments.size());
-  for (std::size_t i = 0; i < s.arguments.size(); ++i)
-    command->positionals.push_back(
-        sub->add_option(s.arguments[i].name, command->texts[i], s.arguments[i].description));
+  for (std::size_t i = 0; i < s.arguments.size(); ++i) {
+    const Argument& a = s.arguments[i];
+    command->positionals.push_back(s.repeated && i + 1 == s.arguments.size()
+                                       ? sub->add_option(a.name, command->rest, a.description)
+                                       : sub->add_option(a.name, command->texts[i], a.description));
+  }
   sub->add_flag("-q,--quiet", session.quiet, "seulement le résultat, sous sa forme courte");
   sub->add_option("--width", session.width,
                   "la largeur des explications en colonnes (0 : aucune coupure) ; par défaut "
@@ -359,6 +364,12 @@ CLI::App* add_command(CLI::App& app, Session& session, CommandDefinition definit
               "avec --batch, les requêtes se lisent sur l'entrée standard : "
               "aucun nombre en argument");
         run_batch(session, chosen);
+        return;
+      }
+      if (chosen.repeated) {
+        Numbers words(command->texts.begin(), command->texts.end() - 1);
+        words.insert(words.end(), command->rest.begin(), command->rest.end());
+        chosen.query(session, words);
         return;
       }
       if (given < chosen.arguments.size()) {

@@ -141,6 +141,9 @@ struct CommandDefinition {
   Query query;
   bool batch = true;         // offers --batch
   std::string details = {};  // more lines for the command's --help
+  // The last argument takes every word after the others, on the command line and in --batch;
+  // the query then says itself what is missing.
+  bool repeated = false;
 };
 
 // Registers a command (with -q, --batch and --help) and returns it, for options of its own.

@@ -107,6 +107,10 @@ TEST(Json, EveryCommandWritesIntegersAsStrings) {
       {"jacobi", "-3", "35"},
       {"scan", "--summary", "1", "100"},
       {"stats", "100"},
+      {"inverse", "17", "30"},
+      {"crt", "1", "4", "2", "6"},
+      {"isprime", "2047"},
+      {"isprime", "--liars", "561"},
   };
   for (const auto& q : queries) {
     SCOPED_TRACE(q[0]);
