@@ -63,8 +63,8 @@ Int random_int(arith64_testing::Random& rng, int bits) {
   return x;
 }
 
-// Until the explorer reads numbers past 2^128, the comparisons with gp stay below it.
-constexpr int gp_bits = 127;
+// The comparisons with gp run up to 256 bits.
+constexpr int gp_bits = 256;
 
 // --- The tables of the libraries ---
 
