@@ -70,6 +70,13 @@ Sieve::Sieve(const Base& base)
   for (std::size_t i = base.first_large; i < base.primes.size(); ++i)
     bucket_room_ += 2 * ((base.block + base.primes[i] - 1) / base.primes[i]);
   buckets_.resize(bucket_fill_.size() * bucket_room_);
+  for (std::size_t i = base.first_large; i < base.primes.size(); ++i)
+    if (i == base.first_large || base.logs[i] != base.logs[i - 1]) {
+      run_start_.push_back(i);
+      run_log_.push_back(base.logs[i]);
+    }
+  run_start_.push_back(base.primes.size());
+  run_fill_.resize(run_log_.size() * bucket_fill_.size());
 }
 
 bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<bool>& abort) {
@@ -95,19 +102,24 @@ bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<b
     root2_[i] = static_cast<u32>(((2 * p - t - bm) * inv + mp) % p);
   }
   const u64 count = u64{1} << (s - 1);
+  const std::size_t medium_end = std::min(base_.first_large, size);
   for (u64 k = 0; k < count; ++k) {
     if (abort.load(std::memory_order_relaxed)) return false;
+    const u32* delta = nullptr;
+    bool up = false;
     if (k > 0) {
       // B moves by ±2 B_v; both roots move by the opposite multiple of 2 B_v / A.
       const unsigned v = static_cast<unsigned>(std::countr_zero(k));
       // The sign of ceil(k / 2^(v+1)): B_v changes sign in turn, the last B_l never.
-      const bool up = (((k + (u64{1} << (v + 1)) - 1) >> (v + 1)) & 1) == 0;
+      up = (((k + (u64{1} << (v + 1)) - 1) >> (v + 1)) & 1) == 0;
       if (up)
         b += 2 * a.b_parts[v];
       else
         b -= 2 * a.b_parts[v];
+      // The large primes' roots move as their buckets fill.
       const std::vector<u32>& d = deltas_[v];
-      for (std::size_t i = 0; i < size; ++i) {
+      delta = d.data();
+      for (std::size_t i = 0; i < medium_end; ++i) {
         if (root1_[i] == UINT32_MAX) continue;
         const u32 p = base_.primes[i];
         if (up) {
@@ -123,32 +135,58 @@ bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<b
         }
       }
     }
-    sieve_polynomial(a, b, out);
+    sieve_polynomial(a, b, delta, up, out);
   }
   return true;
 }
 
-void Sieve::sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation>& out) {
+void Sieve::sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bool up,
+                             std::vector<Relation>& out) {
   const std::size_t size = base_.primes.size(), length = base_.length, block = base_.block;
   const unsigned shift = base_.block_shift;
   // C = (B^2 - kn) / A, exact since B^2 ≡ kn (mod A).
   Int c = b * b - base_.kn;
   mpz_divexact(c.get_mpz_t(), c.get_mpz_t(), a.a.get_mpz_t());
 
-  std::fill(bucket_fill_.begin(), bucket_fill_.end(), 0);
   u32* const buckets = buckets_.data();
   std::size_t* const fill = bucket_fill_.data();
-  const std::size_t room = bucket_room_;
-  for (std::size_t i = base_.first_large; i < size; ++i) {
-    if (root1_[i] == UINT32_MAX) continue;
-    const u32 p = base_.primes[i], tag = static_cast<u32>(i) << shift;
-    for (std::size_t pos = root1_[i]; pos < length; pos += p) {
+  const std::size_t room = bucket_room_, blocks = bucket_fill_.size();
+  std::fill(fill, fill + blocks, 0);
+  const u32 *primes = base_.primes.data(), mask = static_cast<u32>(block - 1);
+  u32 *r1 = root1_.data(), *r2 = root2_.data();
+  // One root's hits, in order: the entries of a bucket stay sorted by prime.
+  auto spread = [&](u32 pos, u32 p, u32 tag) {
+    for (; pos < length; pos += p) {
       const std::size_t k = pos >> shift;
-      buckets[k * room + fill[k]++] = tag | static_cast<u32>(pos & (block - 1));
+      buckets[k * room + fill[k]++] = tag | (pos & mask);
     }
-    for (std::size_t pos = root2_[i]; pos < length; pos += p) {
-      const std::size_t k = pos >> shift;
-      buckets[k * room + fill[k]++] = tag | static_cast<u32>(pos & (block - 1));
+  };
+  for (std::size_t g = 0; g + 1 < run_start_.size(); ++g) {
+    std::copy(fill, fill + blocks, run_fill_.begin() + static_cast<std::ptrdiff_t>(g * blocks));
+    for (std::size_t i = run_start_[g]; i < run_start_[g + 1]; ++i) {
+      if (r1[i] == UINT32_MAX) continue;
+      const u32 p = primes[i], tag = static_cast<u32>(i) << shift;
+      if (delta != nullptr) {
+        const u32 d = up ? p - delta[i] : delta[i];
+        u32 r = r1[i] + d;
+        r1[i] = r >= p ? r - p : r;
+        r = r2[i] + d;
+        r2[i] = r >= p ? r - p : r;
+      }
+      if (p >= length) {
+        // At most one hit per root in the whole interval.
+        if (r1[i] < length) {
+          const std::size_t k = r1[i] >> shift;
+          buckets[k * room + fill[k]++] = tag | (r1[i] & mask);
+        }
+        if (r2[i] < length) {
+          const std::size_t k = r2[i] >> shift;
+          buckets[k * room + fill[k]++] = tag | (r2[i] & mask);
+        }
+        continue;
+      }
+      spread(r1[i], p, tag);
+      spread(r2[i], p, tag);
     }
   }
   const std::size_t medium_end = std::min(base_.first_large, size);
@@ -175,7 +213,12 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation
       next1_[i] = static_cast<u32>(p1), next2_[i] = static_cast<u32>(p2);
     }
     const std::span<const u32> bucket(buckets + number * room, fill[number]);
-    for (u32 e : bucket) sv[e & (block - 1)] += base_.logs[e >> shift];
+    for (std::size_t g = 0; g < run_log_.size(); ++g) {
+      const std::uint8_t lg = run_log_[g];
+      const std::size_t to =
+          g + 1 < run_log_.size() ? run_fill_[(g + 1) * blocks + number] : fill[number];
+      for (std::size_t j = run_fill_[g * blocks + number]; j < to; ++j) sv[bucket[j] & mask] += lg;
+    }
 
     candidates_.clear();
     for (std::size_t w = 0; w < len; w += 8) {

@@ -60,7 +60,10 @@ class Sieve {
   bool run(const AValue& a, std::vector<Relation>& out, const std::atomic<bool>& abort);
 
  private:
-  void sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation>& out);
+  // Sieves the polynomial of b; the large primes' roots move first by delta (2 B_v / A), added
+  // or, when up, subtracted: null leaves them.
+  void sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bool up,
+                        std::vector<Relation>& out);
   // Divides q(x) at position by the primes of the base that divide it (of the large ones,
   // landed: those whose bucket entries fell there) and keeps the relation if what is left is one
   // or two large primes within the bounds.
@@ -80,6 +83,11 @@ class Sieve {
   // so the base stays below 2^17 primes.
   std::vector<u32> buckets_;
   std::vector<std::size_t> bucket_fill_;
+  // The large primes in runs of one log each: where each run starts in the base and its log, and
+  // per run and block where its entries start in the block's bucket (run-major).
+  std::vector<std::size_t> run_start_;
+  std::vector<std::uint8_t> run_log_;
+  std::vector<std::size_t> run_fill_;
   std::size_t bucket_room_ = 0;
   std::vector<std::uint8_t> block_;
   std::vector<u32> candidates_;               // offsets in the block
