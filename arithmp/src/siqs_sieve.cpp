@@ -53,6 +53,7 @@ Sieve::Sieve(const Base& base)
       next1_(base.primes.size()),
       next2_(base.primes.size()),
       bucket_fill_((base.length + base.block - 1) / base.block),
+      bucket_end_(bucket_fill_.size()),
       block_(base.block),
       mark_(base.block) {
   odd_inverse_.resize(base.primes.size());
@@ -151,18 +152,14 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bo
   u32* const buckets = buckets_.data();
   std::size_t* const fill = bucket_fill_.data();
   const std::size_t room = bucket_room_, blocks = bucket_fill_.size();
-  std::fill(fill, fill + blocks, 0);
   const u32 *primes = base_.primes.data(), mask = static_cast<u32>(block - 1);
   u32 *r1 = root1_.data(), *r2 = root2_.data();
-  // One root's hits, in order: the entries of a bucket stay sorted by prime.
-  auto spread = [&](u32 pos, u32 p, u32 tag) {
-    for (; pos < length; pos += p) {
-      const std::size_t k = pos >> shift;
-      buckets[k * room + fill[k]++] = tag | (pos & mask);
-    }
-  };
+  u32** const ends = bucket_end_.data();
+  for (std::size_t k = 0; k < blocks; ++k) ends[k] = buckets + k * room;
+  auto put = [&](u32 pos, u32 tag) { *ends[pos >> shift]++ = tag | (pos & mask); };
   for (std::size_t g = 0; g + 1 < run_start_.size(); ++g) {
-    std::copy(fill, fill + blocks, run_fill_.begin() + static_cast<std::ptrdiff_t>(g * blocks));
+    for (std::size_t k = 0; k < blocks; ++k)
+      run_fill_[g * blocks + k] = static_cast<std::size_t>(ends[k] - (buckets + k * room));
     for (std::size_t i = run_start_[g]; i < run_start_[g + 1]; ++i) {
       if (r1[i] == UINT32_MAX) continue;
       const u32 p = primes[i], tag = static_cast<u32>(i) << shift;
@@ -173,22 +170,19 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bo
         r = r2[i] + d;
         r2[i] = r >= p ? r - p : r;
       }
+      // Each root's hits in order, so that a bucket stays sorted by prime; a prime beyond the
+      // interval hits at most once per root.
       if (p >= length) {
-        // At most one hit per root in the whole interval.
-        if (r1[i] < length) {
-          const std::size_t k = r1[i] >> shift;
-          buckets[k * room + fill[k]++] = tag | (r1[i] & mask);
-        }
-        if (r2[i] < length) {
-          const std::size_t k = r2[i] >> shift;
-          buckets[k * room + fill[k]++] = tag | (r2[i] & mask);
-        }
+        if (r1[i] < length) put(r1[i], tag);
+        if (r2[i] < length) put(r2[i], tag);
         continue;
       }
-      spread(r1[i], p, tag);
-      spread(r2[i], p, tag);
+      for (u32 pos = r1[i]; pos < length; pos += p) put(pos, tag);
+      for (u32 pos = r2[i]; pos < length; pos += p) put(pos, tag);
     }
   }
+  for (std::size_t k = 0; k < blocks; ++k)
+    fill[k] = static_cast<std::size_t>(ends[k] - (buckets + k * room));
   const std::size_t medium_end = std::min(base_.first_large, size);
   for (std::size_t i = base_.first_sieved; i < medium_end; ++i)
     next1_[i] = root1_[i], next2_[i] = root2_[i];
@@ -221,14 +215,18 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bo
     }
 
     candidates_.clear();
-    for (std::size_t w = 0; w < len; w += 8) {
-      u64 word;
-      std::memcpy(&word, sv + w, 8);
-      word &= 0x8080808080808080ULL;
-      while (word != 0) {
-        candidates_.push_back(static_cast<u32>(w) +
-                              static_cast<unsigned>(std::countr_zero(word)) / 8);
-        word &= word - 1;
+    // 32 bytes at a time, the block's length being a multiple of 64; most have no candidate.
+    for (std::size_t w0 = 0; w0 < len; w0 += 32) {
+      u64 words[4];
+      std::memcpy(words, sv + w0, 32);
+      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) continue;
+      for (std::size_t h = 0; h < 4; ++h) {
+        u64 word = words[h] & 0x8080808080808080ULL;
+        while (word != 0) {
+          candidates_.push_back(static_cast<u32>(w0 + 8 * h) +
+                                static_cast<unsigned>(std::countr_zero(word)) / 8);
+          word &= word - 1;
+        }
       }
     }
     if (candidates_.empty()) continue;

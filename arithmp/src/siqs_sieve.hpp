@@ -83,6 +83,7 @@ class Sieve {
   // so the base stays below 2^17 primes.
   std::vector<u32> buckets_;
   std::vector<std::size_t> bucket_fill_;
+  std::vector<u32*> bucket_end_;  // while filling: each bucket's next free entry
   // The large primes in runs of one log each: where each run starts in the base and its log, and
   // per run and block where its entries start in the block's bucket (run-major).
   std::vector<std::size_t> run_start_;
