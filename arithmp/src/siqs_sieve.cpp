@@ -65,7 +65,7 @@ Sieve::Sieve(const Base& base)
     u32 inv = p;  // Newton's iteration doubles the correct low bits: 3, 6, 12, 24, 48
     for (int k = 0; k < 4; ++k) inv *= 2 - p * inv;
     odd_inverse_[i] = inv;
-    quotient_limit_[i] = UINT32_MAX / p;
+    quotient_limit_[i] = INT32_MAX / p;
   }
   // Each root of p lands at most ceil(block / p) times in a block.
   for (std::size_t i = base.first_large; i < base.primes.size(); ++i)
@@ -269,15 +269,15 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
   const std::size_t size = base_.primes.size();
   const std::size_t medium_end = std::min(base_.first_large, size);
   // Which medium primes have a root at this position: a flag each, in a loop without branches
-  // that the compiler vectorises, then the few flags set.
+  // that the compiler vectorises, then the few flags set (an A's primes, without roots, may be
+  // flagged by chance: take divides only what divides).
   const u32 j = static_cast<u32>(position);
   const u32 *r1 = root1_.data(), *r2 = root2_.data();
   const u32 *inv = odd_inverse_.data(), *lim = quotient_limit_.data();
   std::uint8_t* hit = hits_.data();
   for (std::size_t i = 0; i < medium_end; ++i) {
-    const u32 d1 = std::max(j, r1[i]) - std::min(j, r1[i]);
-    const u32 d2 = std::max(j, r2[i]) - std::min(j, r2[i]);
-    hit[i] = static_cast<std::uint8_t>((d1 * inv[i] <= lim[i]) | (d2 * inv[i] <= lim[i]));
+    const u32 l = lim[i], d1 = (j - r1[i]) * inv[i] + l, d2 = (j - r2[i]) * inv[i] + l;
+    hit[i] = static_cast<std::uint8_t>((d1 <= 2 * l) | (d2 <= 2 * l));
   }
   for (std::size_t i = 0; i < medium_end; i += 8) {
     u64 word;

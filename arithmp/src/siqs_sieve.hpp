@@ -74,8 +74,9 @@ class Sieve {
   std::vector<u32> inverse_;              // 1/A mod p
   std::vector<std::vector<u32>> deltas_;  // 2 B_l / A mod p
   std::vector<u32> root1_, root2_;        // of the current polynomial, as sieve positions
-  // p | d exactly when d · (1/p mod 2^32) <= (2^32 - 1) / p, for odd p: no division by p. Both 0
-  // for 2 and the primes of k, which are then tried everywhere.
+  // For odd p and |d| < 2^31 (d taken mod 2^32), p | d exactly when d · (1/p mod 2^32) is within
+  // (2^31 - 1) / p of 0 mod 2^32: no division by p, no absolute value. Both 0 for 2 and the primes
+  // of k, which are then tried everywhere.
   std::vector<u32> odd_inverse_, quotient_limit_;
   std::vector<std::uint8_t> hits_;  // the medium primes that divide a candidate, 8 spare at the end
   std::vector<u32> next1_, next2_;  // the medium primes' next positions
