@@ -211,7 +211,14 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bo
       const std::uint8_t lg = run_log_[g];
       const std::size_t to =
           g + 1 < run_log_.size() ? run_fill_[(g + 1) * blocks + number] : fill[number];
-      for (std::size_t j = run_fill_[g * blocks + number]; j < to; ++j) sv[bucket[j] & mask] += lg;
+      std::size_t j = run_fill_[g * blocks + number];
+      for (; j + 4 <= to; j += 4) {
+        sv[bucket[j] & mask] += lg;
+        sv[bucket[j + 1] & mask] += lg;
+        sv[bucket[j + 2] & mask] += lg;
+        sv[bucket[j + 3] & mask] += lg;
+      }
+      for (; j < to; ++j) sv[bucket[j] & mask] += lg;
     }
 
     candidates_.clear();
