@@ -188,23 +188,29 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bo
     next1_[i] = root1_[i], next2_[i] = root2_[i];
 
   for (std::size_t start = 0, number = 0; start < length; start += block, ++number) {
-    const std::size_t len = std::min(block, length - start), end = start + len;
+    const std::size_t len = std::min(block, length - start);
     std::uint8_t* sv = block_.data();
     std::memset(sv, base_.init, len);
     for (std::size_t i = base_.first_sieved; i < medium_end; ++i) {
       if (root1_[i] == UINT32_MAX) continue;
       const u32 p = base_.primes[i];
       const std::uint8_t lg = base_.logs[i];
-      std::size_t p1 = next1_[i], p2 = next2_[i];
-      if (p1 > p2) std::swap(p1, p2);
-      // Both roots in step while the larger one is in the block.
-      while (p2 < end) {
-        sv[p1 - start] += lg;
-        sv[p2 - start] += lg;
-        p1 += p, p2 += p;
+      // Offsets in the block, the smaller first.
+      std::size_t o1 = next1_[i] - start, o2 = next2_[i] - start;
+      if (o1 > o2) std::swap(o1, o2);
+      if (o2 < len) {
+        // Both roots in step while the larger one is in the block: one index, two bases.
+        const std::size_t gap = o2 - o1, stop = len - gap;
+        std::uint8_t* const second = sv + gap;
+        while (o1 < stop) {
+          sv[o1] += lg;
+          second[o1] += lg;
+          o1 += p;
+        }
+        o2 = o1 + gap;
       }
-      if (p1 < end) sv[p1 - start] += lg, p1 += p;
-      next1_[i] = static_cast<u32>(p1), next2_[i] = static_cast<u32>(p2);
+      if (o1 < len) sv[o1] += lg, o1 += p;
+      next1_[i] = static_cast<u32>(o1 + start), next2_[i] = static_cast<u32>(o2 + start);
     }
     const std::span<const u32> bucket(buckets + number * room, fill[number]);
     for (std::size_t g = 0; g < run_log_.size(); ++g) {
@@ -244,9 +250,17 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bo
       mark_[candidates_[k]] = static_cast<std::uint16_t>(k + 1);
       large_hits_[k].clear();
     }
-    for (u32 e : bucket)
-      if (const std::uint16_t m = mark_[e & (block - 1)]; m != 0)
-        large_hits_[m - 1].push_back(e >> shift);
+    const std::uint16_t* const mark = mark_.data();
+    auto look = [&](u32 e) {
+      if (const std::uint16_t m = mark[e & mask]; m != 0) large_hits_[m - 1].push_back(e >> shift);
+    };
+    // Four entries a step, one branch for them: a hit is rare.
+    std::size_t j = 0;
+    for (; j + 4 <= bucket.size(); j += 4)
+      if ((mark[bucket[j] & mask] | mark[bucket[j + 1] & mask] | mark[bucket[j + 2] & mask] |
+           mark[bucket[j + 3] & mask]) != 0)
+        for (std::size_t t = j; t < j + 4; ++t) look(bucket[t]);
+    for (; j < bucket.size(); ++j) look(bucket[j]);
     for (std::size_t k = 0; k < count; ++k) {
       mark_[candidates_[k]] = 0;
       divide(a, b, c, start + candidates_[k], large_hits_[k], out);
