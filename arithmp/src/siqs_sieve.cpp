@@ -202,6 +202,12 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bo
         // Both roots in step while the larger one is in the block: one index, two bases.
         const std::size_t gap = o2 - o1, stop = len - gap;
         std::uint8_t* const second = sv + gap;
+        for (const std::size_t p2 = 2 * p; o1 + p < stop; o1 += p2) {
+          sv[o1] += lg;
+          second[o1] += lg;
+          sv[o1 + p] += lg;
+          second[o1 + p] += lg;
+        }
         while (o1 < stop) {
           sv[o1] += lg;
           second[o1] += lg;
