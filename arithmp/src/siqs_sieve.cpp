@@ -53,6 +53,7 @@ Sieve::Sieve(const Base& base)
       next1_(base.primes.size()),
       next2_(base.primes.size()),
       bucket_fill_((base.length + base.block - 1) / base.block),
+      bucket_end_(bucket_fill_.size()),
       block_(base.block),
       mark_(base.block) {
   odd_inverse_.resize(base.primes.size());
@@ -64,12 +65,19 @@ Sieve::Sieve(const Base& base)
     u32 inv = p;  // Newton's iteration doubles the correct low bits: 3, 6, 12, 24, 48
     for (int k = 0; k < 4; ++k) inv *= 2 - p * inv;
     odd_inverse_[i] = inv;
-    quotient_limit_[i] = UINT32_MAX / p;
+    quotient_limit_[i] = INT32_MAX / p;
   }
   // Each root of p lands at most ceil(block / p) times in a block.
   for (std::size_t i = base.first_large; i < base.primes.size(); ++i)
     bucket_room_ += 2 * ((base.block + base.primes[i] - 1) / base.primes[i]);
   buckets_.resize(bucket_fill_.size() * bucket_room_);
+  for (std::size_t i = base.first_large; i < base.primes.size(); ++i)
+    if (i == base.first_large || base.logs[i] != base.logs[i - 1]) {
+      run_start_.push_back(i);
+      run_log_.push_back(base.logs[i]);
+    }
+  run_start_.push_back(base.primes.size());
+  run_fill_.resize(run_log_.size() * bucket_fill_.size());
 }
 
 bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<bool>& abort) {
@@ -95,19 +103,24 @@ bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<b
     root2_[i] = static_cast<u32>(((2 * p - t - bm) * inv + mp) % p);
   }
   const u64 count = u64{1} << (s - 1);
+  const std::size_t medium_end = std::min(base_.first_large, size);
   for (u64 k = 0; k < count; ++k) {
     if (abort.load(std::memory_order_relaxed)) return false;
+    const u32* delta = nullptr;
+    bool up = false;
     if (k > 0) {
       // B moves by ±2 B_v; both roots move by the opposite multiple of 2 B_v / A.
       const unsigned v = static_cast<unsigned>(std::countr_zero(k));
       // The sign of ceil(k / 2^(v+1)): B_v changes sign in turn, the last B_l never.
-      const bool up = (((k + (u64{1} << (v + 1)) - 1) >> (v + 1)) & 1) == 0;
+      up = (((k + (u64{1} << (v + 1)) - 1) >> (v + 1)) & 1) == 0;
       if (up)
         b += 2 * a.b_parts[v];
       else
         b -= 2 * a.b_parts[v];
+      // The large primes' roots move as their buckets fill.
       const std::vector<u32>& d = deltas_[v];
-      for (std::size_t i = 0; i < size; ++i) {
+      delta = d.data();
+      for (std::size_t i = 0; i < medium_end; ++i) {
         if (root1_[i] == UINT32_MAX) continue;
         const u32 p = base_.primes[i];
         if (up) {
@@ -123,69 +136,116 @@ bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<b
         }
       }
     }
-    sieve_polynomial(a, b, out);
+    sieve_polynomial(a, b, delta, up, out);
   }
   return true;
 }
 
-void Sieve::sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation>& out) {
+void Sieve::sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bool up,
+                             std::vector<Relation>& out) {
   const std::size_t size = base_.primes.size(), length = base_.length, block = base_.block;
   const unsigned shift = base_.block_shift;
   // C = (B^2 - kn) / A, exact since B^2 ≡ kn (mod A).
   Int c = b * b - base_.kn;
   mpz_divexact(c.get_mpz_t(), c.get_mpz_t(), a.a.get_mpz_t());
 
-  std::fill(bucket_fill_.begin(), bucket_fill_.end(), 0);
   u32* const buckets = buckets_.data();
   std::size_t* const fill = bucket_fill_.data();
-  const std::size_t room = bucket_room_;
-  for (std::size_t i = base_.first_large; i < size; ++i) {
-    if (root1_[i] == UINT32_MAX) continue;
-    const u32 p = base_.primes[i], tag = static_cast<u32>(i) << shift;
-    for (std::size_t pos = root1_[i]; pos < length; pos += p) {
-      const std::size_t k = pos >> shift;
-      buckets[k * room + fill[k]++] = tag | static_cast<u32>(pos & (block - 1));
-    }
-    for (std::size_t pos = root2_[i]; pos < length; pos += p) {
-      const std::size_t k = pos >> shift;
-      buckets[k * room + fill[k]++] = tag | static_cast<u32>(pos & (block - 1));
+  const std::size_t room = bucket_room_, blocks = bucket_fill_.size();
+  const u32 *primes = base_.primes.data(), mask = static_cast<u32>(block - 1);
+  u32 *r1 = root1_.data(), *r2 = root2_.data();
+  u32** const ends = bucket_end_.data();
+  for (std::size_t k = 0; k < blocks; ++k) ends[k] = buckets + k * room;
+  auto put = [&](u32 pos, u32 tag) { *ends[pos >> shift]++ = tag | (pos & mask); };
+  for (std::size_t g = 0; g + 1 < run_start_.size(); ++g) {
+    for (std::size_t k = 0; k < blocks; ++k)
+      run_fill_[g * blocks + k] = static_cast<std::size_t>(ends[k] - (buckets + k * room));
+    for (std::size_t i = run_start_[g]; i < run_start_[g + 1]; ++i) {
+      if (r1[i] == UINT32_MAX) continue;
+      const u32 p = primes[i], tag = static_cast<u32>(i) << shift;
+      if (delta != nullptr) {
+        const u32 d = up ? p - delta[i] : delta[i];
+        u32 r = r1[i] + d;
+        r1[i] = r >= p ? r - p : r;
+        r = r2[i] + d;
+        r2[i] = r >= p ? r - p : r;
+      }
+      // Each root's hits in order, so that a bucket stays sorted by prime; a prime beyond the
+      // interval hits at most once per root.
+      if (p >= length) {
+        if (r1[i] < length) put(r1[i], tag);
+        if (r2[i] < length) put(r2[i], tag);
+        continue;
+      }
+      for (u32 pos = r1[i]; pos < length; pos += p) put(pos, tag);
+      for (u32 pos = r2[i]; pos < length; pos += p) put(pos, tag);
     }
   }
+  for (std::size_t k = 0; k < blocks; ++k)
+    fill[k] = static_cast<std::size_t>(ends[k] - (buckets + k * room));
   const std::size_t medium_end = std::min(base_.first_large, size);
   for (std::size_t i = base_.first_sieved; i < medium_end; ++i)
     next1_[i] = root1_[i], next2_[i] = root2_[i];
 
   for (std::size_t start = 0, number = 0; start < length; start += block, ++number) {
-    const std::size_t len = std::min(block, length - start), end = start + len;
+    const std::size_t len = std::min(block, length - start);
     std::uint8_t* sv = block_.data();
     std::memset(sv, base_.init, len);
     for (std::size_t i = base_.first_sieved; i < medium_end; ++i) {
       if (root1_[i] == UINT32_MAX) continue;
       const u32 p = base_.primes[i];
       const std::uint8_t lg = base_.logs[i];
-      std::size_t p1 = next1_[i], p2 = next2_[i];
-      if (p1 > p2) std::swap(p1, p2);
-      // Both roots in step while the larger one is in the block.
-      while (p2 < end) {
-        sv[p1 - start] += lg;
-        sv[p2 - start] += lg;
-        p1 += p, p2 += p;
+      // Offsets in the block, the smaller first.
+      std::size_t o1 = next1_[i] - start, o2 = next2_[i] - start;
+      if (o1 > o2) std::swap(o1, o2);
+      if (o2 < len) {
+        // Both roots in step while the larger one is in the block: one index, two bases.
+        const std::size_t gap = o2 - o1, stop = len - gap;
+        std::uint8_t* const second = sv + gap;
+        for (const std::size_t p2 = 2 * p; o1 + p < stop; o1 += p2) {
+          sv[o1] += lg;
+          second[o1] += lg;
+          sv[o1 + p] += lg;
+          second[o1 + p] += lg;
+        }
+        while (o1 < stop) {
+          sv[o1] += lg;
+          second[o1] += lg;
+          o1 += p;
+        }
+        o2 = o1 + gap;
       }
-      if (p1 < end) sv[p1 - start] += lg, p1 += p;
-      next1_[i] = static_cast<u32>(p1), next2_[i] = static_cast<u32>(p2);
+      if (o1 < len) sv[o1] += lg, o1 += p;
+      next1_[i] = static_cast<u32>(o1 + start), next2_[i] = static_cast<u32>(o2 + start);
     }
     const std::span<const u32> bucket(buckets + number * room, fill[number]);
-    for (u32 e : bucket) sv[e & (block - 1)] += base_.logs[e >> shift];
+    for (std::size_t g = 0; g < run_log_.size(); ++g) {
+      const std::uint8_t lg = run_log_[g];
+      const std::size_t to =
+          g + 1 < run_log_.size() ? run_fill_[(g + 1) * blocks + number] : fill[number];
+      std::size_t j = run_fill_[g * blocks + number];
+      for (; j + 4 <= to; j += 4) {
+        sv[bucket[j] & mask] += lg;
+        sv[bucket[j + 1] & mask] += lg;
+        sv[bucket[j + 2] & mask] += lg;
+        sv[bucket[j + 3] & mask] += lg;
+      }
+      for (; j < to; ++j) sv[bucket[j] & mask] += lg;
+    }
 
     candidates_.clear();
-    for (std::size_t w = 0; w < len; w += 8) {
-      u64 word;
-      std::memcpy(&word, sv + w, 8);
-      word &= 0x8080808080808080ULL;
-      while (word != 0) {
-        candidates_.push_back(static_cast<u32>(w) +
-                              static_cast<unsigned>(std::countr_zero(word)) / 8);
-        word &= word - 1;
+    // 32 bytes at a time, the block's length being a multiple of 64; most have no candidate.
+    for (std::size_t w0 = 0; w0 < len; w0 += 32) {
+      u64 words[4];
+      std::memcpy(words, sv + w0, 32);
+      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) continue;
+      for (std::size_t h = 0; h < 4; ++h) {
+        u64 word = words[h] & 0x8080808080808080ULL;
+        while (word != 0) {
+          candidates_.push_back(static_cast<u32>(w0 + 8 * h) +
+                                static_cast<unsigned>(std::countr_zero(word)) / 8);
+          word &= word - 1;
+        }
       }
     }
     if (candidates_.empty()) continue;
@@ -196,9 +256,17 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation
       mark_[candidates_[k]] = static_cast<std::uint16_t>(k + 1);
       large_hits_[k].clear();
     }
-    for (u32 e : bucket)
-      if (const std::uint16_t m = mark_[e & (block - 1)]; m != 0)
-        large_hits_[m - 1].push_back(e >> shift);
+    const std::uint16_t* const mark = mark_.data();
+    auto look = [&](u32 e) {
+      if (const std::uint16_t m = mark[e & mask]; m != 0) large_hits_[m - 1].push_back(e >> shift);
+    };
+    // Four entries a step, one branch for them: a hit is rare.
+    std::size_t j = 0;
+    for (; j + 4 <= bucket.size(); j += 4)
+      if ((mark[bucket[j] & mask] | mark[bucket[j + 1] & mask] | mark[bucket[j + 2] & mask] |
+           mark[bucket[j + 3] & mask]) != 0)
+        for (std::size_t t = j; t < j + 4; ++t) look(bucket[t]);
+    for (; j < bucket.size(); ++j) look(bucket[j]);
     for (std::size_t k = 0; k < count; ++k) {
       mark_[candidates_[k]] = 0;
       divide(a, b, c, start + candidates_[k], large_hits_[k], out);
@@ -228,15 +296,15 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
   const std::size_t size = base_.primes.size();
   const std::size_t medium_end = std::min(base_.first_large, size);
   // Which medium primes have a root at this position: a flag each, in a loop without branches
-  // that the compiler vectorises, then the few flags set.
+  // that the compiler vectorises, then the few flags set (an A's primes, without roots, may be
+  // flagged by chance: take divides only what divides).
   const u32 j = static_cast<u32>(position);
   const u32 *r1 = root1_.data(), *r2 = root2_.data();
   const u32 *inv = odd_inverse_.data(), *lim = quotient_limit_.data();
   std::uint8_t* hit = hits_.data();
   for (std::size_t i = 0; i < medium_end; ++i) {
-    const u32 d1 = std::max(j, r1[i]) - std::min(j, r1[i]);
-    const u32 d2 = std::max(j, r2[i]) - std::min(j, r2[i]);
-    hit[i] = static_cast<std::uint8_t>((d1 * inv[i] <= lim[i]) | (d2 * inv[i] <= lim[i]));
+    const u32 l = lim[i], d1 = (j - r1[i]) * inv[i] + l, d2 = (j - r2[i]) * inv[i] + l;
+    hit[i] = static_cast<std::uint8_t>((d1 <= 2 * l) | (d2 <= 2 * l));
   }
   for (std::size_t i = 0; i < medium_end; i += 8) {
     u64 word;

@@ -60,7 +60,10 @@ class Sieve {
   bool run(const AValue& a, std::vector<Relation>& out, const std::atomic<bool>& abort);
 
  private:
-  void sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation>& out);
+  // Sieves the polynomial of b; the large primes' roots move first by delta (2 B_v / A), added
+  // or, when up, subtracted: null leaves them.
+  void sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bool up,
+                        std::vector<Relation>& out);
   // Divides q(x) at position by the primes of the base that divide it (of the large ones,
   // landed: those whose bucket entries fell there) and keeps the relation if what is left is one
   // or two large primes within the bounds.
@@ -71,8 +74,9 @@ class Sieve {
   std::vector<u32> inverse_;              // 1/A mod p
   std::vector<std::vector<u32>> deltas_;  // 2 B_l / A mod p
   std::vector<u32> root1_, root2_;        // of the current polynomial, as sieve positions
-  // p | d exactly when d · (1/p mod 2^32) <= (2^32 - 1) / p, for odd p: no division by p. Both 0
-  // for 2 and the primes of k, which are then tried everywhere.
+  // For odd p and |d| < 2^31 (d taken mod 2^32), p | d exactly when d · (1/p mod 2^32) is within
+  // (2^31 - 1) / p of 0 mod 2^32: no division by p, no absolute value. Both 0 for 2 and the primes
+  // of k, which are then tried everywhere.
   std::vector<u32> odd_inverse_, quotient_limit_;
   std::vector<std::uint8_t> hits_;  // the medium primes that divide a candidate, 8 spare at the end
   std::vector<u32> next1_, next2_;  // the medium primes' next positions
@@ -80,6 +84,12 @@ class Sieve {
   // so the base stays below 2^17 primes.
   std::vector<u32> buckets_;
   std::vector<std::size_t> bucket_fill_;
+  std::vector<u32*> bucket_end_;  // while filling: each bucket's next free entry
+  // The large primes in runs of one log each: where each run starts in the base and its log, and
+  // per run and block where its entries start in the block's bucket (run-major).
+  std::vector<std::size_t> run_start_;
+  std::vector<std::uint8_t> run_log_;
+  std::vector<std::size_t> run_fill_;
   std::size_t bucket_room_ = 0;
   std::vector<std::uint8_t> block_;
   std::vector<u32> candidates_;               // offsets in the block
