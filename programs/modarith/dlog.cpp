@@ -215,7 +215,7 @@ struct Query {
 
 Query read_query(const Numbers& args) {
   Query q;
-  q.n = modulus(args[2], "N");
+  q.n = mp::modulus_below_64(args[2], "N");
   q.g_given = number(args[0], "G", 0, max_u64);
   q.h_given = number(args[1], "H", 0, max_u64);
   q.g = q.g_given % q.n;

@@ -635,8 +635,8 @@ void factor_query(Session& s, const Numbers& args, const Limits& limits) {
   // Read once: below 2^64 the 64-bit path, with number()'s messages (N = 0) as they were.
   const ParsedNumber parsed = parse_number(args[0]);
   if (parsed.ok && !parsed.wide && parsed.value <= max_u64) {
-    const u64 n =
-        parsed.value >= 1 ? static_cast<u64>(parsed.value) : number(args[0], "N", 1, max_u64);
+    const u64 n = parsed.value >= 1 ? static_cast<u64>(parsed.value)
+                                    : arithmp::to_u64(big_number(args[0], "N", 1));
     if (s.json)
       write_json(s, n);
     else if (s.quiet)

@@ -44,6 +44,15 @@ bool beyond_64(std::string_view text) {
   }
 }
 
+u64 modulus_below_64(std::string_view text, std::string_view name) {
+  try {
+    return modulus(text, name);
+  } catch (const InputError&) {
+    big_number(text, name, 2);  // throws for N < 2, with the range of any size
+    throw;
+  }
+}
+
 Factorization given_factors(const Int& n, const std::string& text) {
   Factorization f;
   std::istringstream words(text);

@@ -19,6 +19,10 @@ using arithmp::Int;
 // False for a malformed one too, which the 64-bit path then refuses with its own message.
 bool beyond_64(std::string_view text);
 
+// A modulus below 2^64, read by modulus(); one below 2 is refused with the range of any size
+// (2 ≤ N ≤ 10^100000 − 1), which these commands take.
+u64 modulus_below_64(std::string_view text, std::string_view name);
+
 // N's factorisation from --factors ("p1^e1 p2^e2 …"; empty: none given), checked: each p prime,
 // proved or probable, none repeated, the product N. Throws InputError, saying what is wrong.
 Factorization given_factors(const Int& n, const std::string& text);

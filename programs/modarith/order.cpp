@@ -67,7 +67,7 @@ struct Query {
 
 Query read_query(const Numbers& args) {
   Query q;
-  q.n = modulus(args[1], "N");
+  q.n = mp::modulus_below_64(args[1], "N");
   q.a_given = number(args[0], "A", 0, max_u64);
   q.a = q.a_given % q.n;
   const u64 g = std::gcd(q.a, q.n);

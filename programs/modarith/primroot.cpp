@@ -576,7 +576,7 @@ void primroot_mp(Session& s, const mp::Int& n, const Options& options) {
 void primroot_query(Session& s, const Numbers& args, const Options& options) {
   if (mp::beyond_64(args[0])) return primroot_mp(s, big_number(args[0], "N", 2), options);
   if (!options.factors.empty()) mp::given_factors(big_number(args[0], "N", 2), options.factors);
-  const u64 n = modulus(args[0], "N");
+  const u64 n = mp::modulus_below_64(args[0], "N");
   if (options.all && n > arith64::kAllRootsLimit)
     throw InputError("N = " + std::to_string(n) +
                      " : --all énumère les racines primitives pour N ≤ 10^7 seulement");

@@ -295,7 +295,7 @@ void structure_mp(Session& s, const mp::Int& n, const std::string& factors) {
 void structure_query(Session& s, const Numbers& args, const std::string& factors) {
   if (mp::beyond_64(args[0])) return structure_mp(s, big_number(args[0], "N", 2), factors);
   if (!factors.empty()) mp::given_factors(big_number(args[0], "N", 2), factors);
-  const Result r = solve(modulus(args[0], "N"));
+  const Result r = solve(mp::modulus_below_64(args[0], "N"));
   if (s.json)
     write_json(s, r);
   else if (s.quiet)

@@ -125,17 +125,18 @@ TEST(Errors, OneFrenchLineOnStandardErrorAndStatus2) {
        "modarith: option inconnue « -x » ; voir « modarith factor --help »\n"},
       {{"order", "--foo", "3", "5"},
        "modarith: option inconnue « --foo » ; voir « modarith order --help »\n"},
-      {{"factor", "0"}, "modarith: N = 0 : hors de l'intervalle permis, 1 ≤ N ≤ 2^64 − 1\n"},
-      {{"factor", "2^128"},
-       "modarith: N = « 2^128 » = 340282366920938463463374607431768211456 : hors de l'intervalle "
-       "permis, 1 ≤ N ≤ 2^64 − 1\n"},
+      {{"factor", "0"}, "modarith: N = 0 : hors de l'intervalle permis, 1 ≤ N ≤ 10^100000 − 1\n"},
+      {{"factor", "10^100000"},
+       "modarith: N = « 10^100000 » : puissance trop grande (au-delà de 10^100000 − 1)\n"},
       {{"factor", "12x"}, "modarith: N = « 12x » : caractère inattendu « x » en position 3\n"},
       {{"factor", ""}, "modarith: N = «  » : aucun nombre\n"},
       {{"factor", "-3"},
        "modarith: N = « -3 » : nombre négatif, seuls les entiers positifs ou nuls sont "
        "acceptés\n"},
-      {{"structure", "1"}, "modarith: N = 1 : hors de l'intervalle permis, 2 ≤ N ≤ 2^64 − 1\n"},
-      {{"order", "2", "1"}, "modarith: N = 1 : hors de l'intervalle permis, 2 ≤ N ≤ 2^64 − 1\n"},
+      {{"structure", "1"},
+       "modarith: N = 1 : hors de l'intervalle permis, 2 ≤ N ≤ 10^100000 − 1\n"},
+      {{"order", "2", "1"},
+       "modarith: N = 1 : hors de l'intervalle permis, 2 ≤ N ≤ 10^100000 − 1\n"},
       {{"order", "2^64", "7"},
        "modarith: A = « 2^64 » = 18446744073709551616 : hors de l'intervalle permis, 0 ≤ A ≤ "
        "2^64 − 1\n"},
@@ -184,7 +185,7 @@ TEST(Batch, EveryCommandAndCleanRuns) {
   auto s = run({"structure", "--batch"}, "100\n2\n1\n");
   EXPECT_EQ(s.out,
             "40 20 2 20\n1 1\nerreur: ligne 3 : N = 1 : hors de l'intervalle permis, 2 ≤ N ≤ "
-            "2^64 − 1\n");
+            "10^100000 − 1\n");
   EXPECT_EQ(s.status, 2);
   auto empty = run({"factor", "--batch"}, "");
   EXPECT_EQ(empty.out, "");

@@ -47,8 +47,8 @@ TEST(Program, ExitStatuses) {
   batch.input = "360\n0\n7\n";
   r = run_program(PROGRAM, batch);
   EXPECT_EQ(r.out,
-            "2^3 3^2 5\nerreur: ligne 2 : N = 0 : hors de l'intervalle permis, 1 ≤ N ≤ 2^64 − "
-            "1\n7\n");
+            "2^3 3^2 5\nerreur: ligne 2 : N = 0 : hors de l'intervalle permis, 1 ≤ N ≤ "
+            "10^100000 − 1\n7\n");
   EXPECT_EQ(r.exit_code, 2);
 
   RunOptions help;
