@@ -57,6 +57,13 @@ void append_lines(std::vector<std::string>& args, const std::string& text, bool 
   if (keep_empty_last || !word.empty()) args.push_back(word);
 }
 
+// Whether text reads as a number above limit, or of 2^128 or more whatever the limit (the
+// parser's 128-bit value is then 0).
+bool too_big(const std::string& text, explorer::u128 limit) {
+  const explorer::ParsedNumber parsed = explorer::parse_number(text);
+  return parsed.ok && (parsed.wide || parsed.value > limit);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -85,11 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const bool bounded = row.fuzz_limit != explorer::max_u64;
-  for (std::size_t i = 2; bounded && !raw && i < args.size(); ++i)
-    if (args[i][0] != '-' && explorer::parse_number(args[i]).ok &&
-        explorer::parse_number(args[i]).value > row.fuzz_limit)
-      return 0;
+  const explorer::u128 limit = bounded && !raw ? row.fuzz_limit : ~explorer::u128{0};
+  for (std::size_t i = 1; i < args.size(); ++i)
+    if (args[i][0] != '-' && too_big(args[i], limit)) return 0;
   if (bounded && batch) return 0;
+  // Past 2^128 a factorisation may take minutes: such lines are left to the tests.
+  if (batch) {
+    std::istringstream lines(input);
+    for (std::string line; std::getline(lines, line);)
+      for (const std::string& word : explorer::blank_separated(line))
+        if (too_big(word, ~explorer::u128{0})) return 0;
+  }
   // A raw argument vector may name any command: only those fuzzed without bound run.
   if (raw)
     for (const std::string& a : args)
