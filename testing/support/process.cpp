@@ -8,13 +8,29 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <utility>
 
 #include "temp_file.hpp"
+
+namespace {
+
+// Whether process pid has a handler for signal, from the SigCgt mask of /proc/pid/status.
+bool catches(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("SigCgt:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+  return false;
+}
+
+}  // namespace
 
 namespace modarith_testing {
 namespace {
@@ -138,9 +154,15 @@ RunResult run_program(const std::string& path, const RunOptions& options) {
   } else {
     auto deadline = start + options.timeout;
     bool signalled = options.signal == 0;
+    // When the delay before the signal starts.
+    std::optional<Clock::time_point> armed;
+    if (!options.signal_once_caught) armed = start;
     while (wait4(pid, &status, WNOHANG, &usage) == 0) {
       if (slow_reader >= 0) read_slowly(4096);
-      if (!signalled && Clock::now() >= start + options.signal_after) {
+      if (!signalled && !armed &&
+          (catches(pid, options.signal) || Clock::now() >= start + std::chrono::seconds(10)))
+        armed = Clock::now();
+      if (!signalled && armed && Clock::now() >= *armed + options.signal_after) {
         kill(pid, options.signal);
         signalled = true;
       }

@@ -31,9 +31,13 @@ struct RunOptions {
   std::vector<std::pair<int, long>> limits;
   // When set, the program starts with SIGINT ignored, as a script's background job does.
   bool ignore_sigint = false;
-  // When not 0, this signal is sent to the program once, signal_after from its start.
+  // When not 0, this signal is sent to the program once, signal_after from its start, or with
+  // signal_once_caught from the moment the program catches it (its handler installed, as Linux
+  // shows in /proc; at most 10 s are waited for that), so that a loaded machine cannot send it
+  // before the run it is meant to stop has begun.
   int signal = 0;
   std::chrono::milliseconds signal_after{0};
+  bool signal_once_caught = false;
   // The processors the program may run on; all when empty.
   std::vector<int> cpus;
   // Zero: no limit, and the wait costs nothing in the time measured.

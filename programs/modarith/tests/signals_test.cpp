@@ -38,6 +38,7 @@ RunResult run_signalled(const std::vector<std::string>& args, int signal, bool i
   options.output_slow_pipe = true;
   options.signal = signal;
   options.signal_after = std::chrono::milliseconds(300);
+  options.signal_once_caught = true;
   options.ignore_sigint = ignore_sigint;
   return run_program(PROGRAM, options);
 }
