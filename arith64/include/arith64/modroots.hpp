@@ -14,7 +14,7 @@ enum class SquareRootMethod { tonelli_shanks, cipolla };
 
 // What the roots report, for x^k ≡ A (mod n) taken one prime power p^e of n at a time: the
 // count reports why there are so many roots (on_zero, on_valuation, on_unit_criterion, on_two,
-// on_count), the listing how they were found (on_square_root, on_prime_roots,
+// on_count), the enumeration of the roots how they were found (on_square_root, on_prime_roots,
 // on_unique_prime_root, on_lifted). Every method has an empty default; a null observer costs
 // nothing.
 template <class T>
