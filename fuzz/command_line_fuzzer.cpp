@@ -92,16 +92,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const bool bounded = row.fuzz_limit != explorer::max_u64;
-  const explorer::u128 limit = bounded && !raw ? row.fuzz_limit : ~explorer::u128{0};
+  // The quiet-answer checks of some commands read their numbers in 64 bits: larger ones are left
+  // to the tests.
+  const explorer::u128 limit = bounded && !raw ? row.fuzz_limit : explorer::max_u64;
   for (std::size_t i = 1; i < args.size(); ++i)
     if (args[i][0] != '-' && too_big(args[i], limit)) return 0;
   if (bounded && batch) return 0;
-  // Past 2^128 a factorisation may take minutes: such lines are left to the tests.
+  // Past 2^64 a factorisation may take minutes, and some checks read 64 bits: left to the tests.
   if (batch) {
     std::istringstream lines(input);
     for (std::string line; std::getline(lines, line);)
       for (const std::string& word : explorer::blank_separated(line))
-        if (too_big(word, ~explorer::u128{0})) return 0;
+        if (too_big(word, explorer::max_u64)) return 0;
   }
   // A raw argument vector may name any command: only those fuzzed without bound run.
   if (raw)
