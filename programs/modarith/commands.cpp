@@ -14,6 +14,7 @@ void add_dlog_command(CLI::App& app, Session& session);
 void add_jacobi_command(CLI::App& app, Session& session);
 void add_scan_command(CLI::App& app, Session& session);
 void add_stats_command(CLI::App& app, Session& session);
+void add_combine_command(CLI::App& app, Session& session);
 void add_inverse_command(CLI::App& app, Session& session);
 void add_crt_command(CLI::App& app, Session& session);
 void add_sqrt_command(CLI::App& app, Session& session);
@@ -35,6 +36,7 @@ const CommandRow rows[] = {
     {"jacobi", add_jacobi_command, check_jacobi_answer},
     {"scan", add_scan_command},
     {"stats", add_stats_command},
+    {"combine", add_combine_command},
     {"inverse", add_inverse_command, check_inverse_answer},
     {"crt", add_crt_command, check_crt_answer},
     {"sqrt", add_sqrt_command, check_sqrt_answer},

@@ -77,6 +77,8 @@ void write_line(console::Writer& out, Form form, u64 n, u64 phi, u64 lambda) {
   }
 }
 
+}  // namespace
+
 // "nombre_non_cycliques Σφ Σλ q_max n": slices of a range add up.
 void write_quiet_summary(console::Writer& out, const ScanSummary& summary) {
   out << summary.noncyclic << ' ';
@@ -84,13 +86,10 @@ void write_quiet_summary(console::Writer& out, const ScanSummary& summary) {
   out.u128(summary.lambda_sum) << ' ' << summary.q_max << ' ' << summary.q_max_n;
 }
 
-// {"commande": "scan", "a", "b", "non_cycliques", "somme_phi", "somme_lambda", "q_max",
-// "n_q_max"}
-void write_json_summary(Session& s, u64 a, u64 b, const ScanSummary& summary, bool ok) {
-  json::Line o("scan");
+json::Line& summary_fields(json::Line& o, u64 a, u64 b, const ScanSummary& summary) {
   o.key("a").integer(a).key("b").integer(b).key("non_cycliques").integer(summary.noncyclic);
   o.key("somme_phi").integer(summary.phi_sum).key("somme_lambda").integer(summary.lambda_sum);
-  o.key("q_max").integer(summary.q_max).key("n_q_max").integer(summary.q_max_n).write(s, ok);
+  return o.key("q_max").integer(summary.q_max).key("n_q_max").integer(summary.q_max_n);
 }
 
 void write_summary(console::Writer& out, u64 a, u64 b, const ScanSummary& summary) {
@@ -105,6 +104,8 @@ void write_summary(console::Writer& out, u64 a, u64 b, const ScanSummary& summar
   out << "  plus grand q = φ(n)/λ(n) : " << summary.q_max
       << ", atteint d'abord en n = " << summary.q_max_n;
 }
+
+namespace {
 
 void scan_query(Session& s, const Numbers& args, const Options& o) {
   const u64 top = arith64::kRangeLimit - 1;
@@ -274,7 +275,8 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
            phi_formula(f) / lambda_formula(f) == summary.q_max;
     }
     if (s.json) {
-      write_json_summary(s, a, b, summary, ok);
+      json::Line line("scan");
+      summary_fields(line, a, b, summary).write(s, ok);
       return;
     }
     if (s.quiet)

@@ -114,7 +114,7 @@ TEST(Errors, OneFrenchLineOnStandardErrorAndStatus2) {
        "factor --help »\n"},
       {{"foo"},
        "modarith: commande inconnue « foo » ; les commandes sont : factor, order, structure, "
-       "orders, primroot, dlog, jacobi, scan, stats, inverse, crt, sqrt, root, isprime\n"},
+       "orders, primroot, dlog, jacobi, scan, stats, combine, inverse, crt, sqrt, root, isprime\n"},
       {{"-q"}, "modarith: option inconnue « -q » ; voir « modarith --help »\n"},
       // A command's option written before the command.
       {{"-q", "factor", "12"},

@@ -22,14 +22,14 @@ expect() {
 }
 expect "modarith fa" "factor"
 expect "modarith s" "structure scan stats sqrt"
-expect "modarith " "factor order structure orders primroot dlog jacobi scan stats inverse crt sqrt root isprime"
+expect "modarith " "factor order structure orders primroot dlog jacobi scan stats combine inverse crt sqrt root isprime"
 expect "modarith --v" "--version"
 expect "modarith dlog --s" "--seed"
 expect "modarith primroot --c" "--construct"
 expect "modarith scan --r" "--records"
 expect "modarith stats -j 4 --c" "--csv"
 expect "modarith s" "structure scan stats sqrt"
-expect "modarith " "factor order structure orders primroot dlog jacobi scan stats inverse crt sqrt root isprime"
+expect "modarith " "factor order structure orders primroot dlog jacobi scan stats combine inverse crt sqrt root isprime"
 expect "modarith order 3 " ""
 [[ $(complete -p modarith) == *"-F _modarith"* ]] || { echo "FAIL: not registered"; failed=1; }
 exit $failed
