@@ -3,7 +3,6 @@
 // random units modulo random N < 2^63 (N factored, then the order from λ(N)). Each side is
 // timed on its computation alone: gp's own clock inside one gp process, steady_clock here.
 // Not a test: it measures, it does not judge.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
@@ -14,6 +13,7 @@
 #include "arith64/group.hpp"
 #include "arith64/prime.hpp"
 #include "gp_script.hpp"
+#include "runner.hpp"
 #include "shapes.hpp"
 
 namespace {
@@ -25,12 +25,7 @@ using arith64::u64;
 using arith64_testing::Random;
 using arith64_testing::random_prime;
 
-template <class F>
-double seconds(F&& f) {
-  auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using modarith_bench::seconds;
 
 std::string gp_vector(const std::vector<u64>& v) {
   std::string s = "[";
@@ -66,6 +61,7 @@ void report(const char* what, std::size_t count, double ours_s, double gp_ms, co
 }  // namespace
 
 int main() {
+  modarith_bench::pin_to_core(modarith_bench::default_core());
   Random rng{20261222};
   u64 sink = 0;
 

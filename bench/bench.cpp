@@ -10,16 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "median.hpp"
 #include "process.hpp"
+#include "runner.hpp"
 
 namespace {
 
-using modarith_testing::median;
-
 struct Program {
   std::string name, path;
-  std::vector<double> times_ms;
 };
 
 double run_once(const std::string& path) {
@@ -50,21 +47,26 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "usage: %s [--runs N] name=path ...\n", argv[0]);
       return 2;
     }
-    programs.push_back({std::string(argv[i], static_cast<std::size_t>(eq - argv[i])), eq + 1, {}});
+    programs.push_back({std::string(argv[i], static_cast<std::size_t>(eq - argv[i])), eq + 1});
   }
   if (programs.empty() || runs < 1) return 2;
 
-  for (Program& p : programs) run_once(p.path);  // warm the caches
-  for (int round = 0; round < runs; ++round) {
-    for (Program& p : programs) p.times_ms.push_back(run_once(p.path));
+  const unsigned core = modarith_bench::default_core();
+  modarith_bench::pin_to_core(core);
+  std::vector<modarith_bench::Contender> contenders;
+  for (Program& p : programs) {
+    run_once(p.path);  // warm the caches
+    contenders.push_back({p.name, [&p] { return run_once(p.path); }});
   }
+  const std::vector<modarith_bench::Spread> times = modarith_bench::interleave(contenders, runs);
 
-  double base = median(programs.front().times_ms);
-  std::printf("%d interleaved runs each, stdin at end of file, stdout to a file\n", runs);
+  double base = times.front().median;
+  std::printf("%d interleaved runs each on core %u, stdin at end of file, stdout to a file\n", runs,
+              core);
   std::printf("%-20s %12s %14s %8s\n", "program", "median (ms)", "- empty (ms)", "ratio");
-  for (const Program& p : programs) {
-    double m = median(p.times_ms);
-    std::printf("%-20s %12.3f %14.3f %8.2f\n", p.name.c_str(), m, m - base, m / base);
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    double m = times[i].median;
+    std::printf("%-20s %12.3f %14.3f %8.2f\n", programs[i].name.c_str(), m, m - base, m / base);
   }
   return 0;
 }

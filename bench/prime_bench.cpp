@@ -4,7 +4,6 @@
 // on its computation alone: gp's own clock inside one gp process, steady_clock here. Not a test:
 // it measures, it does not judge.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,18 +12,14 @@
 #include "arithmp/prime.hpp"
 #include "gp_script.hpp"
 #include "median.hpp"
+#include "runner.hpp"
 
 namespace {
 
 using arithmp::Int;
 using modarith_testing::median;
 
-template <class F>
-double seconds(F&& f) {
-  auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using modarith_bench::seconds;
 
 std::string gp_vector(const std::vector<Int>& v) {
   std::string s = "[";
@@ -130,6 +125,7 @@ void print_load(const char* when) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  modarith_bench::pin_to_core(modarith_bench::default_core());
   const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
   gmp_randclass rng(gmp_randinit_default);
   rng.seed(20261225);
