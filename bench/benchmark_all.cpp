@@ -302,8 +302,13 @@ int main(int argc, char** argv) {
   std::vector<double> latency;
   for (int i = 0; i < rounds; ++i)
     latency.push_back(montgomery_latency(quick ? 1000000 : 50000000));
-  const double mul = modarith_bench::spread(latency).median;
-  std::printf("one 64-bit Montgomery multiplication, a dependent chain: %.3g ns\n", mul * 1e9);
+  // The least of the rounds: a chain a busy machine interrupted only reads longer.
+  const Spread chain = modarith_bench::spread(latency);
+  const double mul = chain.low;
+  std::printf(
+      "one 64-bit Montgomery multiplication, a dependent chain: %.3g ns (median of the "
+      "rounds %.3g ns)\n",
+      mul * 1e9, chain.median * 1e9);
 #ifndef MODARITH_HAVE_FLINT
   std::printf("FLINT absent at build time: its column is empty\n");
 #endif
