@@ -1,8 +1,9 @@
 // Every main work of the explorer in one table, beside gp and the other peers that exist here
-// (FLINT, coreutils' factor, primesieve, a plain sieve written beside this one), with the ratios
-// and the machine's figures. Everything runs pinned to one core, the contenders of a work in
-// interleaved rounds, and each figure is a median. A peer missing at build time or at run time is
-// one line of the report, not a failure. Not a test: it measures, it does not judge.
+// (FLINT, coreutils' factor, primesieve, a plain sieve written beside this one, an empty C
+// program), with the ratios and the machine's figures. Everything runs pinned to one core, the
+// contenders of a work in interleaved rounds, and each figure is a median. A peer missing at
+// build time or at run time is one line of the report, not a failure. Not a test: it measures,
+// it does not judge.
 //
 //   benchmark_all --modarith PATH --empty PATH --plain-sieve PATH [--factor PATH] [--core K]
 //                 [--base PATH] [--quick]
@@ -53,11 +54,12 @@ enum Peer {
   peer_factor,
   peer_primesieve,
   peer_sieve,
+  peer_empty,
   peer_estimate,
   peers
 };
-constexpr const char* kPeerNames[peers] = {"base",       "gp",    "FLINT",   "factor",
-                                           "primesieve", "sieve", "estimate"};
+constexpr const char* kPeerNames[peers] = {"base",       "gp",    "FLINT", "factor",
+                                           "primesieve", "sieve", "empty", "estimate"};
 
 struct Options {
   bool quick = false;
@@ -429,11 +431,10 @@ int main(int argc, char** argv) {
       c.push_back(command("factor", {o.factor, "100"}, ""));
       order.push_back(peer_factor);
     }
-    // The empty C program: the floor of any start, in the sieve's column.
+    // The empty C program: the floor of any start.
     c.push_back(command("empty", {o.empty}, ""));
-    order.push_back(peer_sieve);
-    measure({"start: order -q 3 100 (sieve column: empty C)", "ms", 1e3}, c, order,
-            quick ? 5 : 200);
+    order.push_back(peer_empty);
+    measure({"start of order -q 3 100", "ms", 1e3}, c, order, quick ? 5 : 200);
   }
 
   // Ranges on one thread.
