@@ -25,11 +25,13 @@
 #include "arith64/factor.hpp"
 #include "arith64/montgomery.hpp"
 #include "arith64/prime.hpp"
+#include "arithmp/dlog.hpp"
 #include "arithmp/prime.hpp"
 #include "arithmp/siqs.hpp"
 #include "gp_script.hpp"
 #include "runner.hpp"
 #include "shapes.hpp"
+#include "smooth_dlog.hpp"
 
 #ifdef MODARITH_HAVE_FLINT
 #include <flint/ulong_extras.h>
@@ -507,6 +509,28 @@ int main(int argc, char** argv) {
               }),
          gp_contender("n=" + n.get_str() + ";", "factor(n)", 1)},
         {peer_gp}, quick ? 1 : 3);
+  }
+  {
+    // Logarithms modulo 256-bit primes with p − 1 given, its primes below 2^32.
+    gmp_randclass g(gmp_randinit_default);
+    g.seed(2048);
+    std::vector<modarith_bench::Problem> problems;
+    for (int i = 0; i < (quick ? 1 : 5); ++i) problems.push_back(modarith_bench::smooth_problem(g));
+    std::string body;
+    for (const auto& pr : problems)
+      body += "znlog(" + pr.h.get_str() + ",Mod(" + pr.g.get_str() + "," + pr.p.get_str() + "),[" +
+              arithmp::Int(pr.p - 1).get_str() + "," + modarith_bench::gp_matrix(pr.fl) + "]);";
+    measure({"dlog modulo 256-bit primes, p - 1 given", "ms", 1e3},
+            {call("modarith", problems.size(),
+                  [&problems] {
+                    for (const auto& pr : problems) {
+                      arithmp::Factorization fn;
+                      fn.primes.push_back({pr.p, 1, arithmp::Primality::probable});
+                      sink += arithmp::solve_dlog(pr.g, pr.h, pr.p, fn, pr.fl).x.has_value();
+                    }
+                  }),
+             gp_contender("", body, problems.size())},
+            {peer_gp}, quick ? 1 : 3);
   }
   return sink == 42 ? 1 : 0;
 }

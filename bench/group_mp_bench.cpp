@@ -15,8 +15,13 @@
 #include "gp_script.hpp"
 #include "median.hpp"
 #include "modp_prime.hpp"
+#include "smooth_dlog.hpp"
 
 namespace {
+
+using modarith_bench::gp_matrix;
+using modarith_bench::Problem;
+using modarith_bench::smooth_problem;
 
 using arithmp::Factorization;
 using arithmp::Int;
@@ -28,13 +33,6 @@ double now_ms() {
   return std::chrono::duration<double, std::milli>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-std::string gp_matrix(const Factorization& f) {
-  std::string m = "[";
-  for (std::size_t i = 0; i < f.primes.size(); ++i)
-    m += (i ? ";" : "") + f.primes[i].p.get_str() + "," + std::to_string(f.primes[i].e);
-  return m + "]";
 }
 
 // gp's lines "answer ms"; the median over kRounds runs of the sum of the ms.
@@ -52,48 +50,6 @@ double gp_ms(const std::string& script, std::vector<std::string>& answers) {
     totals.push_back(total);
   }
   return modarith_testing::median(totals);
-}
-
-struct Problem {
-  Int p, g, h;
-  Factorization fl;
-};
-
-// A 256-bit prime p with p − 1 = 2 · (primes of 20 to 32 bits), its smallest primitive root g
-// and h = g^x for a random x.
-Problem smooth_problem(gmp_randclass& rng) {
-  for (;;) {
-    Factorization f;
-    f.primes.push_back({2, 1, Primality::proved});
-    Int m = 2;
-    while (mpz_sizeinbase(m.get_mpz_t(), 2) < 250) {
-      Int q;
-      const Int start = rng.get_z_bits(20 + Int(rng.get_z_range(13)).get_ui());
-      mpz_nextprime(q.get_mpz_t(), start.get_mpz_t());
-      m *= q;
-      f.primes.push_back({q, 1, Primality::proved});
-    }
-    if (mpz_probab_prime_p(Int(m + 1).get_mpz_t(), 30) == 0) continue;
-    // Repeated primes merged, in increasing order.
-    std::sort(f.primes.begin(), f.primes.end(),
-              [](const auto& a, const auto& b) { return a.p < b.p; });
-    Factorization merged;
-    for (const auto& q : f.primes) {
-      if (!merged.primes.empty() && merged.primes.back().p == q.p)
-        ++merged.primes.back().e;
-      else
-        merged.primes.push_back(q);
-    }
-    Problem pr;
-    pr.p = m + 1;
-    pr.fl = merged;
-    Factorization fn;
-    fn.primes.push_back({pr.p, 1, Primality::probable});
-    pr.g = arithmp::smallest_primitive_root(pr.p, fn, merged);
-    Int x = rng.get_z_range(m);
-    mpz_powm(pr.h.get_mpz_t(), pr.g.get_mpz_t(), x.get_mpz_t(), pr.p.get_mpz_t());
-    return pr;
-  }
 }
 
 void order_of_two() {
