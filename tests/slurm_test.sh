@@ -22,7 +22,8 @@ fail() {
 for tool in munged slurmctld slurmd sbatch sinfo squeue sacct scontrol flock; do
   command -v "$tool" >/dev/null || skip "$tool is missing (Debian: apt-get install slurm-wlm munge)"
 done
-# One instance at a time: another build's run would share nothing but the machine's cores.
+# One instance at a time (another build's run of it would start a second Slurm); the daemons
+# do not inherit the lock.
 exec 9>/tmp/modarith-slurm-test.lock
 flock -n 9 || skip "another run of this test holds /tmp/modarith-slurm-test.lock"
 
@@ -49,7 +50,7 @@ chmod 400 "$work/munge/munge.key"
 socket=$work/munge/munge.socket
 munged -F --force --key-file="$work/munge/munge.key" --socket="$socket" \
   --pid-file="$work/munge/munged.pid" --seed-file="$work/munge/munged.seed" \
-  --log-file="$work/munged.log" 2>/dev/null &
+  --log-file="$work/munged.log" 2>/dev/null 9>&- &
 pids+=($!)
 for _ in $(seq 50); do
   [[ -S $socket ]] && break
@@ -86,9 +87,9 @@ NodeName=$host CPUs=$cpus State=UNKNOWN
 PartitionName=test Nodes=$host Default=YES MaxTime=INFINITE State=UP
 EOF
 export SLURM_CONF=$work/slurm.conf
-slurmctld -D -i -f "$SLURM_CONF" >>"$work/slurmctld.log" 2>&1 &
+slurmctld -D -i -f "$SLURM_CONF" >>"$work/slurmctld.log" 2>&1 9>&- &
 pids+=($!)
-slurmd -D -N "$host" -f "$SLURM_CONF" >>"$work/slurmd.log" 2>&1 &
+slurmd -D -N "$host" -f "$SLURM_CONF" >>"$work/slurmd.log" 2>&1 9>&- &
 pids+=($!)
 
 # The node idle: both daemons up and talking.
