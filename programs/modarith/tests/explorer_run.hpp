@@ -41,8 +41,14 @@ inline Outcome run_with(const AddCommands& add_commands, std::vector<std::string
   return o;
 }
 
+// The program's commands as the program registers them (add_commands_for).
 inline Outcome run(std::vector<std::string> args, const std::string& input = "") {
-  return run_with(explorer::add_commands, std::move(args), input);
+  std::vector<const char*> argv = {"modarith"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  const AddCommands named = [&argv](CLI::App& app, explorer::Session& s) {
+    explorer::add_commands_for(app, s, static_cast<int>(argv.size()), argv.data());
+  };
+  return run_with(named, args, input);
 }
 
 // The lines of a text.
