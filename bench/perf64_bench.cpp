@@ -195,11 +195,12 @@ void start_up(const std::string& modarith, const std::string& base, const std::s
 
 }  // namespace
 
-// perf64_bench [--core K] [--runs R] [--starts S] --modarith PATH [--base PATH] [--empty PATH]
+// perf64_bench [--core K] [--runs R] [--starts S] [--only primality|batch|start-up]
+//               --modarith PATH [--base PATH] [--empty PATH]
 int main(int argc, char** argv) {
   std::string modarith, base, empty;
   int core = -1, runs = 11, starts = 1000;
-  bool only_primality = false;
+  std::string only;  // primality, batch or start-up: that part alone
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : "";
@@ -215,8 +216,8 @@ int main(int argc, char** argv) {
       base = value, ++i;
     else if (a == "--empty")
       empty = value, ++i;
-    else if (a == "--primality")
-      only_primality = true;
+    else if (a == "--only")
+      only = value, ++i;
   }
   if (core < 0) core = sched_getcpu();
   cpu_set_t set;
@@ -228,13 +229,13 @@ int main(int argc, char** argv) {
   getloadavg(load, 3);
   std::printf("Pinned to core %d of %ld; load average %.2f %.2f %.2f\n\n", core,
               sysconf(_SC_NPROCESSORS_ONLN), load[0], load[1], load[2]);
-  primality(runs);
-  if (only_primality) return 0;
+  if (only.empty() || only == "primality") primality(runs);
+  if (only == "primality") return 0;
   if (modarith.empty()) {
     std::fprintf(stderr, "--modarith PATH is needed for the program's figures\n");
     return 1;
   }
-  batch_of_primes(modarith, base, runs < 5 ? runs : 5);
-  start_up(modarith, base, empty, starts);
+  if (only.empty() || only == "batch") batch_of_primes(modarith, base, runs < 5 ? runs : 5);
+  if (only.empty() || only == "start-up") start_up(modarith, base, empty, starts);
   return 0;
 }

@@ -440,10 +440,33 @@ TEST(Explained, NoCheckFailsOnTheseRuns) {
   }
 }
 
-// The program registers only the command it is given when nothing else needs the table: every
-// byte and status must be those of the whole table, for answers, errors and help alike.
+// The program registers only the command it is given when nothing else needs the table, and
+// takes a plain line's words without the parser: every byte and status must be those of the
+// whole table parsed in full, for answers, errors and help alike.
 TEST(Registration, OneCommandAnswersAsTheWholeTable) {
   const std::vector<std::vector<std::string>> lines = {
+      {"order", "-q", "--json", "3", "100"},
+      {"order", "--quiet", "2^61-1", "(2^32+1)*3"},
+      {"order", "-q", "-q", "3", "100"},
+      {"order", "-q", "--quiet", "3", "100"},
+      {"order", "-q", "3-", "100"},
+      {"order", "-q", "3a", "100"},
+      {"order", "-q", "3", "100", "7"},
+      {"factor", "12"},
+      {"factor", "--json", "10^30+1"},
+      {"structure", "-q", "100"},
+      {"orders", "-q", "12"},
+      {"primroot", "-q", "23"},
+      {"dlog", "3", "13", "7"},
+      {"jacobi", "-q", "3", "7"},
+      {"inverse", "-q", "3", "7"},
+      {"crt", "-q", "2", "3", "3", "5"},
+      {"crt", "-q", "2", "3", "3"},
+      {"sqrt", "-q", "2", "7"},
+      {"root", "-q", "3", "2", "7"},
+      {"isprime", "-q", "2^89-1"},
+      {"stats", "-q", "100"},
+      {"scan", "-q", "1", "20"},
       {"order", "3", "100"},
       {"order", "-q", "3", "100"},
       {"order", "--json", "3", "100"},
@@ -472,7 +495,7 @@ TEST(Registration, OneCommandAnswersAsTheWholeTable) {
     std::string line;
     for (const std::string& a : args) line += " " + a;
     const explorer_test::Outcome whole = explorer_test::run_with(explorer::add_commands, args,
-                                                                 "12\n97\n"),
+                                                                 "12\n97\n", false),
                                  named = run(args, "12\n97\n");
     EXPECT_EQ(named.out, whole.out) << line;
     EXPECT_EQ(named.err, whole.err) << line;
