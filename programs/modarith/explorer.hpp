@@ -110,12 +110,12 @@ struct Session {
   int status = exit_ok;
   std::function<void()> selected;  // the command the parse chose, run after it
   bool json = false;               // one JSON object per query (json.hpp), not the quiet line
-  // Set by run() for a plain command line (run() says which): its words, which add_command takes
-  // without building the options that would read them. Null otherwise.
-  PlainLine* plain = nullptr;
   // Columns of the explained text: --width, else COLUMNS, else the terminal's, else 80; 0 for
   // lines as they are.
   std::size_t width = 80;
+  // Set by run() for a plain command line (run() says which): its words, which add_command takes
+  // without building the options that would read them. Null otherwise.
+  PlainLine* plain = nullptr;
 
   // Ends a result: when ok is false, writes the marker after it and the status becomes 3.
   void verdict(bool ok) {
