@@ -5,6 +5,7 @@
 #include <atomic>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -21,7 +22,17 @@ void force_scalar_lanes(bool forced) {
 #if defined(__x86_64__)
 namespace {
 
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+// AVX2 in the processor and its registers saved by the system. Asked on first use, not at
+// start-up: CPUID is slow in a virtual machine, and most runs never take the lanes. (Not
+// __builtin_cpu_supports, whose run-time support asks at start-up in any case.)
+bool probe_avx2() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX)) return false;
+  unsigned xcr0_low, xcr0_high;
+  __asm__("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
+  if ((xcr0_low & 6) != 6) return false;  // the XMM and YMM states
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2);
+}
 
 __attribute__((target("avx2"))) inline __m256i mul_avx2(__m256i a, __m256i b, __m256i n,
                                                         __m256i inv) {
@@ -36,7 +47,8 @@ __attribute__((target("avx2"))) inline __m256i mul_avx2(__m256i a, __m256i b, __
 }  // namespace
 
 bool avx2_lanes() {
-  return kHaveAvx2 && !scalar_forced.load(std::memory_order_relaxed);
+  static const bool have_avx2 = probe_avx2();
+  return have_avx2 && !scalar_forced.load(std::memory_order_relaxed);
 }
 
 __attribute__((target("avx2"))) void power4_avx2(const Montgomery32& m, u64 e, std::uint32_t* out) {

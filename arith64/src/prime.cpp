@@ -1,5 +1,5 @@
-// Trial division by the small primes, then BPSW in one loop (base-2 strong test and strong
-// Lucas test), which has no counterexample below 2^64; see arith64/prime.hpp.
+// Trial division by the small primes, then BPSW (the strong base-2 test and the strong Lucas
+// test), which has no counterexample below 2^64; see arith64/prime.hpp.
 #include "arith64/prime.hpp"
 
 #include "arith64/integer.hpp"
@@ -10,12 +10,21 @@
 namespace arith64 {
 namespace {
 
+// (D/n) for odd n >= 3 and odd D with gcd(D, n) = 1 or not, |D| < n, by reciprocity: only
+// n mod |D| is taken, so the symbol costs one division and a Euclid on small numbers.
+int small_jacobi(long long d, u64 n) {
+  const u64 a = static_cast<u64>(d < 0 ? -d : d);
+  int t = jacobi(n % a, a);
+  if ((a & 3) == 3 && (n & 3) == 3) t = -t;
+  if (d < 0 && (n & 3) == 3) t = -t;
+  return t;
+}
+
 // Selfridge's D: the first of 5, -7, 9, -11, … with (D/n) = -1; 0 when some (D/n) = 0 shows n
 // composite. n odd, not a perfect square, with no prime factor below 50.
 long long selfridge_d(u64 n) {
   for (long long d = 5;; d = d > 0 ? -(d + 2) : -d + 2) {
-    u64 a = d > 0 ? static_cast<u64>(d) : n - static_cast<u64>(-d);
-    int j = jacobi(a, n);
+    const int j = small_jacobi(d, n);
     if (j == -1) return d;
     // (D/n) = 0: D shares a factor with n, which is larger than |D|.
     if (j == 0) return 0;
@@ -26,57 +35,114 @@ inline u64 select(bool c, u64 x, u64 y) {
   return c ? x : y;
 }
 
-// BPSW on odd n with no prime factor below 50, not a perfect square, n < 2^64 - 1: the base-2
-// strong probable-prime test and the strong Lucas test with Selfridge's parameters P = 1,
-// Q = (1 - D)/4, both run in one loop. Their chains of multiplications are independent, so the
-// processor overlaps them, and a prime costs little more than the slower of the two.
-//
-// Base 2: x = 2^((n-1) >> b) after bit b of n - 1 (multiplying by 2 is a doubling).
-// Lucas: only V is carried, with (V_k, V_(k+1)) and (Q^k, Q^(k+1)) for k = (n+1) >> b:
-//   V_(2k) = V_k² - 2Q^k, V_(2k+1) = V_k·V_(k+1) - P·Q^k, V_(2k+2) = V_(k+1)² - 2Q^(k+1).
-// With gcd(n, 2D) = 1, U_d ≡ 0 exactly when 2·V_(d+1) ≡ P·V_d. Q = -1, where (5/n) = -1 (half
-// of all n), needs no powers of Q at all.
-template <bool kQIsMinusOne>
-detail::BpswParts bpsw(const detail::Mont& m, long long q) {
-  const u64 n = m.n, one = m.one, minus_one = n - one;
-  const u64 lower = n - 1, upper = n + 1;
-  const int s2 = __builtin_ctzll(lower), sl = __builtin_ctzll(upper);
-  const u64 q_form = kQIsMinusOne ? minus_one : m.small(q);
-  u64 x = one;
-  bool base2 = false;
-  u64 v = m.add(one, one), w = one, qa = one, qb = q_form;
-  bool lucas = false;
-  const int top = 63 - __builtin_clzll(upper);  // n + 1 has at least as many bits as n - 1
-  for (int b = top; b >= 1; --b) {
-    const bool bl = (upper >> b) & 1;
-    // Lucas step.
-    const u64 vw = m.sub(m.mul(v, w), qa);
-    const u64 t = select(bl, w, v);
-    const u64 q_now = select(bl, qb, qa);
-    const u64 sq = m.sub(m.mul(t, t), m.add(q_now, q_now));
-    v = select(bl, vw, sq);
-    w = select(bl, sq, vw);
-    if constexpr (kQIsMinusOne) {
-      // Q^k = ±1 by the parity of k.
-      qa = select(bl, minus_one, one);
-      qb = select(bl, one, minus_one);
-    } else {
-      const u64 ab = m.mul(qa, qb);
-      const u64 u = select(bl, qb, qa);
-      const u64 uu = m.mul(u, u);
-      qa = select(bl, ab, uu);
-      qb = select(bl, uu, ab);
-    }
-    // Base-2 step (the leading zeros of n - 1, if any, square 1).
+// With n - 1 = k·2^s, k odd, and x = 2^k: whether n is a strong probable prime to base 2,
+// x ≡ 1 or x^(2^r) ≡ -1 for some r < s.
+bool base2_verdict(const detail::Mont& m, u64 x, int s) {
+  const u64 one = m.one, minus_one = m.n - one;
+  if (x == one || x == minus_one) return true;
+  for (int r = 1; r < s; ++r) {
     x = m.mul(x, x);
-    x = select((lower >> b) & 1, m.add(x, x), x);
-    if (b == s2) base2 = x == one || x == minus_one;
-    if (b < s2) base2 = base2 || x == minus_one;
-    if (b == sl) lucas = m.add(w, w) == v || v == 0;
-    if (b < sl) lucas = lucas || v == 0;
+    if (x == minus_one) return true;
+    if (x == one) return false;  // 1 stays 1: -1 cannot follow
   }
-  // Bit 0 would reach the exponents n ± 1 themselves, which neither test looks at.
-  return {base2, lucas};
+  return false;
+}
+
+// 2^k ↦ 2^(2k + bit): a squaring, and a doubling (an addition) for a 1 bit.
+inline u64 base2_step(const detail::Mont& m, u64 x, bool bit) {
+  x = m.mul(x, x);
+  return select(bit, m.add(x, x), x);
+}
+
+// The strong probable-prime test to base 2 for odd n >= 3, m its Montgomery form.
+bool strong_base2(const detail::Mont& m) {
+  const int s = __builtin_ctzll(m.n - 1);
+  const u64 k = (m.n - 1) >> s;
+  u64 x = m.add(m.one, m.one);  // 2^(the top bit of k)
+  for (int b = 62 - __builtin_clzll(k); b >= 0; --b) x = base2_step(m, x, (k >> b) & 1);
+  return base2_verdict(m, x, s);
+}
+
+// The strong Lucas test with Selfridge's P = 1, Q, on n odd < 2^64 - 1, with no prime factor
+// below 50, not a perfect square, (D/n) = -1: with n + 1 = k·2^s, k odd, U_k ≡ 0 or
+// V_(k·2^r) ≡ 0 for some r < s.
+//
+// Carried instead of V: W_i = V_2i / Q^i, the Lucas sequence of P' = P²/Q - 2 and Q' = 1, whose
+// steps need no power of Q: W_2i = W_i² - 2, W_(2i+1) = W_i·W_(i+1) - P'. With j = (k - 1)/2,
+// V_(k-1) = Q^j·W_j, V_(k+1) = Q^(j+1)·W_(j+1) and V_k = V_(k+1) + Q·V_(k-1) (as P = 1), so
+// D·U_k = 2V_(k+1) - V_k = Q^(j+1)·(W_(j+1) - W_j) and V_k = Q^(j+1)·(W_(j+1) + W_j); for
+// r >= 1, V_(k·2^r) = Q^(k·2^(r-1))·W_(k·2^(r-1)). D and Q are units mod n, so each condition
+// reads on W alone.
+struct LucasW {
+  u64 two, p;  // the forms of 2 and P'
+  u64 w, w1;   // W_i, W_(i+1)
+  // i ↦ 2i + bit.
+  void step(const detail::Mont& m, bool bit) {
+    const u64 cross = m.sub(m.mul(w, w1), p);
+    const u64 t = select(bit, w1, w);
+    const u64 sq = m.sub(m.mul(t, t), two);
+    w = select(bit, cross, sq);
+    w1 = select(bit, sq, cross);
+  }
+  // The verdict once i = j, s the power of 2 in n + 1.
+  bool verdict(const detail::Mont& m, int s) const {
+    if (w == w1 || m.add(w, w1) == 0) return true;
+    u64 x = m.sub(m.mul(w, w1), p);  // W_k
+    for (int r = 1; r < s; ++r) {
+      if (x == 0) return true;
+      x = m.sub(m.mul(x, x), two);
+    }
+    return false;
+  }
+};
+
+// W_0 = 2 and W_1 = P' for Q = (1 - d)/4; false in ok when Q shares a factor with n (then
+// U_i ≡ V_i ≡ 1 modulo that factor for i >= 1: n fails the test).
+LucasW lucas_start(const detail::Mont& m, long long d, bool& ok) {
+  const u64 n = m.n, one = m.one, two = m.add(one, one);
+  const long long q = (1 - d) / 4;
+  const u64 q_abs = static_cast<u64>(q < 0 ? -q : q);
+  // The form of 1/Q, one/|Q| mod n, by exact division: one + t·n with n·t ≡ -one (mod |Q|).
+  u64 q_form = one;
+  ok = true;
+  if (q_abs > 1) {
+    const u64 n_inverse = inverse_mod(n % q_abs, q_abs);
+    ok = n_inverse != 0;
+    const u64 t = (q_abs - one % q_abs) % q_abs * n_inverse % q_abs;
+    const int e = __builtin_ctzll(q_abs);
+    const u128 total = (static_cast<u128>(t) * n + one) >> e;
+    q_form = static_cast<u64>(total) * inverse_mod_2_64(q_abs >> e);
+  }
+  if (q < 0) q_form = m.sub(0, q_form);
+  const u64 p = m.sub(q_form, two);
+  return {two, p, two, p};
+}
+
+bool strong_lucas(const detail::Mont& m, long long d) {
+  bool ok;
+  LucasW lucas = lucas_start(m, d, ok);
+  if (!ok) return false;
+  const int s = __builtin_ctzll(m.n + 1);
+  const u64 j = ((m.n + 1) >> s) >> 1;
+  for (int b = j == 0 ? -1 : 63 - __builtin_clzll(j); b >= 0; --b) lucas.step(m, (j >> b) & 1);
+  return lucas.verdict(m, s);
+}
+
+// BPSW for D = 5, both tests in one loop: their chains of products are independent, so the
+// processor overlaps them and a prime costs little more than the base-2 test alone. (Leading
+// zero bits leave both as they are: 1² = 1, and W_0, W_1 step to 2, P'.)
+bool bpsw_d5(const detail::Mont& m) {
+  const u64 n = m.n;
+  const int s2 = __builtin_ctzll(n - 1), s = __builtin_ctzll(n + 1);
+  const u64 k2 = (n - 1) >> s2, j = ((n + 1) >> s) >> 1;
+  bool ok;
+  LucasW lucas = lucas_start(m, 5, ok);
+  u64 x = m.one;
+  for (int b = 63 - __builtin_clzll(k2 | j); b >= 0; --b) {
+    lucas.step(m, (j >> b) & 1);
+    x = base2_step(m, x, (k2 >> b) & 1);
+  }
+  return base2_verdict(m, x, s2) && lucas.verdict(m, s);
 }
 
 bool is_square(u64 n) {
@@ -84,18 +150,12 @@ bool is_square(u64 n) {
   return r * r == n;
 }
 
-// Both tests for Selfridge's d ≠ 0 (Q = −1 when d = 5, without powers of Q).
-detail::BpswParts bpsw_for(const detail::Mont& m, long long d) {
-  return d == 5 ? bpsw<true>(m, -1) : bpsw<false>(m, (1 - d) / 4);
-}
-
 }  // namespace
 
 detail::BpswParts detail::bpsw_parts(u64 n) {
-  const long long d = selfridge_d(n);
   const detail::Mont m(n);
-  if (d == 0) return {bpsw<true>(m, -1).base2, false};
-  return bpsw_for(m, d);
+  const long long d = selfridge_d(n);
+  return {strong_base2(m), d != 0 && strong_lucas(m, d)};
 }
 
 bool is_prime(u64 n) {
@@ -108,12 +168,17 @@ bool is_prime(u64 n) {
     if (n * sp.inverse <= sp.limit) return n == sp.p;
   }
   if (n < 53 * 53) return true;
+  const detail::Mont m(n);
+  // (5/n) = (n/5) = -1 for n ≡ ±2 (mod 5), never a square: D = 5 needs no search, and both
+  // tests run together.
+  if (n % 5 == 2 || n % 5 == 3) return bpsw_d5(m);
+  // Otherwise the base-2 test alone first: most composites fail it and leave before the square
+  // test, the search for D and the Lucas test.
+  if (!strong_base2(m)) return false;
+  // A square never gives (D/n) = -1: it must leave before the search.
   if (is_square(n)) return false;
   const long long d = selfridge_d(n);
-  if (d == 0) return false;
-  const detail::Mont m(n);
-  const detail::BpswParts parts = bpsw_for(m, d);
-  return parts.base2 && parts.lucas;
+  return d != 0 && strong_lucas(m, d);
 }
 
 }  // namespace arith64

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "arith64/integer.hpp"
 #include "bpsw.hpp"
 #include "gp.hpp"
 #include "shapes.hpp"
@@ -121,6 +122,39 @@ TEST(IsPrime, EachHalfMatchesItsDefinition) {
   EXPECT_EQ(lucas_pseudoprimes[0], 5459u);
   EXPECT_EQ(lucas_pseudoprimes[1], 5777u);
   EXPECT_EQ(lucas_pseudoprimes[2], 10877u);
+}
+
+// The same up to 2^64, where the range above cannot reach: random odd numbers of every size
+// from 33 bits (both residues of n mod 5 that choose D = 5, run with both tests in one loop, and
+// the others, run with the base-2 test first), strong pseudoprimes to base 2 (which go on to the
+// Lucas test), primes and Carmichael numbers. is_prime must be the two definitions together.
+TEST(IsPrime, EachHalfMatchesItsDefinitionUpTo2To64) {
+  Random rng{64};
+  std::vector<u64> inputs;
+  for (int i = 0; i < 40'000; ++i) inputs.push_back(rng.bits(33 + i % 32) | 1);
+  for (int bits : {24, 28, 31}) {
+    const std::vector<u64> pseudoprimes = base2_pseudoprimes(rng, 30, bits);
+    inputs.insert(inputs.end(), pseudoprimes.begin(), pseudoprimes.end());
+  }
+  for (int i = 0; i < 2000; ++i) inputs.push_back(random_prime(rng, 33 + i % 32));
+  for (u64 n : chernick_carmichaels(100)) inputs.push_back(n);
+  std::size_t checked = 0, base2_composites = 0;
+  for (u64 n : inputs) {
+    bool small_factor = false;
+    for (u64 p = 3; p < 50 && !small_factor; p += 2) small_factor = n % p == 0;
+    const u64 r = arith64::isqrt(n);
+    if (small_factor || r * r == n || n == ~u64{0}) continue;
+    ++checked;
+    const arith64::detail::BpswParts parts = arith64::detail::bpsw_parts(n);
+    const bool base2 = strong_probable_prime(n, 2), lucas = reference_strong_lucas(n);
+    ASSERT_EQ(parts.base2, base2) << n;
+    ASSERT_EQ(parts.lucas, lucas) << n;
+    ASSERT_EQ(is_prime(n), base2 && lucas) << n;
+    base2_composites += base2 && !reference_prime(n);
+  }
+  // Enough of each kind that a wrong branch would show.
+  EXPECT_GE(checked, 10'000u);
+  EXPECT_GE(base2_composites, 90u);
 }
 
 // A window above 10^12, sieved by the primes up to 10^6.

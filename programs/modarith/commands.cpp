@@ -54,4 +54,23 @@ void add_commands(CLI::App& app, Session& session) {
   for (const CommandRow& row : rows) row.add(app, session);
 }
 
+void add_commands_for(CLI::App& app, Session& session, int argc, const char* const* argv) {
+  const CommandRow* named = nullptr;
+  for (const CommandRow& row : rows)
+    if (argc > 1 && row.name == argv[1]) named = &row;
+  for (int i = 2; named != nullptr && i < argc; ++i) {
+    const std::string_view word = argv[i];
+    for (const CommandRow& row : rows)
+      if (row.name == word) named = nullptr;
+    // -h, --help, --version, and short flags run together (-qh): on the safe side, any option
+    // with an h or a v in it.
+    if (word.starts_with('-') && word.find_first_of("hv") != std::string_view::npos)
+      named = nullptr;
+  }
+  if (named == nullptr)
+    add_commands(app, session);
+  else
+    named->add(app, session);
+}
+
 }  // namespace explorer

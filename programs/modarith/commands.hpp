@@ -32,4 +32,10 @@ std::span<const CommandRow> commands();
 // Registers every command of the table.
 void add_commands(CLI::App& app, Session& session);
 
+// What the program registers for the command line argv: only the command that argv[1] names, so
+// that a run builds one parser and not the whole table, unless another word could need the
+// others (another command's name, or what may ask for help or the version, which list them);
+// then every command. The help, the errors and every answer are those of add_commands.
+void add_commands_for(CLI::App& app, Session& session, int argc, const char* const* argv);
+
 }  // namespace explorer

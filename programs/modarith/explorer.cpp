@@ -326,11 +326,60 @@ struct Command {
 
 }  // namespace
 
+struct PlainLine {
+  std::string_view command;
+  bool quiet = false, json = false;
+  Numbers numbers;
+  bool taken = false;  // by the command's add_command, which had the arity
+};
+
+namespace {
+
+// The plain line of argv (see run()), or nothing.
+std::optional<PlainLine> plain_line(int argc, const char* const* argv) {
+  if (argc < 2 || argv[1][0] == '\0' || argv[1][0] == '-') return std::nullopt;
+  PlainLine line;
+  line.command = argv[1];
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    bool& flag = word == "--json" ? line.json : line.quiet;
+    if (word == "-q" || word == "--quiet" || word == "--json") {
+      if (flag) return std::nullopt;
+      flag = true;
+      continue;
+    }
+    if (word.empty() || word[0] == '-' ||
+        word.find_first_not_of("0123456789+-*^()") != std::string_view::npos)
+      return std::nullopt;
+    line.numbers.emplace_back(word);
+  }
+  return line;
+}
+
+}  // namespace
+
 CLI::App* add_command(CLI::App& app, Session& session, CommandDefinition definition) {
+  PlainLine* plain = session.plain;
+  // Another command than the plain line's: its name is enough.
+  if (plain != nullptr && plain->command != definition.name)
+    return app.add_subcommand(definition.name, definition.description);
   auto command = std::make_shared<Command>();
   command->definition = std::move(definition);
   const CommandDefinition& s = command->definition;
   CLI::App* sub = app.add_subcommand(s.name, s.description);
+  if (plain != nullptr) {
+    if (s.repeated || plain->numbers.size() != s.arguments.size()) return sub;
+    plain->taken = true;
+    command->texts = plain->numbers;
+    sub->callback([&session, command, quiet = plain->quiet, json = plain->json] {
+      session.quiet = quiet;
+      session.json = json;
+      session.selected = [&session, command] {
+        command->definition.query(session, command->texts);
+      };
+    });
+    return sub;
+  }
   command->texts.resize(s.arguments.size());
   for (std::size_t i = 0; i < s.arguments.size(); ++i) {
     const Argument& a = s.arguments[i];
@@ -491,27 +540,57 @@ std::string pretty(u64 value) {
   return std::to_string(value);
 }
 
+namespace {
+
+// Whether the command name has positional options.
+bool has_positional(const CLI::App& app, std::string_view name) {
+  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+    if (sub->get_name() == name)
+      for (const CLI::Option* opt : sub->get_options())
+        if (opt->get_positional()) return true;
+  return false;
+}
+
+}  // namespace
+
 int run(int argc, const char* const* argv, console::Writer& out, console::Writer& err,
-        std::istream& in, const std::function<void(CLI::App&, Session&)>& add_commands) {
+        std::istream& in, const std::function<void(CLI::App&, Session&)>& add_commands,
+        bool plain_lines) {
   std::size_t wrap_width = 0;  // none for the help, the errors and the quiet forms
   ExplainedWriter text(out, wrap_width);
   Session session{text.writer(), err, in, false, false, exit_ok, {}};
   session.width = terminal_width();
-  CLI::App app(
-      "modarith : le groupe des unités U(N) modulo N, pour tout 2 ≤ N < 2^64, chaque "
-      "étape expliquée et chaque résultat vérifié.",
-      "modarith");
-  app.formatter(std::make_shared<Help>());
-  app.set_help_flag("-h,--help", "affiche cette aide");
-  app.set_version_flag("--version", version_line(), "affiche la version et le commit");
-  app.footer(
-      "Les nombres s'écrivent en décimal ou comme expressions exactes avec + - * ^ et des "
-      "parenthèses : 2^61-1, 10^9+7, (2^32+1)*3.\n"
-      "« modarith <commande> --help » décrit chaque commande.");
-  add_commands(app, session);
+  std::optional<PlainLine> plain = plain_lines ? plain_line(argc, argv) : std::nullopt;
+  std::unique_ptr<CLI::App> built;
+  // The plain line's own words are taken by add_command; the parser reads what is left, the
+  // command's name, so that the command's own options behave as when they are not given.
+  const char* const plain_argv[] = {argv[0], argc > 1 ? argv[1] : ""};
+  for (;;) {
+    session.plain = plain ? &*plain : nullptr;
+    built = std::make_unique<CLI::App>(
+        "modarith : le groupe des unités U(N) modulo N, pour tout 2 ≤ N < 2^64, chaque "
+        "étape expliquée et chaque résultat vérifié.",
+        "modarith");
+    built->formatter(std::make_shared<Help>());
+    built->set_help_flag("-h,--help", "affiche cette aide");
+    built->set_version_flag("--version", version_line(), "affiche la version et le commit");
+    built->footer(
+        "Les nombres s'écrivent en décimal ou comme expressions exactes avec + - * ^ et des "
+        "parenthèses : 2^61-1, 10^9+7, (2^32+1)*3.\n"
+        "« modarith <commande> --help » décrit chaque commande.");
+    add_commands(*built, session);
+    session.plain = nullptr;
+    if (!plain || (plain->taken && !has_positional(*built, plain->command))) break;
+    // Not a command, another count of numbers, or positionals of its own: the whole parse.
+    plain.reset();
+  }
+  CLI::App& app = *built;
   app.require_subcommand(0, 1);  // one command per run: "factor 12 order 3 100" is refused
   try {
-    app.parse(argc, argv);
+    if (plain)
+      app.parse(2, plain_argv);
+    else
+      app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     out << app.help();
     return exit_ok;

@@ -98,6 +98,8 @@ struct ResourceError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+struct PlainLine;  // explorer.cpp
+
 // The state of one run, shared by the commands.
 struct Session {
   console::Writer& out;  // standard output
@@ -111,6 +113,9 @@ struct Session {
   // Columns of the explained text: --width, else COLUMNS, else the terminal's, else 80; 0 for
   // lines as they are.
   std::size_t width = 80;
+  // Set by run() for a plain command line (run() says which): its words, which add_command takes
+  // without building the options that would read them. Null otherwise.
+  PlainLine* plain = nullptr;
 
   // Ends a result: when ok is false, writes the marker after it and the status becomes 3.
   void verdict(bool ok) {
@@ -180,7 +185,13 @@ std::string pretty(u64 value);
 // Runs the explorer on a command line (argv[0] is the program's name) with the commands that
 // add_commands registers; returns the exit status before the output is flushed (the program
 // then calls console::finish()). Help and version go to out, errors to err.
+// A plain command line (a command's name, then only -q, --quiet, --json, each once, and as many
+// numbers as the command takes, written with digits and + - * ^ ( ) and not starting with -)
+// skips the options that would read it: the command's own options are still parsed (given
+// none), and every byte out is what the parser would give. plain_lines = false parses every
+// line in full, for the tests that compare both.
 int run(int argc, const char* const* argv, console::Writer& out, console::Writer& err,
-        std::istream& in, const std::function<void(CLI::App&, Session&)>& add_commands);
+        std::istream& in, const std::function<void(CLI::App&, Session&)>& add_commands,
+        bool plain_lines = true);
 
 }  // namespace explorer

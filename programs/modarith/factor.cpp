@@ -103,6 +103,17 @@ Result solve(u64 n, arith64::FactorSteps* steps) {
   return r;
 }
 
+// The quiet answer. For a prime N, factor() would prove it prime and check_factorization() would
+// prove it again, the same deterministic test on the same number, which can only agree with
+// itself; here the test runs once. The answer {N} then passes the check by construction (its
+// product is N), and is wrong only if the test is, which the second run could never have shown.
+// Any other N goes through the factoriser and the whole check: the product, and each prime
+// tested apart from the factoriser's own steps.
+Result solve_quiet(u64 n) {
+  if (arith64::is_prime(n)) return {{{n, 1}}, true};
+  return solve(n, nullptr);
+}
+
 void write_quiet(Session& s, const Result& r) {
   write_factorization(s.out, r.f, " ");
   s.end_result(r.ok);
@@ -640,7 +651,7 @@ void factor_query(Session& s, const Numbers& args, const Limits& limits) {
     if (s.json)
       write_json(s, n);
     else if (s.quiet)
-      write_quiet(s, solve(n, nullptr));
+      write_quiet(s, solve_quiet(n));
     else
       explain(s, n);
     return;

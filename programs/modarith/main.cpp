@@ -14,7 +14,10 @@ int main(int argc, char** argv) {
   console::Writer err(2);
   int status;
   try {
-    status = explorer::run(argc, argv, console::out(), err, std::cin, explorer::add_commands);
+    status = explorer::run(argc, argv, console::out(), err, std::cin,
+                           [argc, argv](CLI::App& app, explorer::Session& session) {
+                             explorer::add_commands_for(app, session, argc, argv);
+                           });
   } catch (const std::bad_alloc&) {
     // Outside a command (reading the command line): no memory left to format with.
     constexpr std::string_view message = "modarith: mémoire insuffisante\n";

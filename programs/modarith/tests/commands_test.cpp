@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "explorer_run.hpp"
@@ -436,6 +437,92 @@ TEST(Explained, NoCheckFailsOnTheseRuns) {
     auto o = run(args);
     EXPECT_EQ(o.out.find("FAUX"), std::string::npos) << args[0];
     EXPECT_EQ(o.status, 0);
+  }
+}
+
+// The program registers only the command it is given when nothing else needs the table, and
+// takes a plain line's words without the parser: every byte and status must be those of the
+// whole table parsed in full, for answers, errors and help alike.
+TEST(Registration, OneCommandAnswersAsTheWholeTable) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"order", "-q", "--json", "3", "100"},
+      {"order", "--quiet", "2^61-1", "(2^32+1)*3"},
+      {"order", "-q", "-q", "3", "100"},
+      {"order", "-q", "--quiet", "3", "100"},
+      {"order", "-q", "3-", "100"},
+      {"order", "-q", "3a", "100"},
+      {"order", "-q", "3", "100", "7"},
+      {"factor", "12"},
+      {"factor", "--json", "10^30+1"},
+      {"structure", "-q", "100"},
+      {"orders", "-q", "12"},
+      {"primroot", "-q", "23"},
+      {"dlog", "3", "13", "7"},
+      {"jacobi", "-q", "3", "7"},
+      {"inverse", "-q", "3", "7"},
+      {"crt", "-q", "2", "3", "3", "5"},
+      {"crt", "-q", "2", "3", "3"},
+      {"sqrt", "-q", "2", "7"},
+      {"root", "-q", "3", "2", "7"},
+      {"isprime", "-q", "2^89-1"},
+      {"stats", "-q", "100"},
+      {"scan", "-q", "1", "20"},
+      {"order", "3", "100"},
+      {"order", "-q", "3", "100"},
+      {"order", "--json", "3", "100"},
+      {"factor", "-q", "2^64-1"},
+      {"orders", "--cycles", "12"},
+      {"dlog", "-q", "3", "13", "7"},
+      {"isprime", "97"},
+      {"order", "3"},
+      {"order", "3", "100", "5"},
+      {"order", "--foo", "3", "5"},
+      {"order", "--width", "x", "3", "100"},
+      {"order", "--width", "3", "100"},
+      {"order", "3", "100", "factor"},
+      {"order", "--help"},
+      {"order", "-qh"},
+      {"order", "--version"},
+      {"order", "-(3)", "100"},
+      {"order", "--", "-(3)", "100"},
+      {"factor", "--batch", "-q"},
+      {"factor", "--batch", "12"},
+      {"scan", "--summary", "1", "30"},
+      {"nope", "3"},
+      {},
+  };
+  for (const std::vector<std::string>& args : lines) {
+    std::string line;
+    for (const std::string& a : args) line += " " + a;
+    const explorer_test::Outcome whole = explorer_test::run_with(explorer::add_commands, args,
+                                                                 "12\n97\n", false),
+                                 named = run(args, "12\n97\n");
+    EXPECT_EQ(named.out, whole.out) << line;
+    EXPECT_EQ(named.err, whole.err) << line;
+    EXPECT_EQ(named.status, whole.status) << line;
+  }
+}
+
+// Which commands are registered: one for a plain query, all when a word may need the others.
+TEST(Registration, OnlyTheNamedCommandUnlessAnotherWordNeedsTheTable) {
+  const std::pair<std::vector<const char*>, std::size_t> cases[] = {
+      {{"modarith", "order", "3", "100"}, 1},
+      {{"modarith", "factor", "-q", "--json", "12"}, 1},
+      {{"modarith", "order", "3", "factor"}, 14},
+      {{"modarith", "order", "--help"}, 14},
+      {{"modarith", "order", "-qh", "3", "100"}, 14},
+      {{"modarith", "3", "100"}, 14},
+      {{"modarith"}, 14},
+  };
+  for (const auto& [argv, count] : cases) {
+    CLI::App app;
+    std::string out, err;
+    console::Writer o(out), e(err);
+    std::istringstream in;
+    explorer::Session session{o, e, in, false, false, explorer::exit_ok, {}, false};
+    explorer::add_commands_for(app, session, static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(app.get_subcommands([](const CLI::App*) { return true; }).size(), count)
+        << argv.size() << " words, the second " << (argv.size() > 1 ? argv[1] : "");
   }
 }
 

@@ -22,9 +22,9 @@ using AddCommands = std::function<void(CLI::App&, explorer::Session&)>;
 
 // The explorer with the commands add_commands registers, on args and standard input input. The
 // explained lines come unwrapped, as with --width 0, unless args give a width: the wrapping has
-// a test of its own.
+// a test of its own. plain_lines as explorer::run() takes it.
 inline Outcome run_with(const AddCommands& add_commands, std::vector<std::string> args,
-                        const std::string& input = "") {
+                        const std::string& input = "", bool plain_lines = true) {
   const AddCommands unwrapped = [&add_commands](CLI::App& app, explorer::Session& s) {
     s.width = 0;
     add_commands(app, s);
@@ -35,14 +35,21 @@ inline Outcome run_with(const AddCommands& add_commands, std::vector<std::string
   for (const std::string& a : args) argv.push_back(a.c_str());
   std::istringstream in(input);
   console::Writer out(o.out), err(o.err);
-  o.status = explorer::run(static_cast<int>(argv.size()), argv.data(), out, err, in, unwrapped);
+  o.status = explorer::run(static_cast<int>(argv.size()), argv.data(), out, err, in, unwrapped,
+                           plain_lines);
   out.flush();
   err.flush();
   return o;
 }
 
+// The program's commands as the program registers them (add_commands_for).
 inline Outcome run(std::vector<std::string> args, const std::string& input = "") {
-  return run_with(explorer::add_commands, std::move(args), input);
+  std::vector<const char*> argv = {"modarith"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  const AddCommands named = [&argv](CLI::App& app, explorer::Session& s) {
+    explorer::add_commands_for(app, s, static_cast<int>(argv.size()), argv.data());
+  };
+  return run_with(named, args, input);
 }
 
 // The lines of a text.
