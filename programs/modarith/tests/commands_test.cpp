@@ -505,23 +505,30 @@ TEST(Registration, OneCommandAnswersAsTheWholeTable) {
 
 // Which commands are registered: one for a plain query, all when a word may need the others.
 TEST(Registration, OnlyTheNamedCommandUnlessAnotherWordNeedsTheTable) {
+  constexpr std::size_t all = 0;  // the whole table, as add_commands registers it
   const std::pair<std::vector<const char*>, std::size_t> cases[] = {
       {{"modarith", "order", "3", "100"}, 1},
       {{"modarith", "factor", "-q", "--json", "12"}, 1},
-      {{"modarith", "order", "3", "factor"}, 14},
-      {{"modarith", "order", "--help"}, 14},
-      {{"modarith", "order", "-qh", "3", "100"}, 14},
-      {{"modarith", "3", "100"}, 14},
-      {{"modarith"}, 14},
+      {{"modarith", "order", "3", "factor"}, all},
+      {{"modarith", "order", "--help"}, all},
+      {{"modarith", "order", "-qh", "3", "100"}, all},
+      {{"modarith", "3", "100"}, all},
+      {{"modarith"}, all},
   };
+  std::string out, err;
+  console::Writer o(out), e(err);
+  std::istringstream in;
+  explorer::Session session{o, e, in, false, false, explorer::exit_ok, {}, false};
+  const auto registered = [](const CLI::App& app) {
+    return app.get_subcommands([](const CLI::App*) { return true; }).size();
+  };
+  CLI::App whole;
+  explorer::add_commands(whole, session);
+  ASSERT_GT(registered(whole), 1u);
   for (const auto& [argv, count] : cases) {
     CLI::App app;
-    std::string out, err;
-    console::Writer o(out), e(err);
-    std::istringstream in;
-    explorer::Session session{o, e, in, false, false, explorer::exit_ok, {}, false};
     explorer::add_commands_for(app, session, static_cast<int>(argv.size()), argv.data());
-    EXPECT_EQ(app.get_subcommands([](const CLI::App*) { return true; }).size(), count)
+    EXPECT_EQ(registered(app), count == all ? registered(whole) : count)
         << argv.size() << " words, the second " << (argv.size() > 1 ? argv[1] : "");
   }
 }
