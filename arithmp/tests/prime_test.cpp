@@ -240,11 +240,7 @@ TEST(Aprcl, DecidesEveryNumberOfAWindowAbove2To64AsGpDoes) {
 // Small t reach only small n (e(t)² > n), where every path of the test is cheap to walk: the
 // gcd with s·t, the l_p settled by extra primes, the last divisions.
 TEST(Aprcl, SmallTAgreeWithTheDeterministicTestWhereTheyReach) {
-#ifdef MODARITH_SANITIZED
-  constexpr u64 limit = 3000;
-#else
-  constexpr u64 limit = 20000;
-#endif
+  constexpr u64 limit = 500 * kSample;
   struct Case {
     u64 t, reach;  // e(t)² > n for every n below reach
   };
