@@ -481,10 +481,12 @@ Verdict prove(Nodes& nodes, const Int& n, const Search& search, Certificate& out
   Node& node = *slot;
   if (node.plus.d() == 0) return Verdict::composite;
   // n ± 1 factored by trial division into a plan whose primes are small against n: kept, as it
-  // gives a certificate tree that checks fast. Otherwise APR-CL, which needs no factoring, and the
-  // search of n ± 1 only beyond its reach.
+  // gives a certificate tree that checks fast. The combined test is not, as its divisions up to
+  // √n cost more than APR-CL. Otherwise APR-CL, which needs no factoring, and the search of n ± 1
+  // only beyond its reach.
   if (const std::optional<Plan> p = plan(n, node.minus, node.plus);
-      !p || (!fits_u64(p->largest) && 2 * bit_length(p->largest) > bit_length(n))) {
+      !p || p->test == ProofTest::combined ||
+      (!fits_u64(p->largest) && 2 * bit_length(p->largest) > bit_length(n))) {
     const double left = std::chrono::duration<double>(search.deadline - Clock::now()).count();
     if (left <= 0) return Verdict::unknown;
     AprclResult r = aprcl_test(n, 0, left);
