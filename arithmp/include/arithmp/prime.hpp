@@ -116,7 +116,8 @@ PrimalityProof prove_prime(const Int& n, const ProveOptions& options = {});
 
 // True when certificate proves its n prime: every condition recomputed (the factored part and
 // its size, each witness's powers and gcds, each sub-certificate, each leaf by the 64-bit
-// deterministic test), by code apart from the one that builds certificates.
+// deterministic test), by code apart from the one that builds certificates; an aprcl node by
+// running APR-CL again from its t, which costs as much as the proof did.
 bool check_certificate(const Certificate& certificate);
 
 // True when certificate proves n prime.
