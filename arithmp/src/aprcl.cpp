@@ -238,7 +238,7 @@ u64 power_mod(u64 a, u64 e, u64 m) {
 
 // The discrete logarithms mod prime q: f(x) with 1 − g^x = g^f(x), for 1 <= x <= q − 2, g the
 // least primitive root.
-std::vector<u64> jacobi_table(u64 q) {
+std::vector<std::uint32_t> jacobi_table(u64 q) {
   const std::vector<PrimePower> pp = prime_powers(q - 1);
   u64 g = 2;
   for (;; ++g) {
@@ -247,12 +247,13 @@ std::vector<u64> jacobi_table(u64 q) {
       if (power_mod(g, (q - 1) / x.p, q) == 1) primitive = false;
     if (primitive) break;
   }
-  std::vector<u64> log(q), power(q - 1);
+  // q < 2^32: the table's t are far below.
+  std::vector<std::uint32_t> log(q), power(q - 1);
   for (u64 i = 0, x = 1; i < q - 1; ++i, x = x * g % q) {
-    power[i] = x;
-    log[x] = i;
+    power[i] = static_cast<std::uint32_t>(x);
+    log[x] = static_cast<std::uint32_t>(i);
   }
-  std::vector<u64> f(q - 1);
+  std::vector<std::uint32_t> f(q - 1);
   for (u64 x = 1; x + 1 < q; ++x) f[x] = log[(q + 1 - power[x]) % q];
   return f;
 }
@@ -260,7 +261,7 @@ std::vector<u64> jacobi_table(u64 q) {
 using Small = std::vector<std::int64_t>;
 
 // Σ ζ^(a·x + f(x)) over 1 <= x <= q − 2, ζ of order r: a Jacobi sum of characters mod q.
-Small jacobi_sum(const std::vector<u64>& f, u64 a, u64 r) {
+Small jacobi_sum(const std::vector<std::uint32_t>& f, u64 a, u64 r) {
   Small c(r);
   for (u64 x = 1; x < f.size(); ++x) ++c[(a * x + f[x]) % r];
   return c;
@@ -298,7 +299,7 @@ class Run {
 
   // The test of the pair (p, q), p^k exactly dividing q − 1: false when it shows n composite;
   // l_p set when it settles L_p.
-  bool pair(const PrimePower& pp, u64 q, const std::vector<u64>& f, bool& l) {
+  bool pair(const PrimePower& pp, u64 q, const std::vector<std::uint32_t>& f, bool& l) {
     ++tests_;
     if (pp.p == 2 && pp.k == 1) {
       // (−q)^((n − 1)/2) must be ±1.
@@ -408,7 +409,7 @@ AprclResult aprcl_test(const Int& n, u64 t, double seconds) {
     }
     if (!plan) return result;
   } else {
-    if (t % 2 || t > 10'000'000) return result;
+    if (t % 2 || t > table_t[std::size(table_t) - 1]) return result;
     own = make_plan(t);
     plan = &own;
     if (plan->s * plan->s <= n) return result;
@@ -450,7 +451,7 @@ AprclResult aprcl_test(const Int& n, u64 t, double seconds) {
   Run run(n, deadline, timed);
   for (u64 q : plan->q) {
     if (run.over()) return result;
-    const std::vector<u64> f = jacobi_table(q);
+    const std::vector<std::uint32_t> f = jacobi_table(q);
     for (const PrimePower& pp : prime_powers(q - 1))
       if (!run.pair(pp, q, f, condition(pp.p))) {
         result.status = Primality::composite;

@@ -93,8 +93,9 @@ struct AprclResult {
 
 // The APR-CL test (Cohen–Lenstra, Jacobi sums) on n >= 2, with t from its table (the cheapest
 // whose e(t)² > n) when t is 0. Deterministic: proved or composite for every n the table reaches
-// (up to some 5000 bits); probable when n is beyond it, when t's e(t)² <= n, when t is not one
-// of the table's, or when seconds (> 0) ran out, or the extra primes q for an l_p ran out.
+// (up to some 2370 bits); probable when n is beyond it, when the t given is odd, above the
+// table's largest (2827440) or has e(t)² <= n, when seconds (> 0) ran out, or when the extra
+// primes q for an l_p ran out.
 // No BPSW beforehand: composites are found by the test itself.
 AprclResult aprcl_test(const Int& n, u64 t = 0, double seconds = 0);
 
