@@ -1,8 +1,9 @@
 // Primality beyond 2^64 beside PARI/GP on the same numbers, in one run: BPSW on random 1024-bit
 // odd numbers (gp's ispseudoprime), then proofs of random 256-bit primes and of random primes
-// below 2^128 (gp's isprime), with the rate proved within the default second. Each side is timed
-// on its computation alone: gp's own clock inside one gp process, steady_clock here. Not a test:
-// it measures, it does not judge.
+// below 2^128 (gp's isprime), with the rate proved within the default second, then 1000 random
+// primes of 127 and of 256 bits proved one after the other (and through `modarith isprime --batch
+// -q` when --modarith PATH is given). Each side is timed on its computation alone: gp's own clock
+// inside one gp process, steady_clock here. Not a test: it measures, it does not judge.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "gp_script.hpp"
 #include "median.hpp"
 #include "runner.hpp"
+#include "timed_run.hpp"
 
 namespace {
 
@@ -112,6 +114,59 @@ void proofs(const char* what, const std::vector<Int>& primes) {
               median(ours) * 1000 / median(theirs));
 }
 
+// primes proved one after the other, runs times: prove_prime in its default second, then the
+// program on the whole list when modarith is set, against gp's isprime over the list in one
+// process. Totals are the medians of the runs.
+void many(const char* what, const std::vector<Int>& primes, const std::string& modarith, int runs) {
+  std::vector<double> totals, each, program, theirs;
+  std::size_t proved = 0, in_time = 0, program_proved = 0;
+  std::string input;
+  for (const Int& p : primes) input += arithmp::decimal(p) + "\n";
+  for (int r = 0; r < runs; ++r) {
+    double total = 0;
+    proved = in_time = 0;
+    for (const Int& p : primes) {
+      arithmp::PrimalityProof proof;
+      const double t = seconds([&] { proof = arithmp::prove_prime(p); });
+      total += t;
+      if (r == 0) each.push_back(t);
+      if (proof.status == arithmp::Primality::proved) ++proved, in_time += t <= 1.0;
+    }
+    totals.push_back(total);
+    if (!modarith.empty()) {
+      const modarith_bench::Timed run =
+          modarith_bench::timed_run({modarith, "isprime", "--batch", "-q"}, input);
+      program.push_back(run.seconds);
+      program_proved =
+          static_cast<std::size_t>(std::count(run.lines.begin(), run.lines.end(), "premier"));
+    }
+    const std::vector<std::string> lines =
+        gp_run(primes, "t=getabstime();c=0;for(i=1,#v,c+=isprime(v[i]));print(getabstime()-t)");
+    if (lines.size() == 1) theirs.push_back(std::atof(lines[0].c_str()) / 1000);
+  }
+  const double n = static_cast<double>(primes.size());
+  std::printf("%zu %s, proved one after the other (median of %d runs)\n", primes.size(), what,
+              runs);
+  std::printf(
+      "  arithmp : total %.3f s, median %.3f ms, slowest %.3f ms; proved %zu, within 1 s "
+      "%.1f %%\n",
+      median(totals), median(each) * 1000, *std::max_element(each.begin(), each.end()) * 1000,
+      proved, 100.0 * static_cast<double>(in_time) / n);
+  if (!program.empty())
+    std::printf("  modarith isprime --batch -q : total %.3f s, \"premier\" %zu\n", median(program),
+                program_proved);
+  if (theirs.empty()) {
+    std::printf("  gp      : not run (gp missing or failed)\n\n");
+    return;
+  }
+  std::printf("  gp      : isprime total %.3f s\n", median(theirs));
+  std::printf("  ratio   : %10.3f (totals, arithmp / gp; target at most 1)\n",
+              median(totals) / median(theirs));
+  if (!program.empty())
+    std::printf("  ratio   : %10.3f (totals, modarith / gp)\n", median(program) / median(theirs));
+  std::printf("\n");
+}
+
 // The machine's load, as /proc/loadavg gives it: the proofs run against a deadline.
 void print_load(const char* when) {
   char text[128] = "?";
@@ -126,13 +181,24 @@ void print_load(const char* when) {
 
 int main(int argc, char** argv) {
   modarith_bench::pin_to_core(modarith_bench::default_core());
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+  int runs = 5;
+  std::string modarith;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--modarith" && i + 1 < argc)
+      modarith = argv[++i];
+    else
+      runs = std::atoi(argv[i]);
+  }
   gmp_randclass rng(gmp_randinit_default);
   rng.seed(20261225);
   print_load("before");
   bpsw(rng, runs);
   proofs("random 256-bit primes", random_primes(rng, 100, 256, 256));
   proofs("random primes of 65 to 128 bits", random_primes(rng, 200, 65, 128));
+  const int batch_runs = std::min(runs, 3);
+  many("random 127-bit primes", random_primes(rng, 1000, 127, 127), modarith, batch_runs);
+  many("random 256-bit primes", random_primes(rng, 1000, 256, 256), modarith, batch_runs);
   print_load("after");
   return 0;
 }

@@ -1,6 +1,7 @@
 // The check of a certificate, written apart from the search that builds one: its own Lucas
 // sequences (2×2 matrix powers rather than the search's doubling formulas), its own square test,
-// and arith64's deterministic test for the leaves.
+// and arith64's deterministic test for the leaves. An APR-CL node is the one exception: it is
+// checked by running the test again.
 #include <cstddef>
 #include <vector>
 
@@ -139,6 +140,14 @@ bool check(const Int& n, const Certificate& c) {
       for (Int x = l + 1; x <= root; x += l)
         if (mpz_divisible_p(n.get_mpz_t(), x.get_mpz_t())) return false;
       return minus_witnesses(n, c.factors) && plus_witnesses(n, c.discriminant, c.plus_factors);
+    }
+    case ProofTest::aprcl: {
+      // A rerun of the test from t, not a cheap verification: APR-CL leaves nothing shorter to
+      // check. It must end on a proof with the same s and the same primes q.
+      if (!c.factors.empty() || !c.plus_factors.empty() || c.aprcl.t == 0) return false;
+      const AprclResult r = aprcl_test(n, c.aprcl.t);
+      return r.status == Primality::proved && r.summary.s == c.aprcl.s &&
+             r.summary.primes == c.aprcl.primes;
     }
     case ProofTest::deterministic:
       break;

@@ -1,4 +1,5 @@
-// The search for a certificate: n − 1 and n + 1 factored side by side, on two threads (trial
+// The search for a certificate: APR-CL unless trial division factors n ± 1 far enough at once;
+// beyond APR-CL's reach, n − 1 and n + 1 factored side by side, on two threads (trial
 // division, then curves of GMP-ECM with growing B1, one p − 1, and the sieve for the cofactors it
 // can take) until the primes found are enough for one test: Pocklington–Lehmer or its
 // Brillhart–Lehmer–Selfridge refinement on n − 1, Morrison or its refinement on n + 1, or both
@@ -472,13 +473,30 @@ Verdict build(Nodes& nodes, Node& node, const Plan& plan, const Search& search, 
 // n a BPSW probable prime.
 Verdict prove(Nodes& nodes, const Int& n, const Search& search, Certificate& out) {
   if (fits_u64(n)) {
-    out = Certificate{n, ProofTest::deterministic, 0, {}, {}};
+    out = Certificate{n, ProofTest::deterministic, 0, {}, {}, {}};
     return Verdict::proved;
   }
   std::unique_ptr<Node>& slot = nodes[n];
   if (!slot) slot = std::make_unique<Node>(n);
   Node& node = *slot;
   if (node.plus.d() == 0) return Verdict::composite;
+  // n ± 1 factored by trial division into a plan whose primes are small against n: kept, as it
+  // gives a certificate tree that checks fast. The combined test is not, as its divisions up to
+  // √n cost more than APR-CL. Otherwise APR-CL, which needs no factoring, and the search of n ± 1
+  // only beyond its reach.
+  if (const std::optional<Plan> p = plan(n, node.minus, node.plus);
+      !p || p->test == ProofTest::combined ||
+      (!fits_u64(p->largest) && 2 * bit_length(p->largest) > bit_length(n))) {
+    const double left = std::chrono::duration<double>(search.deadline - Clock::now()).count();
+    if (left <= 0) return Verdict::unknown;
+    AprclResult r = aprcl_test(n, 0, left);
+    if (r.status == Primality::composite) return Verdict::composite;
+    if (r.status == Primality::proved) {
+      out = Certificate{n, ProofTest::aprcl, 0, {}, {}, std::move(r.summary)};
+      return Verdict::proved;
+    }
+    if (r.summary.t != 0) return Verdict::unknown;  // out of time
+  }
   for (int retries = 0;;) {
     // After a prime of the plan could not be proved in its share, as long for n's own search.
     Clock::time_point own = Clock::now();

@@ -159,7 +159,8 @@ void walk(const Certificate& c, Shape& s) {
 
 bool same(const Certificate& a, const Certificate& b) {
   if (a.n != b.n || a.test != b.test || a.discriminant != b.discriminant ||
-      a.factors.size() != b.factors.size() || a.plus_factors.size() != b.plus_factors.size())
+      a.aprcl.t != b.aprcl.t || a.aprcl.s != b.aprcl.s || a.factors.size() != b.factors.size() ||
+      a.plus_factors.size() != b.plus_factors.size())
     return false;
   for (auto [x, y] :
        {std::pair{&a.factors, &b.factors}, std::pair{&a.plus_factors, &b.plus_factors}})
@@ -221,6 +222,125 @@ TEST(ProvePrime, NoTimeLeavesAProbablePrimeAbove2To64) {
   EXPECT_EQ(prove_prime(power_of_two(64) - 59, {0.0}).status, Primality::proved);
   EXPECT_EQ(prove_prime(p * 3, {0.0}).status, Primality::composite);
   EXPECT_EQ(prove_prime(1).status, Primality::composite);
+}
+
+TEST(Aprcl, DecidesEveryNumberOfAWindowAbove2To64AsGpDoes) {
+  MODARITH_REQUIRE_GP();
+  std::vector<Int> numbers;
+  for (Int n = power_of_two(64); n < power_of_two(64) + 2000; ++n) numbers.push_back(n);
+  const std::vector<std::string> lines = gp_each("isprime", numbers);
+  ASSERT_EQ(lines.size(), numbers.size());
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const Primality status = aprcl_test(numbers[i]).status;
+    ASSERT_NE(status, Primality::probable) << decimal(numbers[i]);
+    EXPECT_EQ(status == Primality::proved ? "1" : "0", lines[i]) << decimal(numbers[i]);
+  }
+}
+
+// Small t reach only small n (e(t)² > n), where every path of the test is cheap to walk: the
+// gcd with s·t, the l_p settled by extra primes, the last divisions.
+TEST(Aprcl, SmallTAgreeWithTheDeterministicTestWhereTheyReach) {
+  constexpr u64 limit = 500 * kSample;
+  struct Case {
+    u64 t, reach;  // e(t)² > n for every n below reach
+  };
+  // e(2) = 24, e(4) = 240, e(12) = 65520, e(24) = 131040.
+  for (const Case c : {Case{2, 576}, Case{4, limit}, Case{12, limit}, Case{24, limit}}) {
+    for (u64 n = 2; n < std::min(c.reach, limit); ++n) {
+      const AprclResult r = aprcl_test(from_u64(n), c.t);
+      ASSERT_NE(r.status, Primality::probable) << "t = " << c.t << ", n = " << n;
+      EXPECT_EQ(r.status == Primality::proved, arith64::is_prime(n))
+          << "t = " << c.t << ", n = " << n;
+      if (r.status == Primality::proved && n > c.t + 1) {
+        EXPECT_EQ(r.summary.t, c.t);
+      }
+    }
+  }
+  EXPECT_EQ(aprcl_test(576, 2).status, Primality::probable);  // e(2)² = 576
+}
+
+TEST(Aprcl, ProvesRandomPrimesOf65To512BitsAsGp) {
+  MODARITH_REQUIRE_GP();
+  Inputs in;
+  std::vector<Int> numbers = {power_of_two(127) - 1, power_of_two(521) - 1, in.prime(512)};
+  for (int i = 0; i < kSample; ++i) {
+    const unsigned b = in.size(65, 512);
+    numbers.push_back(in.prime(b));
+    const Int p = in.prime(b / 2 + 1);
+    numbers.push_back(p * in.prime(b - b / 2));  // balanced semiprime
+    numbers.push_back(in.bits(b) | 1);           // odd, mostly composite
+  }
+  const std::vector<std::string> lines = gp_each("isprime", numbers);
+  ASSERT_EQ(lines.size(), numbers.size());
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const AprclResult r = aprcl_test(numbers[i]);
+    ASSERT_NE(r.status, Primality::probable) << decimal(numbers[i]);
+    EXPECT_EQ(r.status == Primality::proved ? "1" : "0", lines[i]) << decimal(numbers[i]);
+    if (r.status == Primality::proved) {
+      // s = e(t) > √n, and every odd prime of s has q − 1 | t.
+      EXPECT_GT(r.summary.s * r.summary.s, numbers[i]);
+      for (u64 q : r.summary.primes) EXPECT_EQ(r.summary.t % (q - 1), 0u) << q;
+      EXPECT_GE(r.summary.jacobi_tests, r.summary.primes.size());
+    }
+  }
+}
+
+TEST(Aprcl, RefusesCarmichaelNumbersAndStrongPseudoprimes) {
+  Inputs in;
+  // Carmichael numbers, strong pseudoprimes to base 2 (3215031751 to bases 2, 3, 5 and 7), a prime
+  // square, then the large ones.
+  std::vector<Int> numbers = {561, 1105, 1729, 41041, 825265, 2047, 3277, 4033, 3215031751};
+  const Int m61 = power_of_two(61) - 1;
+  numbers.push_back(m61 * m61);
+  for (const Int& c : chernick(4)) numbers.push_back(c);
+  for (const Int& c : strong_pseudoprimes(in, 4)) numbers.push_back(c);
+  for (const Int& n : numbers) EXPECT_EQ(aprcl_test(n).status, Primality::composite) << decimal(n);
+}
+
+TEST(Aprcl, ProbableOutsideItsReach) {
+  const Int p = power_of_two(127) - 1;
+  EXPECT_EQ(aprcl_test(p, 60).status, Primality::probable);                   // e(60)² < p
+  EXPECT_EQ(aprcl_test(p, 61).status, Primality::probable);                   // t odd
+  EXPECT_EQ(aprcl_test(power_of_two(6000) + 1).status, Primality::probable);  // beyond the table
+  EXPECT_EQ(aprcl_test(power_of_two(2203) - 1, 0, 1e-6).status, Primality::probable);  // no time
+  EXPECT_EQ(aprcl_test(1).status, Primality::composite);
+  EXPECT_EQ(aprcl_test(2).status, Primality::proved);
+  EXPECT_EQ(aprcl_test(3).status, Primality::proved);
+  EXPECT_EQ(aprcl_test(4).status, Primality::composite);
+}
+
+TEST(ProvePrime, PrimesAbove2To128GetAnAprclNodeThatChecksAndRefusesAlterations) {
+  Inputs in;
+  int aprcl = 0;
+  for (int i = 0; i < kSample / 4; ++i) {
+    const Int p = in.prime(in.size(129, 300));
+    const PrimalityProof r = prove_prime(p, {20.0});
+    ASSERT_EQ(r.status, Primality::proved) << decimal(p);
+    ASSERT_TRUE(check_certificate(p, r.certificate)) << decimal(p);
+    if (r.certificate.test != ProofTest::aprcl) continue;
+    ++aprcl;
+    const Certificate& c = r.certificate;
+    EXPECT_TRUE(c.factors.empty() && c.plus_factors.empty());
+    EXPECT_FALSE(check_certificate(p + 2, c));
+    Certificate altered = c;
+    altered.aprcl.t = 60;  // e(60)² < p
+    EXPECT_FALSE(check_certificate(altered)) << decimal(p);
+    altered = c;
+    altered.aprcl.s += 1;
+    EXPECT_FALSE(check_certificate(altered)) << decimal(p);
+    altered = c;
+    altered.aprcl.primes.pop_back();
+    EXPECT_FALSE(check_certificate(altered)) << decimal(p);
+    altered = c;
+    altered.n = p * 3 + 2 * c.aprcl.s;  // odd, composite or not, but not p
+    EXPECT_FALSE(check_certificate(p, altered)) << decimal(p);
+  }
+  EXPECT_GE(aprcl, 1);
+  // A Carmichael number with the node of a prime of its size.
+  const Int carmichael = chernick(1)[0];
+  Certificate fake{carmichael, ProofTest::aprcl, 0, {}, {}, {}};
+  fake.aprcl = aprcl_test(power_of_two(89) - 1).summary;
+  EXPECT_FALSE(check_certificate(fake));
 }
 
 // Certificates written by hand, and each altered in one place.

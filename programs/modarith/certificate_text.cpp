@@ -171,6 +171,31 @@ void write_node(Text& t, const arithmp::Certificate& c, std::size_t indent) {
                  ") ; aucun nombre de ces classes entre 2 et √n ne divise n : n est premier.");
       break;
     }
+    case ProofTest::aprcl: {
+      const arithmp::AprclSummary& a = c.aprcl;
+      std::string qs;
+      for (arithmp::u64 q : a.primes) qs += (qs.empty() ? "" : ", ") + std::to_string(q);
+      t.line(indent, n + " est premier, par le test APR-CL (sommes de Jacobi) :");
+      t.line(in, "t = " + std::to_string(a.t) + ", s = e(t) = " + t.number(a.s) + " (" +
+                     std::to_string(arithmp::bit_length(a.s)) + " bits), s² > n (" + bits +
+                     " bits) ;");
+      t.line(in, std::to_string(a.primes.size()) +
+                     " nombres premiers impairs q avec q − 1 | t : " + qs + " ;");
+      std::string extra;
+      for (arithmp::u64 q : a.extra_primes)
+        extra += (extra.empty() ? "" : ", ") + std::to_string(q);
+      t.line(in, std::to_string(a.jacobi_tests) +
+                     " tests de sommes de Jacobi, toutes les conditions vérifiées" +
+                     (extra.empty() ? std::string(" ; les conditions l_p toutes satisfaites")
+                                    : " ; les conditions l_p satisfaites avec les premiers "
+                                      "supplémentaires q = " +
+                                          extra) +
+                     " ;");
+      t.line(in,
+             "tout facteur premier de n est donc ≡ n^i (mod s) pour un i < t ; dernière étape : "
+             "aucun des r_i ≡ n^i (mod s), 0 < i < t, ne divise n : n est premier.");
+      return;
+    }
   }
   write_primes(t, c, in);
 }

@@ -39,6 +39,18 @@ enum class ProofTest {
   // mod F2, so n is prime when no number of those two classes in 2 .. √n divides it. L·2^20 > √n
   // keeps that search short.
   combined,
+  // APR-CL with Jacobi sums, for t and s = e(t) > √n: every Jacobi-sum condition and every l_p
+  // holds, so each prime factor of n is n^i mod s for some i < t, and none of those divides n.
+  aprcl,
+};
+
+// What an APR-CL run used and found: the text shows it, and its check reruns it from t.
+struct AprclSummary {
+  u64 t = 0;
+  Int s;                          // e(t): 2 and the primes q with q − 1 | t, to one more power
+  std::vector<u64> primes;        // the odd primes q with q − 1 | t, increasing
+  unsigned jacobi_tests = 0;      // pairs (p, q) tested, the extra ones included
+  std::vector<u64> extra_primes;  // primes q beyond s, tested for an l_p not settled by s's
 };
 
 struct Certificate;
@@ -61,6 +73,7 @@ struct Certificate {
   Int discriminant;                      // morrison, bls_plus, combined: D
   std::vector<CertifiedFactor> factors;  // the factored part F (F1), increasing q; empty for a leaf
   std::vector<CertifiedFactor> plus_factors;  // combined: F2 of n + 1, increasing q
+  AprclSummary aprcl = {};                    // aprcl: the run
 
   // F (F1), the product of the q^e of factors.
   Int factored_part() const;
@@ -72,6 +85,20 @@ struct ProveOptions {
   double seconds = 1.0;
 };
 
+// APR-CL's answer for n.
+struct AprclResult {
+  Primality status = Primality::probable;  // proved, composite, or probable when it could not end
+  AprclSummary summary;
+};
+
+// The APR-CL test (Cohen–Lenstra, Jacobi sums) on n >= 2, with t from its table (the cheapest
+// whose e(t)² > n) when t is 0. Deterministic: proved or composite for every n the table reaches
+// (up to some 2370 bits); probable when n is beyond it, when the t given is odd, above the
+// table's largest (2827440) or has e(t)² <= n, when seconds (> 0) ran out, or when the extra
+// primes q for an l_p ran out.
+// No BPSW beforehand: composites are found by the test itself.
+AprclResult aprcl_test(const Int& n, u64 t = 0, double seconds = 0);
+
 // prove_prime's answer: composite, probable (passes BPSW, no proof found in the time allowed), or
 // proved, with its certificate.
 struct PrimalityProof {
@@ -80,7 +107,9 @@ struct PrimalityProof {
 };
 
 // Decides n's primality, and proves it when a proof can be found in the time allowed: below
-// 2^64 always (a leaf), above by n − 1 and n + 1, factored by trial division, GMP-ECM (fixed
+// 2^64 always (a leaf); above by n − 1 or n + 1 when trial division alone factors them far
+// enough with primes of at most half n's size, else by APR-CL (an aprcl node, deterministic),
+// and beyond APR-CL's table by n − 1 and n + 1 factored by trial division, GMP-ECM (fixed
 // curves, so the same n gives the same certificate, unless the proof of one of its primes ran out
 // of its share of the time and the search went on) and the sieve, on two threads. Composite when
 // BPSW or a test of the search shows it; for n < 2, composite.
@@ -88,7 +117,8 @@ PrimalityProof prove_prime(const Int& n, const ProveOptions& options = {});
 
 // True when certificate proves its n prime: every condition recomputed (the factored part and
 // its size, each witness's powers and gcds, each sub-certificate, each leaf by the 64-bit
-// deterministic test), by code apart from the one that builds certificates.
+// deterministic test), by code apart from the one that builds certificates; an aprcl node by
+// running APR-CL again from its t, which costs as much as the proof did.
 bool check_certificate(const Certificate& certificate);
 
 // True when certificate proves n prime.

@@ -176,6 +176,34 @@ TEST(CertificateText, TheRefinementOnNPlusOne) {
           "  2, 41, 47, 911, 2161 : premiers (test BPSW, déterministe sous 2^64).\n");
 }
 
+// M = 2^89 − 1 by t = 180: q − 1 | 180 for q = 2, 3, 5, 7, 11, 13, 19, 31, 37, 61, 181, so
+// e(180) = 2·2^3·3^3·5^2·7·11·13·19·31·37·61·181 = 2601256998740400 (52 bits), and the p^k of
+// each q − 1 give 21 pairs.
+TEST(CertificateText, AprclWithItsParametersAndItsLastStep) {
+  Certificate c{(Int(1) << 89) - 1, ProofTest::aprcl, 0, {}, {}, {}};
+  c.aprcl = {180, Int("2601256998740400"), {3, 5, 7, 11, 13, 19, 31, 37, 61, 181}, 21, {}};
+  ASSERT_TRUE(arithmp::check_certificate(c));
+  const std::string head =
+      "618970019642690137449562111 est premier, par le test APR-CL (sommes de Jacobi) :\n"
+      "  t = 180, s = e(t) = 2601256998740400 (52 bits), s² > n (89 bits) ;\n"
+      "  10 nombres premiers impairs q avec q − 1 | t : 3, 5, 7, 11, 13, 19, 31, 37, 61, 181 ;\n";
+  const std::string tail =
+      "  tout facteur premier de n est donc ≡ n^i (mod s) pour un i < t ; dernière étape : "
+      "aucun des r_i ≡ n^i (mod s), 0 < i < t, ne divise n : n est premier.\n";
+  EXPECT_EQ(text_of(c), head +
+                            "  21 tests de sommes de Jacobi, toutes les conditions vérifiées ; les "
+                            "conditions l_p toutes satisfaites ;\n" +
+                            tail);
+  // An l_p settled beyond s: its primes are named.
+  c.aprcl.jacobi_tests = 23;
+  c.aprcl.extra_primes = {67, 71};
+  EXPECT_EQ(text_of(c), head +
+                            "  23 tests de sommes de Jacobi, toutes les conditions vérifiées ; les "
+                            "conditions l_p satisfaites avec les premiers supplémentaires q = 67, "
+                            "71 ;\n" +
+                            tail);
+}
+
 TEST(CertificateText, ProbableCompositeAndLeaf) {
   const Int m127 = (Int(1) << 127) - 1;
   std::string s;

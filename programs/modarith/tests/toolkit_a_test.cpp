@@ -441,6 +441,18 @@ TEST(Isprime, QuietVerdicts) {
   EXPECT_TRUE(o.out == "premier\n" || o.out == "probable\n") << o.out;
 }
 
+// A 200-bit safe prime p = 2q + 1 whose p + 1 has only 27 bits below 2^16 (gp's factor(p + 1,
+// 2^16)): neither side factors by trial division, so the proof is APR-CL's.
+TEST(Isprime, APrimeWhoseNeighboursDoNotFactorIsProvedByAprcl) {
+  const std::string p = "1088599793189467979379201318572481575595049573670716773564203";
+  expect_quiet({{"isprime", "-q", p}, "premier\n"});
+  const auto o = run({"isprime", p});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.out.find("par le test APR-CL (sommes de Jacobi)"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("ne divise n : n est premier."), std::string::npos) << o.out;
+  EXPECT_TRUE(has_line(o.out, p + " : premier")) << o.out;
+}
+
 TEST(Isprime, EveryNumberAgainstTrialDivision) {
   std::string input;
   std::vector<std::string> expected;
