@@ -49,19 +49,20 @@ int main(int argc, char** argv) {
     for (uint64_t m = p * p; m <= root; m += p) small[m] = 1;
   }
 
-  // spf[i] of lo + i, 0 while no prime has been found; primes in increasing order, so the first
-  // written is the smallest.
+  // spf[i] of lo + i, 0 for a prime: the sieving primes from the largest down, each writing
+  // every multiple, so that the last write is the smallest, without a test.
   uint32_t* spf = malloc(sizeof(uint32_t) * kBlock);
   uint64_t sum = 0;
   for (uint64_t lo = 2; lo <= n; lo += kBlock) {
     const uint64_t hi = lo + kBlock - 1 < n ? lo + kBlock - 1 : n;
     const size_t len = (size_t)(hi - lo + 1);
     memset(spf, 0, sizeof(uint32_t) * len);
-    for (size_t k = 0; k < count && next[k] <= hi; ++k) {
+    size_t active = 0;
+    while (active < count && (uint64_t)primes[active] * primes[active] <= hi) ++active;
+    for (size_t k = active; k-- > 0;) {
       const uint32_t p = primes[k];
       uint64_t m = next[k];
-      for (; m <= hi; m += p)
-        if (spf[m - lo] == 0) spf[m - lo] = p;
+      for (; m <= hi; m += p) spf[m - lo] = p;
       next[k] = m;
     }
     for (size_t i = 0; i < len; ++i) sum += spf[i] != 0 ? spf[i] : lo + i;

@@ -19,8 +19,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "arith64/integer.hpp"
 #include "arith64/ranges.hpp"
 #include "lanes.hpp"
 #include "median.hpp"
@@ -60,13 +62,31 @@ double seconds_since(Clock::time_point start) {
 
 // The powerings stats makes for the primes 7 < p < x: for each odd prime q of p − 1,
 // 2, 3, 5 and 7 to the power (p − 1)/q, two chains at a time in the vector lanes, the chains of
-// a pair of about the same length. Only those loops are timed; the primes and the factors of
-// p − 1 come from the sieve beforehand. Returns the seconds and the number of primes.
+// a pair of about the same length; then, for the primes none of 2, 3, 5, 6, 7, 10 generates,
+// the candidates from 11 to the root that are neither perfect powers nor products of 2, 3, 5
+// and 7 (those reuse the powers above): a Jacobi symbol, then h^((p − 1)/q) until one is 1.
+// Only those loops are timed; the primes, the factors of p − 1 and the roots come from the
+// sieve beforehand. Returns the seconds and the number of primes.
 struct Powering {
   double seconds = 0;
   u64 primes = 0;
   std::uint32_t check = 0;  // a value of every power, so that none is left out
 };
+
+bool seven_smooth(u64 h) {
+  for (u64 r : {2, 3, 5, 7})
+    while (h % r == 0) h /= r;
+  return h == 1;
+}
+
+bool perfect_power(u64 h) {
+  for (u64 b = 2; b * b <= h; ++b) {
+    u64 v = b * b;
+    while (v < h) v *= b;
+    if (v == h) return true;
+  }
+  return false;
+}
 
 Powering powering_work(u64 x) {
   Powering w;
@@ -79,6 +99,12 @@ Powering powering_work(u64 x) {
     u64 e;
   };
   std::vector<Job> jobs;
+  struct Search {
+    u64 p, root;
+    std::vector<u64> exponents;
+  };
+  std::vector<Search> searches;
+  std::vector<bool> candidate;  // h tested by powers of its own
   std::uint32_t out[8];
   for (u64 lo = 1; lo < x; lo += block) {
     sieve.run(lo, static_cast<std::size_t>(std::min<u64>(block, x - lo)));
@@ -108,6 +134,32 @@ Powering powering_work(u64 x) {
       w.check += out[0] ^ out[3];
     }
     w.seconds += seconds_since(start);
+
+    // Each search: p, its root, and the exponents (p − 1)/q for its odd q.
+    searches.clear();
+    for (std::size_t k = 0; k < primes.size(); ++k) {
+      const u64 g = sieve.roots()[k];
+      if (primes[k] <= 7 || g <= 10) continue;
+      Search search{primes[k], g, {}};
+      const std::vector<u64> f = sieve.factors_of_p_minus_1(k);
+      for (std::size_t t = 1; t < f.size(); ++t) search.exponents.push_back((primes[k] - 1) / f[t]);
+      searches.push_back(std::move(search));
+      while (candidate.size() <= g) {
+        const u64 h = candidate.size();
+        candidate.push_back(h > 10 && !seven_smooth(h) && !perfect_power(h));
+      }
+    }
+    const Clock::time_point search_start = Clock::now();
+    for (const Search& search : searches) {
+      const arith64::detail::Montgomery32 m(static_cast<std::uint32_t>(search.p));
+      for (u64 h = 11; h <= search.root; ++h) {
+        if (!candidate[h] || arith64::jacobi(h, search.p) != -1) continue;
+        const std::uint32_t x_form = m.to(static_cast<std::uint32_t>(h));
+        for (u64 e : search.exponents)
+          if (m.pow(x_form, e) == m.one()) break;
+      }
+    }
+    w.seconds += seconds_since(search_start);
   }
   return w;
 }

@@ -44,6 +44,7 @@ SievingPrimes::SievingPrimes(u64 max) : max_(std::min(max, kRangeLimit - 1)) {
   // The prime powers up to 2^16, each found once as m's largest power of its least prime.
   const u64 table = std::min<u64>(bound, 65535);
   divisors_.push_back(Divisor{1, ~u64{0}, 1, ~std::uint32_t{0}, 1});
+  divisors_.push_back(divisors_.front());  // kManyFactors
   factors_.assign((table + 1) / 2, Factors{{0, 0, 0, 0}});
   std::vector<std::uint16_t> power_index(table + 1, 0);
   for (u64 m = 3; m <= table; m += 2) {
@@ -194,23 +195,29 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
     const Word t = std::max(cell[i].two, v);
     const Word odd = m >> v;
     // λ's odd part so far, l, comes from the primes below √n and is small; lcm(l, odd) is odd
-    // times each power s^j of l's s^e that odd lacks: without a branch when l has at most four
-    // prime factors.
-    Word lcm = odd;
-    const SievingPrimes::Factors* f = l / 2 < factors_size ? &factors[l / 2] : nullptr;
-    if (f != nullptr && f->divisor[0] != SievingPrimes::kManyFactors) {
-      for (int k = 0; k < 4; ++k) {
-        const SievingPrimes::Divisor& d = divisors[f->divisor[k]];
-        // s or 1 by a mask: a branch here is taken at random.
-        const Word lacks = static_cast<Word>(0) - static_cast<Word>(!divides(d, odd));
-        lcm *= ((static_cast<Word>(d.s) - 1) & lacks) + 1;
-      }
-    } else if (odd == 1) {
-      // n's primes all below √n: l is λ's odd part already, and may be beyond the table.
-      lcm = l;
-    } else {
+    // times each power s^j of l's s^e that odd lacks, from the table without a branch, as
+    // whether a prime is left is random. l beyond the table or with more than four prime
+    // factors, rare, takes a gcd.
+    // With no prime left, λ's odd part is l itself: the table's entry 0 (no factor) keeps the
+    // work below the same and lets no branch depend on it.
+    const std::size_t at = l / 2 < factors_size && big != 1 ? l / 2 : 0;
+    const SievingPrimes::Factors& f = factors[at];
+    const auto gain = [&](std::uint16_t index) {
+      const SievingPrimes::Divisor& d = divisors[index];
+      // s or 1 by a mask.
+      const Word lacks = static_cast<Word>(0) - static_cast<Word>(!divides(d, odd));
+      return ((static_cast<Word>(d.s) - 1) & lacks) + 1;
+    };
+    // Nineteen l in twenty have at most two prime factors: the other two slots behind a
+    // branch that is seldom taken.
+    Word lcm = odd * gain(f.divisor[0]) * gain(f.divisor[1]);
+    if (f.divisor[2] != 0) lcm *= gain(f.divisor[2]) * gain(f.divisor[3]);
+    lcm = big == 1 ? l : lcm;
+    // Tested so that the seldom true part decides first.
+    const bool beyond = (l / 2 >= factors_size) | (f.divisor[0] == SievingPrimes::kManyFactors);
+    if (beyond && big != 1) {
       const Word rest = odd % l;
-      if (rest != 0) lcm = l / binary_gcd(l, rest) * odd;
+      lcm = rest == 0 ? odd : l / binary_gcd(l, rest) * odd;
     }
     phi[i] = cell[i].phi * m;
     lambda[i] = static_cast<u64>(lcm) << t;

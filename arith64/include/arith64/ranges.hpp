@@ -63,9 +63,9 @@ class SievingPrimes {
   };
   // For odd m < 2·factors().size(), at factors()[m / 2]: m's prime factors with multiplicity
   // as the powers s, s^2 … s^e of each s^e of m, indices in divisors(), padded with index 0,
-  // the divisor 1 (s = 1: every x is its multiple). All four 0xffff when m has more than four.
-  // The table stops at √max or 2^16, whichever is smaller.
-  static constexpr std::uint16_t kManyFactors = 0xffff;
+  // the divisor 1 (s = 1: every x is its multiple). All four kManyFactors, a second divisor 1,
+  // when m has more than four. The table stops at √max or 2^16, whichever is smaller.
+  static constexpr std::uint16_t kManyFactors = 1;
   struct Factors {
     std::uint16_t divisor[4];
   };
