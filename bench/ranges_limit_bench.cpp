@@ -69,6 +69,7 @@ double seconds_since(Clock::time_point start) {
 // sieve beforehand. Returns the seconds and the number of primes.
 struct Powering {
   double seconds = 0;
+  double search_seconds = 0;  // of which the candidates above 10
   u64 primes = 0;
   std::uint32_t check = 0;  // a value of every power, so that none is left out
 };
@@ -155,11 +156,16 @@ Powering powering_work(u64 x) {
       for (u64 h = 11; h <= search.root; ++h) {
         if (!candidate[h] || arith64::jacobi(h, search.p) != -1) continue;
         const std::uint32_t x_form = m.to(static_cast<std::uint32_t>(h));
-        for (u64 e : search.exponents)
-          if (m.pow(x_form, e) == m.one()) break;
+        for (u64 e : search.exponents) {
+          const std::uint32_t y = m.pow(x_form, e);
+          w.check += y;
+          if (y == m.one()) break;
+        }
       }
     }
-    w.seconds += seconds_since(search_start);
+    const double search = seconds_since(search_start);
+    w.seconds += search;
+    w.search_seconds += search;
   }
   return w;
 }
@@ -192,6 +198,14 @@ u64 parse(const char* s) {
 
 void line(const char* what, const std::vector<double>& times) {
   std::printf("  %-46s %8.3f s\n", what, modarith_testing::median(times));
+}
+
+// The older build's ratio to the same floor, and whether both gave the same answer.
+void before(const std::string& floor_name, const std::vector<double>& base,
+            const std::vector<double>& floor, bool same) {
+  std::printf("  ratio before / %-38s %8.2f\n  answers %s\n", floor_name.c_str(),
+              modarith_testing::median(base) / modarith_testing::median(floor),
+              same ? "identical" : "DIFFERENT");
 }
 
 }  // namespace
@@ -245,14 +259,11 @@ int main(int argc, char** argv) {
   line(("plain smallest-prime-factor sieve to " + n).c_str(), sieve);
   std::printf("  ratio modarith / plain sieve %26.2f   (target at most 10)\n",
               modarith_testing::median(scan) / modarith_testing::median(sieve));
-  if (!base.empty())
-    std::printf("  ratio before / plain sieve %28.2f\n  answers %s\n",
-                modarith_testing::median(scan_base) / modarith_testing::median(sieve),
-                answer == base_answer ? "identical" : "DIFFERENT");
+  if (!base.empty()) before("plain sieve", scan_base, sieve, answer == base_answer);
 
   // stats beside its powerings and primesieve.
   const u64 xv = parse(x.c_str());
-  std::vector<double> stats, stats_base, power, iterate;
+  std::vector<double> stats, stats_base, power, search, iterate;
   Powering w;
   Iteration it;
   for (int r = 0; r < runs; ++r) {
@@ -261,6 +272,7 @@ int main(int argc, char** argv) {
     answer = s.out;
     w = powering_work(xv);
     power.push_back(w.seconds);
+    search.push_back(w.search_seconds);
     it = primesieve_iteration(xv);
     iterate.push_back(it.seconds);
     if (!base.empty()) {
@@ -274,16 +286,14 @@ int main(int argc, char** argv) {
   line("modarith", stats);
   if (!base.empty()) line("modarith before", stats_base);
   line("estimate: the powerings of its primes alone", power);
+  line("  of which candidates above 10", search);
   std::printf(
       "  %-46s %8.1f ns   (check %u)\n", "  the same, each prime",
       modarith_testing::median(power) * 1e9 / static_cast<double>(std::max<u64>(1, w.primes)),
       w.check);
   std::printf("  ratio modarith / estimate %28.2f   (target at most 1.2)\n",
               modarith_testing::median(stats) / modarith_testing::median(power));
-  if (!base.empty())
-    std::printf("  ratio before / estimate %30.2f\n  answers %s\n",
-                modarith_testing::median(stats_base) / modarith_testing::median(power),
-                answer == base_answer ? "identical" : "DIFFERENT");
+  if (!base.empty()) before("estimate", stats_base, power, answer == base_answer);
 #if defined(MODARITH_HAVE_PRIMESIEVE)
   line(("primesieve's iteration over the " + std::to_string(it.primes) + " odd primes").c_str(),
        iterate);

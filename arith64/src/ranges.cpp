@@ -76,23 +76,6 @@ SievingPrimes::SievingPrimes(u64 max) : max_(std::min(max, kRangeLimit - 1)) {
 PhiLambdaSieve::PhiLambdaSieve(std::shared_ptr<const SievingPrimes> tables, std::size_t capacity)
     : tables_(std::move(tables)), phi_(capacity), lambda_(capacity) {}
 
-namespace {
-
-// gcd(a, b) for a, b >= 1 by the binary method: no division.
-template <typename Word>
-Word binary_gcd(Word a, Word b) {
-  const int shift = std::countr_zero(a | b);
-  a >>= std::countr_zero(a);
-  do {
-    b >>= std::countr_zero(b);
-    if (a > b) std::swap(a, b);
-    b -= a;
-  } while (b != 0);
-  return a << shift;
-}
-
-}  // namespace
-
 bool PhiLambdaSieve::run(u64 lo, std::size_t count) {
   lo_ = lo;
   count_ = 0;
@@ -217,7 +200,7 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
     const bool beyond = (l / 2 >= factors_size) | (f.divisor[0] == SievingPrimes::kManyFactors);
     if (beyond && big != 1) {
       const Word rest = odd % l;
-      lcm = rest == 0 ? odd : l / binary_gcd(l, rest) * odd;
+      lcm = rest == 0 ? odd : l / std::gcd(l, rest) * odd;
     }
     phi[i] = cell[i].phi * m;
     lambda[i] = static_cast<u64>(lcm) << t;
