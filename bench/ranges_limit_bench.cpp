@@ -203,7 +203,7 @@ void line(const char* what, const std::vector<double>& times) {
 // The older build's ratio to the same floor, and whether both gave the same answer.
 void before(const std::string& floor_name, const std::vector<double>& base,
             const std::vector<double>& floor, bool same) {
-  std::printf("  ratio before / %-38s %8.2f\n  answers %s\n", floor_name.c_str(),
+  std::printf("  ratio before / %-31s %8.2f\n  answers %s\n", floor_name.c_str(),
               modarith_testing::median(base) / modarith_testing::median(floor),
               same ? "identical" : "DIFFERENT");
 }

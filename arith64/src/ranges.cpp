@@ -110,6 +110,13 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
     cell[i].two = v <= 1 ? 0 : v == 2 ? 1 : v - 2;
   }
 
+  // The index of the block's first multiple of d (d <= hi): one division, in 32 bits below 2^32,
+  // for each prime and power of each block.
+  const auto offset = [lo](u64 d) {
+    const u64 rest =
+        narrow ? u64{static_cast<std::uint32_t>(lo) % static_cast<std::uint32_t>(d)} : lo % d;
+    return static_cast<std::size_t>(rest == 0 ? 0 : d - rest);
+  };
   const auto& powers = tables_->powers();
   for (const SievingPrimes::Prime& prime : tables_->primes()) {
     const u64 r = prime.r;
@@ -119,7 +126,7 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
     const Word r_two = static_cast<Word>(prime.two);
     const Word r_inverse = static_cast<Word>(prime.inverse);
     const Word r_less = static_cast<Word>(r - 1);
-    const std::size_t first = static_cast<std::size_t>((r - lo % r) % r);
+    const std::size_t first = offset(r);
     // Whether x is a multiple of the power d, in Word arithmetic.
     const auto divides = [](const SievingPrimes::Power& d, Word x) {
       if constexpr (narrow)
@@ -147,8 +154,7 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
     // Higher powers: U(r^e) is cyclic of order r^(e−1)(r − 1).
     const Word r_word = static_cast<Word>(r);
     for (u64 power = r * r; power <= hi; power *= r) {
-      for (std::size_t i = static_cast<std::size_t>((power - lo % power) % power); i < count;
-           i += power) {
+      for (std::size_t i = offset(power); i < count; i += power) {
         cell[i].rest *= r_inverse;
         cell[i].phi *= r_word;
         cell[i].lambda *= r_word;
