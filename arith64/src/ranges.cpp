@@ -184,11 +184,9 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
     const Word t = std::max(cell[i].two, v);
     const Word odd = m >> v;
     // λ's odd part so far, l, comes from the primes below √n and is small; lcm(l, odd) is odd
-    // times each power s^j of l's s^e that odd lacks, from the table without a branch, as
-    // whether a prime is left is random. l beyond the table or with more than four prime
-    // factors, rare, takes a gcd.
-    // With no prime left, λ's odd part is l itself: the table's entry 0 (no factor) keeps the
-    // work below the same and lets no branch depend on it.
+    // times each power s^j of l's s^e that odd lacks, tested by masks from the table. With no
+    // prime left, λ's odd part is l itself and the table's entry 0 (no factor) stands in. l
+    // beyond the table or with more than four prime factors, rare, takes a gcd.
     const std::size_t at = l / 2 < factors_size && big != 1 ? l / 2 : 0;
     const SievingPrimes::Factors& f = factors[at];
     const auto gain = [&](std::uint16_t index) {
@@ -197,8 +195,8 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
       const Word lacks = static_cast<Word>(0) - static_cast<Word>(!divides(d, odd));
       return ((static_cast<Word>(d.s) - 1) & lacks) + 1;
     };
-    // Nineteen l in twenty have at most two prime factors: the other two slots behind a
-    // branch that is seldom taken.
+    // Most l have at most two prime factors (nineteen in twenty below 2·10^6): the other two
+    // slots behind a branch that is seldom taken.
     Word lcm = odd * gain(f.divisor[0]) * gain(f.divisor[1]);
     if (f.divisor[2] != 0) lcm *= gain(f.divisor[2]) * gain(f.divisor[3]);
     lcm = big == 1 ? l : lcm;

@@ -1,8 +1,9 @@
 // Whole ranges of moduli: segmented sieves that give φ(n) and λ(n) for every n of a block, and
 // the odd primes of a block with their smallest primitive roots. Each sieve works on one block
 // at a time in memory of its own (a few arrays of the block's length), so a range of any length
-// costs the sieving primes up to √max (below 2^20, a few hundred kilobytes) plus one block per
-// thread. The sieving tables are read-only once built and shared by every thread's sieve.
+// costs the sieving primes up to √max (below 2^20, a few megabytes at most) and the prime
+// powers up to 2^16 plus one block per thread. The sieving tables are read-only once built and
+// shared by every thread's sieve.
 #pragma once
 
 #include <cstddef>
