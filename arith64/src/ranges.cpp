@@ -33,95 +33,182 @@ SievingPrimes::SievingPrimes(u64 max) : max_(std::min(max, kRangeLimit - 1)) {
       u64 d = 1;
       for (unsigned j = 1; j <= f; ++j) {
         d *= s;
-        powers_.push_back(Power{d, inverse_mod_2_64(d), ~u64{0} / d, j, f});
+        powers_.push_back(Power{d, inverse_mod_2_64(d), ~u64{0} / d,
+                                static_cast<std::uint32_t>(~std::uint32_t{0} / d),
+                                static_cast<std::uint32_t>(s), j, f});
       }
     }
     prime.count = static_cast<unsigned>(powers_.size()) - prime.first;
     primes_.push_back(prime);
   }
+  // The prime powers up to 2^16, each found once as m's largest power of its least prime.
+  const u64 table = std::min<u64>(bound, 65535);
+  divisors_.push_back(Divisor{1, ~u64{0}, 1, ~std::uint32_t{0}, 1});
+  divisors_.push_back(divisors_.front());  // kManyFactors
+  factors_.assign((table + 1) / 2, Factors{{0, 0, 0, 0}});
+  std::vector<std::uint16_t> power_index(table + 1, 0);
+  for (u64 m = 3; m <= table; m += 2) {
+    const u64 s = spf[m];
+    u64 part = 1, rest = m;
+    while (rest % s == 0) rest /= s, part *= s;
+    if (rest == 1) {
+      power_index[m] = static_cast<std::uint16_t>(divisors_.size());
+      divisors_.push_back(Divisor{
+          inverse_mod_2_64(m), ~u64{0} / m, static_cast<std::uint32_t>(inverse_mod_2_64(m)),
+          static_cast<std::uint32_t>(~std::uint32_t{0} / m), static_cast<std::uint32_t>(s)});
+    }
+    // m's powers: those of rest (smaller, already made), then s, s^2 … part.
+    Factors f = factors_[rest / 2];
+    unsigned used = 0;
+    while (used < 4 && f.divisor[used] != 0) ++used;
+    bool many = f.divisor[0] == kManyFactors;
+    for (u64 d = s; d <= part && !many; d *= s) {
+      if (used == 4)
+        many = true;
+      else
+        f.divisor[used++] = power_index[d];
+    }
+    if (many) f = Factors{{kManyFactors, kManyFactors, kManyFactors, kManyFactors}};
+    factors_[m / 2] = f;
+  }
 }
 
 PhiLambdaSieve::PhiLambdaSieve(std::shared_ptr<const SievingPrimes> tables, std::size_t capacity)
-    : tables_(std::move(tables)),
-      rest_(capacity),
-      phi_(capacity),
-      lambda_(capacity),
-      two_(capacity) {}
+    : tables_(std::move(tables)), phi_(capacity), lambda_(capacity) {}
 
 bool PhiLambdaSieve::run(u64 lo, std::size_t count) {
   lo_ = lo;
   count_ = 0;
   if (lo == 0 || count == 0 || count > phi_.size() || lo - 1 > tables_->max() - count) return false;
   count_ = count;
+  if (lo + count - 1 < (u64{1} << 32)) {
+    if (cells32_.empty()) cells32_.resize(phi_.size());
+    sieve(cells32_);
+  } else {
+    if (cells64_.empty()) cells64_.resize(phi_.size());
+    sieve(cells64_);
+  }
+  return true;
+}
+
+template <typename Word>
+void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
+  constexpr bool narrow = sizeof(Word) < sizeof(u64);
+  const u64 lo = lo_;
+  const std::size_t count = count_;
   const u64 hi = lo + count - 1;
-  u64* rest = rest_.data();
-  u64* phi = phi_.data();
-  u64* lambda = lambda_.data();
-  unsigned char* two = two_.data();
+  Cell<Word>* cell = cells.data();
 
   // The prime 2 from each n's trailing zeros: U(2) = 1, U(4) = C(2), U(2^k) ≅ C(2) × C(2^(k−2)).
-  // rest[i] is what is left of n: each prime found is divided out by a product with its
-  // inverse modulo 2^64, exact because it divides.
+  // rest is what is left of n: each prime found is divided out by a product with its inverse
+  // modulo 2^64 (or 2^32), exact because it divides.
   for (std::size_t i = 0; i < count; ++i) {
-    unsigned v = static_cast<unsigned>(std::countr_zero(lo + i));
-    rest[i] = (lo + i) >> v;
-    phi[i] = v == 0 ? 1 : u64{1} << (v - 1);
-    lambda[i] = 1;
-    two[i] = static_cast<unsigned char>(v <= 1 ? 0 : v == 2 ? 1 : v - 2);
+    const unsigned v = static_cast<unsigned>(std::countr_zero(lo + i));
+    cell[i].rest = static_cast<Word>((lo + i) >> v);
+    cell[i].phi = v == 0 ? 1 : Word{1} << (v - 1);
+    cell[i].lambda = 1;
+    cell[i].two = v <= 1 ? 0 : v == 2 ? 1 : v - 2;
   }
 
+  // The index of the block's first multiple of d (d <= hi): one division, in 32 bits below 2^32,
+  // for each prime and power of each block.
+  const auto offset = [lo](u64 d) {
+    const u64 rest =
+        narrow ? u64{static_cast<std::uint32_t>(lo) % static_cast<std::uint32_t>(d)} : lo % d;
+    return static_cast<std::size_t>(rest == 0 ? 0 : d - rest);
+  };
   const auto& powers = tables_->powers();
   for (const SievingPrimes::Prime& prime : tables_->primes()) {
     const u64 r = prime.r;
     if (r * r > hi) break;
     const SievingPrimes::Power* pw = powers.data() + prime.first;
     const unsigned pw_count = prime.count;
-    const unsigned char r_two = static_cast<unsigned char>(prime.two);
-    const u64 r_inverse = prime.inverse;
-    for (std::size_t i = static_cast<std::size_t>((r - lo % r) % r); i < count; i += r) {
-      rest[i] *= r_inverse;
-      phi[i] *= r - 1;
-      if (two[i] < r_two) two[i] = r_two;
-      // λ's odd part becomes lcm(λ, odd part of r − 1): every n's primes are met in increasing
-      // order, so r itself does not divide λ yet and each s^f of r − 1 is tested alone.
-      u64 l = lambda[i];
-      for (unsigned k = 0; k < pw_count; k += pw[k].f) {
-        const SievingPrimes::Power* top = pw + k + pw[k].f - 1;
-        if (l * top->inverse <= top->limit) continue;
-        unsigned j = pw[k].f - 1;
-        while (j > 0 && l * pw[k + j - 1].inverse > pw[k + j - 1].limit) --j;
-        for (; j < pw[k].f; ++j) l *= pw[k].d;
+    const Word r_two = static_cast<Word>(prime.two);
+    const Word r_inverse = static_cast<Word>(prime.inverse);
+    const Word r_less = static_cast<Word>(r - 1);
+    const std::size_t first = offset(r);
+    // Whether x is a multiple of the power d, in Word arithmetic.
+    const auto divides = [](const SievingPrimes::Power& d, Word x) {
+      if constexpr (narrow)
+        return static_cast<Word>(x * static_cast<Word>(d.inverse)) <= d.limit32;
+      else
+        return x * d.inverse <= d.limit;
+    };
+    // λ's odd part becomes lcm(λ, odd part of r − 1): every n's primes are met in increasing
+    // order, so r itself does not divide λ yet. For each s^f of r − 1, λ gains one s for each
+    // of s, s^2 … s^f that does not divide it: the tests on λ as it was, by masks, as a branch
+    // would go at random.
+    for (std::size_t i = first; i < count; i += r) {
+      Cell<Word>& c = cell[i];
+      c.rest *= r_inverse;
+      c.phi *= r_less;
+      c.two = std::max(c.two, r_two);
+      const Word l = c.lambda;
+      Word gain = 1;
+      for (unsigned k = 0; k < pw_count; ++k) {
+        const Word lacks = static_cast<Word>(0) - static_cast<Word>(!divides(pw[k], l));
+        gain *= ((static_cast<Word>(pw[k].s) - 1) & lacks) + 1;
       }
-      lambda[i] = l;
+      c.lambda = l * gain;
     }
     // Higher powers: U(r^e) is cyclic of order r^(e−1)(r − 1).
+    const Word r_word = static_cast<Word>(r);
     for (u64 power = r * r; power <= hi; power *= r) {
-      for (std::size_t i = static_cast<std::size_t>((power - lo % power) % power); i < count;
-           i += power) {
-        rest[i] *= r_inverse;
-        phi[i] *= r;
-        lambda[i] *= r;
+      for (std::size_t i = offset(power); i < count; i += power) {
+        cell[i].rest *= r_inverse;
+        cell[i].phi *= r_word;
+        cell[i].lambda *= r_word;
       }
       if (power > hi / r) break;
     }
   }
 
-  // What is left of n is 1 or one prime above √n.
+  // What is left of n is 1 or one prime above √n, which brings big − 1 to φ and to λ.
+  u64* phi = phi_.data();
+  u64* lambda = lambda_.data();
+  const SievingPrimes::Divisor* divisors = tables_->divisors().data();
+  const SievingPrimes::Factors* factors = tables_->factors().data();
+  const std::size_t factors_size = tables_->factors().size();
+  const auto divides = [](const SievingPrimes::Divisor& d, Word x) {
+    if constexpr (narrow)
+      return static_cast<Word>(x * d.inverse32) <= d.limit32;
+    else
+      return x * d.inverse <= d.limit;
+  };
   for (std::size_t i = 0; i < count; ++i) {
-    const u64 big = rest[i];
-    u64 l = lambda[i];
-    unsigned t = two[i];
-    if (big > 1) {
-      const u64 m = big - 1;
-      phi[i] *= m;
-      const unsigned v = static_cast<unsigned>(std::countr_zero(m));
-      if (t < v) t = v;
-      const u64 odd = m >> v;
-      l = l == 1 ? odd : l / std::gcd(l, odd % l) * odd;
+    const Word big = cell[i].rest;
+    const Word l = cell[i].lambda;
+    // No prime left (big = 1) is the prime 2 in effect: m = 1 changes neither φ nor λ.
+    const Word m = big - 1 + (big == 1);
+    const Word v = static_cast<Word>(std::countr_zero(m));
+    const Word t = std::max(cell[i].two, v);
+    const Word odd = m >> v;
+    // λ's odd part so far, l, comes from the primes below √n and is small; lcm(l, odd) is odd
+    // times each power s^j of l's s^e that odd lacks, tested by masks from the table. With no
+    // prime left, λ's odd part is l itself and the table's entry 0 (no factor) stands in. l
+    // beyond the table or with more than four prime factors, rare, takes a gcd.
+    const std::size_t at = l / 2 < factors_size && big != 1 ? l / 2 : 0;
+    const SievingPrimes::Factors& f = factors[at];
+    const auto gain = [&](std::uint16_t index) {
+      const SievingPrimes::Divisor& d = divisors[index];
+      // s or 1 by a mask.
+      const Word lacks = static_cast<Word>(0) - static_cast<Word>(!divides(d, odd));
+      return ((static_cast<Word>(d.s) - 1) & lacks) + 1;
+    };
+    // Most l have at most two prime factors (nineteen in twenty below 2·10^6): the other two
+    // slots behind a branch that is seldom taken.
+    Word lcm = odd * gain(f.divisor[0]) * gain(f.divisor[1]);
+    if (f.divisor[2] != 0) lcm *= gain(f.divisor[2]) * gain(f.divisor[3]);
+    lcm = big == 1 ? l : lcm;
+    // Tested so that the seldom true part decides first.
+    const bool beyond = (l / 2 >= factors_size) | (f.divisor[0] == SievingPrimes::kManyFactors);
+    if (beyond && big != 1) {
+      const Word rest = odd % l;
+      lcm = rest == 0 ? odd : l / std::gcd(l, rest) * odd;
     }
-    lambda[i] = l << t;
+    phi[i] = cell[i].phi * m;
+    lambda[i] = static_cast<u64>(lcm) << t;
   }
-  return true;
 }
 
 // The range that follows has larger n: on a tie, merge keeps this one's, as append must.
@@ -139,19 +226,26 @@ void ScanSummary::merge(const ScanSummary& other) {
   }
 }
 
-void add_to_summary(const PhiLambdaSieve& block, ScanSummary& summary) {
+namespace {
+
+// The block's n added to summary, in Word arithmetic: u32 when every φ and λ of the block is
+// below 2^32, so that the block's sums (at most 2^16 · 2^32) and the test for a larger q fit 64
+// bits.
+template <typename Word, typename Sum, typename Product>
+void add_block(const PhiLambdaSieve& block, ScanSummary& summary) {
   const u64* phi = block.phi();
   const u64* lambda = block.lambda();
   u64 noncyclic = 0;
-  u128 phi_sum = 0, lambda_sum = 0;
+  Sum phi_sum = 0, lambda_sum = 0;
   u64 q_max = summary.q_max, q_max_n = summary.q_max_n;
   for (std::size_t i = 0; i < block.count(); ++i) {
-    noncyclic += phi[i] != lambda[i];
-    phi_sum += phi[i];
-    lambda_sum += lambda[i];
-    // q > q_max, without a division: φ > q_max·λ (below 2^80).
-    if (static_cast<u128>(q_max) * lambda[i] < phi[i]) {
-      q_max = phi[i] / lambda[i];
+    const Word p = static_cast<Word>(phi[i]), l = static_cast<Word>(lambda[i]);
+    noncyclic += p != l;
+    phi_sum += p;
+    lambda_sum += l;
+    // q > q_max, without a division: φ > q_max·λ.
+    if (static_cast<Product>(q_max) * l < p) {
+      q_max = p / l;
       q_max_n = block.lo() + i;
     }
   }
@@ -160,6 +254,17 @@ void add_to_summary(const PhiLambdaSieve& block, ScanSummary& summary) {
   summary.lambda_sum += lambda_sum;
   summary.q_max = q_max;
   summary.q_max_n = q_max_n;
+}
+
+}  // namespace
+
+void add_to_summary(const PhiLambdaSieve& block, ScanSummary& summary) {
+  // q_max <= φ < 2^32 for the n so far: the product stays below 2^64.
+  if (block.lo() + block.count() - 1 < (u64{1} << 32) && block.count() <= (std::size_t{1} << 16) &&
+      summary.q_max < (u64{1} << 32))
+    add_block<std::uint32_t, u64, u64>(block, summary);
+  else
+    add_block<u64, u128, u128>(block, summary);
 }
 
 }  // namespace arith64

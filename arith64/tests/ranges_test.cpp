@@ -156,6 +156,16 @@ TEST(PhiLambdaSieve, WindowsNearTenToTheTwelfthMatchGp) {
   }
 }
 
+TEST(PhiLambdaSieve, LargestPrimeAboveARootWhoseLambdaHasManyPrimePowers) {
+  // 735561 = 3^6 · 1009: λ = lcm(2 · 3^5, 1008) = 2^4 · 3^5 · 7, the odd part of λ(3^6) having
+  // five prime factors, with the largest prime above √n to fold in.
+  const auto values = sieve_range(735000, 736100, 512);
+  EXPECT_EQ(values[735561 - 735000], std::make_pair(u64{486 * 1008}, u64{27216}));
+  for (u64 n = 735000; n <= 736100; ++n) {
+    ASSERT_EQ(values[n - 735000], textbook_phi_lambda(n)) << "n = " << n;
+  }
+}
+
 TEST(PhiLambdaSieve, RefusesBlocksOutsideItsDomain) {
   auto tables = std::make_shared<const SievingPrimes>(1000);
   PhiLambdaSieve sieve(tables, 100);
@@ -206,6 +216,30 @@ TEST(ScanSummary, BlocksAndSplitRangesCombineToTheWholeRange) {
     EXPECT_EQ(left, whole) << "split at " << split;
     EXPECT_EQ(either_way, whole) << "merged, split at " << split;
   }
+}
+
+TEST(ScanSummary, BlocksBelowAcrossAndAbove2To32AddUp) {
+  // Blocks below 2^32 add in 32 bits, the others in 128: the same sums either way.
+  const u64 first = (u64{1} << 32) - 2000, last = (u64{1} << 32) + 1999;
+  ScanSummary expected;
+  for (u64 n = first; n <= last; ++n) {
+    const auto f = arith64::factor(n);
+    const u64 phi = arith64::phi(f), lambda = arith64::carmichael_lambda(f);
+    expected.noncyclic += phi != lambda;
+    expected.phi_sum += phi;
+    expected.lambda_sum += lambda;
+    if (phi / lambda > expected.q_max) expected.q_max = phi / lambda, expected.q_max_n = n;
+  }
+  auto tables = std::make_shared<const SievingPrimes>(last);
+  PhiLambdaSieve sieve(tables, 1000);
+  ScanSummary summary;
+  for (u64 lo = first; lo <= last; lo += 1000) {
+    ASSERT_TRUE(sieve.run(lo, 1000));
+    ScanSummary block;
+    add_to_summary(sieve, block);
+    summary.merge(block);
+  }
+  EXPECT_EQ(summary, expected);
 }
 
 TEST(ScanSummary, QMaxKeepsTheFirstNThatReachesIt) {

@@ -1,9 +1,12 @@
 // modarith scan A B: φ(n), λ(n) and q = φ(n)/λ(n) for every n of a range, by a segmented sieve
 // on every core, with the records of q; --records, --summary, --csv.
+#include <algorithm>
+#include <bit>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "arith64/integer.hpp"
 #include "arith64/ranges.hpp"
 #include "json.hpp"
 #include "progress.hpp"
@@ -19,7 +22,10 @@ constexpr u64 line_limit = 100000000;
 // Numbers per block: the sieve's arrays stay in the core's cache; a block of lines is small
 // enough that the blocks in flight stay a few megabytes.
 constexpr std::size_t line_block = 8192;
-constexpr std::size_t summary_block = 65536;
+// A summary's block is about √B long, within these bounds: short enough for the core's L2,
+// long enough that each block's start in every sieving prime (up to √B) is a small cost.
+constexpr std::size_t summary_block_min = 16384;
+constexpr std::size_t summary_block_max = 65536;
 constexpr unsigned line_threads = 16;
 // Each block's first n and, in the forms that write lines, every n at this distance are
 // re-derived independently.
@@ -134,7 +140,10 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
                      " nombres : plus de 10^8 lignes ; --summary ou --records les résument, "
                      "--force les écrit toutes");
 
-  const std::size_t block_size = every_line ? line_block : summary_block;
+  const std::size_t block_size =
+      every_line ? line_block
+                 : std::clamp<std::size_t>(std::bit_ceil(arith64::isqrt(b)), summary_block_min,
+                                           summary_block_max);
   const std::size_t blocks = static_cast<std::size_t>((total - 1) / block_size + 1);
   unsigned threads = o.threads != 0 ? o.threads : std::min(available_threads(), 256u);
   // One thread writes the lines in order, and a few computing threads keep it busy: more

@@ -1,8 +1,9 @@
 // Whole ranges of moduli: segmented sieves that give φ(n) and λ(n) for every n of a block, and
 // the odd primes of a block with their smallest primitive roots. Each sieve works on one block
 // at a time in memory of its own (a few arrays of the block's length), so a range of any length
-// costs the sieving primes up to √max (below 2^20, a few hundred kilobytes) plus one block per
-// thread. The sieving tables are read-only once built and shared by every thread's sieve.
+// costs the sieving primes up to √max (below 2^20, a few megabytes at most) and the prime
+// powers up to 2^16 plus one block per thread. The sieving tables are read-only once built and
+// shared by every thread's sieve.
 #pragma once
 
 #include <cstddef>
@@ -31,11 +32,14 @@ class SievingPrimes {
 
   // One odd prime power d = s^j of r − 1 (s^f exactly divides r − 1), with d^-1 mod 2^64 and
   // ⌊(2^64 − 1)/d⌋: x is a multiple of d exactly when x·inverse mod 2^64 <= limit, and then
-  // x·inverse mod 2^64 is x/d.
+  // x·inverse mod 2^64 is x/d. The same holds modulo 2^32 with the inverse's low half and
+  // limit32 = ⌊(2^32 − 1)/d⌋.
   struct Power {
     u64 d;
     u64 inverse;
     u64 limit;
+    std::uint32_t limit32;
+    std::uint32_t s;
     unsigned j;
     unsigned f;
   };
@@ -49,11 +53,32 @@ class SievingPrimes {
   };
   const std::vector<Prime>& primes() const { return primes_; }
   const std::vector<Power>& powers() const { return powers_; }
+  // A prime power s^j: x is a multiple of it exactly when x·inverse <= limit, modulo 2^64 or,
+  // with the low halves, modulo 2^32.
+  struct Divisor {
+    u64 inverse;
+    u64 limit;
+    std::uint32_t inverse32;
+    std::uint32_t limit32;
+    std::uint32_t s;
+  };
+  // For odd m < 2·factors().size(), at factors()[m / 2]: m's prime factors with multiplicity
+  // as the powers s, s^2 … s^e of each s^e of m, indices in divisors(), padded with index 0,
+  // the divisor 1 (s = 1: every x is its multiple). All four kManyFactors, a second divisor 1,
+  // when m has more than four. The table stops at √max or 2^16, whichever is smaller.
+  static constexpr std::uint16_t kManyFactors = 1;
+  struct Factors {
+    std::uint16_t divisor[4];
+  };
+  const std::vector<Divisor>& divisors() const { return divisors_; }
+  const std::vector<Factors>& factors() const { return factors_; }
 
  private:
   u64 max_;
   std::vector<Prime> primes_;
   std::vector<Power> powers_;
+  std::vector<Divisor> divisors_;
+  std::vector<Factors> factors_;
 };
 
 // φ(n) and λ(n) (Carmichael's function) for every n of one block lo <= n < lo + count.
@@ -73,13 +98,26 @@ class PhiLambdaSieve {
   const u64* lambda() const { return lambda_.data(); }
 
  private:
+  // One n while sieving: n with the primes found so far divided out, φ so far, λ's odd part
+  // so far and v2(λ). Together, so that a sieving prime's hit touches one cache line; in 32
+  // bits while every n of the block is below 2^32.
+  template <typename Word>
+  struct Cell {
+    Word rest;
+    Word phi;
+    Word lambda;
+    Word two;
+  };
+  template <typename Word>
+  void sieve(std::vector<Cell<Word>>& cells);
+
   std::shared_ptr<const SievingPrimes> tables_;
   u64 lo_ = 0;
   std::size_t count_ = 0;
-  std::vector<u64> rest_;  // n with the primes found so far divided out
+  std::vector<Cell<std::uint32_t>> cells32_;
+  std::vector<Cell<u64>> cells64_;
   std::vector<u64> phi_;
-  std::vector<u64> lambda_;         // λ's odd part while sieving
-  std::vector<unsigned char> two_;  // v2(λ)
+  std::vector<u64> lambda_;
 };
 
 // What the summary of a scan carries; two summaries of consecutive ranges combine exactly.
