@@ -114,6 +114,36 @@ double since(std::chrono::steady_clock::time_point t0) {
 
 }  // namespace
 
+namespace {
+
+// Below this many columns dense elimination beats the sparse solver.
+constexpr std::size_t kDenseColumns = 200;
+// The sparse solver wants a q far above the system's size (a breakdown has odds about n/q).
+constexpr std::size_t kSparseBits = 40;
+
+// Rows renumbered over the columns they use: what a solver sees.
+struct Compact {
+  std::vector<SparseRow> rows;
+  std::vector<std::uint32_t> column_of;
+};
+
+Compact compact(std::vector<SparseRow> rows, std::size_t columns) {
+  Compact c;
+  std::vector<std::uint32_t> index(columns, UINT32_MAX);
+  for (SparseRow& r : rows)
+    for (SparseEntry& e : r) {
+      if (index[e.column] == UINT32_MAX) {
+        index[e.column] = static_cast<std::uint32_t>(c.column_of.size());
+        c.column_of.push_back(e.column);
+      }
+      e.column = index[e.column];
+    }
+  c.rows = std::move(rows);
+  return c;
+}
+
+}  // namespace
+
 KernelResult kernel_mod_prime(const std::vector<SparseRow>& rows, std::size_t columns, const Int& q,
                               std::uint64_t seed, KernelSteps* steps) {
   KernelResult result;
@@ -122,41 +152,92 @@ KernelResult kernel_mod_prime(const std::vector<SparseRow>& rows, std::size_t co
   result.value.assign(columns, Int(0));
   result.known.assign(columns, 0);
 
-  // Columns that no row refers to are left out: any value would do for them, so they are
-  // unknown, and a kernel vector made of them alone would say nothing.
+  // Entries out of range or zero modulo q (only a small q has int32 multiples) are dropped.
   const auto t0 = std::chrono::steady_clock::now();
-  std::vector<std::uint32_t> index(columns, UINT32_MAX), column_of;
-  std::vector<SparseRow> kept;
-  kept.reserve(rows.size());
+  const std::size_t bits = bit_length(q);
+  const std::int64_t small = bits <= 32 ? static_cast<std::int64_t>(to_u64(q)) : 0;
+  std::vector<SparseRow> given;
+  given.reserve(rows.size());
   for (const SparseRow& r : rows) {
     SparseRow k;
+    k.reserve(r.size());
     for (const SparseEntry& e : r) {
-      if (e.column >= columns || e.coefficient % q == 0) continue;
-      if (index[e.column] == UINT32_MAX) {
-        index[e.column] = static_cast<std::uint32_t>(column_of.size());
-        column_of.push_back(e.column);
+      if (e.column >= columns) continue;
+      std::int64_t a = e.coefficient;
+      if (small) {
+        a %= small;
+        if (a == 0) continue;
+        if (a > small / 2) a -= small;
+        if (a < -small / 2) a += small;
       }
-      k.push_back({index[e.column], e.coefficient});
+      k.push_back({e.column, static_cast<std::int32_t>(a)});
     }
-    if (!k.empty()) kept.push_back(std::move(k));
+    given.push_back(std::move(k));
   }
-  stats.filtered_rows = stats.reduced_rows = kept.size();
-  stats.filtered_columns = stats.reduced_columns = column_of.size();
-  stats.filtered_weight = stats.reduced_weight = weight_of(kept);
+  std::size_t used = 0;
+  {
+    std::vector<std::uint8_t> seen(columns, 0);
+    for (const SparseRow& r : given)
+      for (const SparseEntry& e : r) used += !seen[e.column]++;
+  }
+  // Enough excess that the kernel stays one-dimensional, not so much that it weighs.
+  const std::size_t excess = 32 + used / 100;
+  std::vector<SparseRow> filtered;
+  for (std::uint32_t i : sparse::filter_rows(given, columns, excess))
+    filtered.push_back(std::move(given[i]));
+  Compact c = compact(filtered, columns);
+  stats.filtered_rows = c.rows.size();
+  stats.filtered_columns = c.column_of.size();
+  stats.filtered_weight = weight_of(c.rows);
   stats.filter_seconds = since(t0);
-  if (steps) steps->on_stage(stats), steps->on_stage(stats);
+  if (steps) steps->on_stage(stats);
 
+  // Structured elimination needs a q with no int32 multiples: merged coefficients stay honest.
   const auto t1 = std::chrono::steady_clock::now();
-  stats.solver = "dense";
-  std::optional<std::vector<Int>> x = sparse::dense_kernel(kept, column_of.size(), q, seed);
-  stats.solve_seconds = since(t1);
-  if (x && sparse::annihilates(kept, *x, q)) {
-    for (std::size_t j = 0; j < column_of.size(); ++j) {
-      result.value[column_of[j]] = (*x)[j];
-      result.known[column_of[j]] = 1;
-    }
-    result.found = true;
+  sparse::Reduced reduced;
+  if (bits > 32) {
+    reduced = sparse::reduce(c.rows, c.column_of.size());
+  } else {
+    reduced.rows = c.rows;
+    for (std::uint32_t j = 0; j < c.column_of.size(); ++j) reduced.kept.push_back(j);
   }
+  stats.reduced_rows = reduced.rows.size();
+  stats.reduced_columns = reduced.kept.size();
+  stats.reduced_weight = weight_of(reduced.rows);
+  stats.reduce_seconds = since(t1);
+  if (steps) steps->on_stage(stats);
+
+  const auto t2 = std::chrono::steady_clock::now();
+  const std::size_t n = reduced.kept.size();
+  std::optional<std::vector<Int>> x;
+  if (n > kDenseColumns && bits >= kSparseBits && bits <= 512) {
+    stats.solver = "Lanczos";
+    // Another seed for a rare breakdown.
+    for (std::uint64_t attempt = 0; attempt < 3 && !x; ++attempt)
+      x = sparse::lanczos_kernel(reduced.rows, n, q, seed + attempt * 0x9E3779B97F4A7C15ULL, steps,
+                                 &stats.iterations);
+  }
+  if (!x && n > 0) {
+    stats.solver = "dense";
+    x = sparse::dense_kernel(reduced.rows, n, q, seed);
+  }
+  if (x) {
+    std::vector<Int> value(c.column_of.size(), Int(0));
+    std::vector<std::uint8_t> known(c.column_of.size(), 0);
+    for (std::size_t j = 0; j < n; ++j)
+      value[reduced.kept[j]] = (*x)[j], known[reduced.kept[j]] = 1;
+    sparse::recover(reduced, value, known, q);
+    bool zero = true;
+    for (const Int& v : value) zero = zero && v == 0;
+    if (!zero && sparse::annihilates(c.rows, value, q)) {
+      for (std::size_t j = 0; j < c.column_of.size(); ++j) {
+        result.value[c.column_of[j]] = std::move(value[j]);
+        result.known[c.column_of[j]] = known[j];
+      }
+      result.found = true;
+    }
+  }
+  stats.solve_seconds = since(t2);
   if (steps) steps->on_stage(stats);
   return result;
 }

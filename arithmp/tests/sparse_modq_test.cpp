@@ -59,19 +59,27 @@ Planted planted(SplitMix& rng, std::size_t rows, std::size_t columns, unsigned t
   return p;
 }
 
-// Every row sums to 0 modulo q at x, computed here apart from the library.
-::testing::AssertionResult in_kernel(const std::vector<SparseRow>& rows, const std::vector<Int>& x,
-                                     const Int& q) {
+// Every row whose columns are all known sums to 0 modulo q (computed here apart from the
+// library), and at least `rows` of them are.
+::testing::AssertionResult solves(const std::vector<SparseRow>& rows, const KernelResult& r,
+                                  const Int& q, std::size_t at_least) {
+  std::size_t count = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!std::all_of(rows[i].begin(), rows[i].end(),
+                     [&](const SparseEntry& e) { return r.known[e.column] != 0; }))
+      continue;
+    ++count;
     Int s = 0;
-    for (const SparseEntry& e : rows[i]) s += Int(e.coefficient) * x[e.column];
+    for (const SparseEntry& e : rows[i]) s += Int(e.coefficient) * r.value[e.column];
     if (s % q != 0) return ::testing::AssertionFailure() << "row " << i << " gives " << s % q;
   }
+  if (count < at_least)
+    return ::testing::AssertionFailure() << count << " rows checked, " << at_least << "+ wanted";
   return ::testing::AssertionSuccess();
 }
 
-// The result is non-zero, in [0, q), 0 where unknown, and a multiple of planted on the known
-// columns; at least `known` of them are known.
+// The result is non-zero, in [0, q), and a multiple of planted on the known columns; at least
+// `known` of them are known.
 ::testing::AssertionResult multiple_of(const KernelResult& r, const std::vector<Int>& planted,
                                        const Int& q, std::size_t known) {
   if (!r.found) return ::testing::AssertionFailure() << "not found";
@@ -80,10 +88,7 @@ Planted planted(SplitMix& rng, std::size_t rows, std::size_t columns, unsigned t
   std::size_t count = 0, ref = planted.size();
   for (std::size_t j = 0; j < planted.size(); ++j) {
     if (r.value[j] < 0 || r.value[j] >= q) return ::testing::AssertionFailure() << "x_" << j;
-    if (!r.known[j]) {
-      if (r.value[j] != 0) return ::testing::AssertionFailure() << "unknown x_" << j << " != 0";
-      continue;
-    }
+    if (!r.known[j]) continue;
     ++count;
     if (ref == planted.size() && r.value[j] != 0) ref = j;
   }
@@ -104,7 +109,7 @@ TEST(SparseModQ, PlantedKernelModuloPrimesOfEachSize) {
     const Planted p = planted(rng, 140, 120, 6);
     const KernelResult r = kernel_mod_prime(p.rows, 120, q, 7);
     EXPECT_TRUE(multiple_of(r, p.x, q, 1));
-    EXPECT_TRUE(in_kernel(p.rows, r.value, q));
+    EXPECT_TRUE(solves(p.rows, r, q, 100));
     EXPECT_EQ(r.stats.rows, 140u);
     EXPECT_EQ(r.stats.columns, 120u);
   }
@@ -120,15 +125,22 @@ TEST(SparseModQ, SameSeedSameVector) {
   EXPECT_EQ(a.known, b.known);
 }
 
-// Fewer rows than columns: the kernel has many dimensions, and any non-zero vector of it will do.
+// Column n always beside column 0 with the same coefficient: the kernel gains e_0 − e_n, and any
+// non-zero vector of it will do.
 TEST(SparseModQ, RankDeficientStillGivesAKernelVector) {
   SplitMix rng{11};
   const Int q = random_prime(rng, 100);
-  const Planted p = planted(rng, 30, 60, 5);
-  const KernelResult r = kernel_mod_prime(p.rows, 60, q, 1);
-  ASSERT_TRUE(r.found);
-  EXPECT_TRUE(in_kernel(p.rows, r.value, q));
-  EXPECT_TRUE(std::any_of(r.value.begin(), r.value.end(), [](const Int& v) { return v != 0; }));
+  for (std::size_t n : {120u, 1200u}) {
+    SCOPED_TRACE(n);
+    Planted p = planted(rng, n + n / 5, n, 6);
+    for (SparseRow& row : p.rows)
+      for (std::size_t k = 0, size = row.size(); k < size; ++k)
+        if (row[k].column == 0) row.push_back({static_cast<std::uint32_t>(n), row[k].coefficient});
+    const KernelResult r = kernel_mod_prime(p.rows, n + 1, q, 1);
+    ASSERT_TRUE(r.found);
+    EXPECT_TRUE(solves(p.rows, r, q, n));
+    EXPECT_TRUE(std::any_of(r.value.begin(), r.value.end(), [](const Int& v) { return v != 0; }));
+  }
 }
 
 // x_0 + x_1 = 0, x_1 + 2·x_2 = 0, x_0 - x_2 = 0 and x_0 + x_2 = 0: only x = 0 (q odd).
