@@ -283,6 +283,20 @@ class TextMp : public arithmp::IndexCalculusMpSteps, public arithmp::KernelSteps
          << '\n';
   }
 
+  void on_large_logs(std::size_t known) override {
+    if (known == 0) return;
+    out_ << "      et ceux de " << known << (known <= 1 ? " grand premier" : " grands premiers")
+         << ", chacun tiré d'une relation partielle dont les autres logarithmes sont connus\n";
+  }
+
+  void on_more_large_primes(u64 rows, std::size_t added, std::size_t known, double) override {
+    out_ << "      aucune valeur friable : " << rows
+         << (rows <= 1 ? " valeur de c1 de plus criblée" : " valeurs de c1 de plus criblées")
+         << " pour leurs relations partielles, " << added
+         << (added <= 1 ? " grand premier de plus" : " grands premiers de plus") << " (" << known
+         << " en tout)\n";
+  }
+
   void on_individual_log(bool of_delta, const arithmp::Int& k, const arithmp::Int& power, u64 u,
                          u64 v, const std::vector<arith64::PrimePower>& fu,
                          const std::vector<arith64::PrimePower>& fv, u64 tries,

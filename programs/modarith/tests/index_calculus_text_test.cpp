@@ -281,6 +281,8 @@ TEST(IndexCalculusText, EveryStepBeyond64Bits) {
     EXPECT_EQ(pow_mp(l, 2, p), pow_mp(g0, mpz_class(log), p)) << lines[i];
   }
   EXPECT_GE(checked, 5u);
+  ASSERT_LT(i, lines.size());
+  EXPECT_TRUE(starts_with(lines[i++], "      et ceux de ")) << lines[i - 1];
 
   // γ and δ: y·l0^k ≡ power ≡ ±u/v, then log y; d ≡ log δ / log γ.
   mpz_class logs[2];
