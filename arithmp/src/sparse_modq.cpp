@@ -1,7 +1,9 @@
 // The kernel of a sparse matrix modulo a prime; see arithmp/sparse_modq.hpp.
 #include "arithmp/sparse_modq.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "arith64/split_mix.hpp"
 #include "sparse_modq_detail.hpp"
@@ -145,7 +147,8 @@ Compact compact(std::vector<SparseRow> rows, std::size_t columns) {
 }  // namespace
 
 KernelResult kernel_mod_prime(const std::vector<SparseRow>& rows, std::size_t columns, const Int& q,
-                              std::uint64_t seed, KernelSteps* steps) {
+                              std::uint64_t seed, KernelSteps* steps, unsigned threads) {
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   KernelResult result;
   KernelStats& stats = result.stats;
   stats.rows = rows.size(), stats.columns = columns, stats.weight = weight_of(rows);
@@ -214,8 +217,8 @@ KernelResult kernel_mod_prime(const std::vector<SparseRow>& rows, std::size_t co
     stats.solver = "Lanczos";
     // Another seed for a rare breakdown.
     for (std::uint64_t attempt = 0; attempt < 3 && !x; ++attempt)
-      x = sparse::lanczos_kernel(reduced.rows, n, q, seed + attempt * 0x9E3779B97F4A7C15ULL, steps,
-                                 &stats.iterations);
+      x = sparse::lanczos_kernel(reduced.rows, n, q, seed + attempt * 0x9E3779B97F4A7C15ULL,
+                                 threads, steps, &stats.iterations);
   }
   if (!x && n > 0) {
     stats.solver = "dense";

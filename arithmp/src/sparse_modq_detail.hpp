@@ -20,11 +20,12 @@ std::optional<std::vector<Int>> dense_kernel(const std::vector<SparseRow>& rows,
 // kernel vector of rows (columns 0 .. columns-1, coefficients below 2^31 in size, rows of at
 // most 2^31 entries) modulo an odd prime q of at most 512 bits, residues on fixed-size limbs.
 // None when q is larger, or when the run broke down (likely only for q below 2^40 or so) or
-// ended on no kernel vector; *iterations counts its steps.
+// ended on no kernel vector; *iterations counts its steps. The products with the matrix run on
+// `threads` threads (at least 1), the result the same for any number.
 std::optional<std::vector<Int>> lanczos_kernel(const std::vector<SparseRow>& rows,
                                                std::size_t columns, const Int& q,
-                                               std::uint64_t seed, KernelSteps* steps,
-                                               std::size_t* iterations);
+                                               std::uint64_t seed, unsigned threads,
+                                               KernelSteps* steps, std::size_t* iterations);
 
 // The rows kept by filtering, as indices into rows, increasing: repeated rows dropped (the first
 // kept), then singleton columns removed with their row until none is left, then clusters of rows

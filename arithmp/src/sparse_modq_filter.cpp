@@ -297,7 +297,7 @@ Reduced reduce(std::vector<SparseRow> rows, std::size_t columns) {
           if (weight[e.column] <= kMaxPivotWeight) queue.push({weight[e.column], e.column});
     const double cost = solve_cost(n, m, total);
     if (cost < best) best = cost;
-    if (cost > 1.02 * best) break;
+    if (cost > 1.05 * best) break;  // past the best: merges only fill from here on
   }
   // What remains, renumbered over the columns still in use.
   std::vector<std::uint32_t> index(columns, UINT32_MAX);

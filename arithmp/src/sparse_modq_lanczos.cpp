@@ -1,7 +1,11 @@
 // Lanczos's method for the kernel modulo q, on residues of a fixed number of 64-bit limbs; see
 // sparse_modq_detail.hpp.
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "arith64/split_mix.hpp"
 #include "sparse_modq_detail.hpp"
@@ -92,7 +96,7 @@ class Field {
     return d;
   }
   // a·b·R^-1 mod q (coarsely integrated Montgomery multiplication).
-  E mul(const E& a, const E& b) const {
+  [[gnu::always_inline]] E mul(const E& a, const E& b) const {
     u64 t[N + 2] = {};
     for (int i = 0; i < N; ++i) {
       u64 carry = 0;
@@ -154,23 +158,11 @@ class Field {
   Wide bias_{};
 };
 
-// acc += a·y for a < 2^32.
-template <int N>
-inline void add_small(std::array<u64, N + 1>& acc, u64 a, const std::array<u64, N>& y) {
-  u64 carry = 0;
-  for (int i = 0; i < N; ++i) {
-    const u128 p = static_cast<u128>(a) * y[i] + acc[i] + carry;
-    acc[i] = static_cast<u64>(p);
-    carry = static_cast<u64>(p >> 64);
-  }
-  acc[N] += carry;
-}
-
-// A matrix by rows: the entries of row i are at start[i] .. start[i+1].
+// A matrix by rows, each row's entries of positive coefficient first (so that the sign costs no
+// branch): row i is entry[start[i] .. start[i+1]), negative from entry[split[i]] on.
 struct Csr {
-  std::vector<std::size_t> start;
-  std::vector<std::uint32_t> column;
-  std::vector<std::int32_t> coefficient;
+  std::vector<std::size_t> start, split;
+  std::vector<SparseEntry> entry;
 };
 
 Csr by_rows(const std::vector<SparseRow>& rows) {
@@ -179,57 +171,144 @@ Csr by_rows(const std::vector<SparseRow>& rows) {
   a.start.push_back(0);
   for (const SparseRow& r : rows) {
     for (const SparseEntry& e : r)
-      a.column.push_back(e.column), a.coefficient.push_back(e.coefficient);
-    a.start.push_back(a.column.size());
+      if (e.coefficient > 0) a.entry.push_back(e);
+    a.split.push_back(a.entry.size());
+    for (const SparseEntry& e : r)
+      if (e.coefficient < 0) a.entry.push_back({e.column, -e.coefficient});
+    a.start.push_back(a.entry.size());
   }
   return a;
 }
 
-Csr transposed(const Csr& a, std::size_t columns) {
-  Csr t;
-  t.start.assign(columns + 1, 0);
-  for (std::uint32_t c : a.column) ++t.start[c + 1];
-  for (std::size_t c = 0; c < columns; ++c) t.start[c + 1] += t.start[c];
-  t.column.resize(a.column.size());
-  t.coefficient.resize(a.column.size());
-  std::vector<std::size_t> next(t.start.begin(), t.start.end() - 1);
-  for (std::size_t i = 0; i + 1 < a.start.size(); ++i)
-    for (std::size_t k = a.start[i]; k < a.start[i + 1]; ++k) {
-      const std::size_t at = next[a.column[k]]++;
-      t.column[at] = static_cast<std::uint32_t>(i);
-      t.coefficient[at] = a.coefficient[k];
+// Aᵀ of A's rows (coefficients given), over `columns` columns.
+Csr transposed(const std::vector<SparseRow>& rows, std::size_t columns) {
+  std::vector<SparseRow> t(columns);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (const SparseEntry& e : rows[i])
+      t[e.column].push_back({static_cast<std::uint32_t>(i), e.coefficient});
+  return by_rows(t);
+}
+
+// Workers for the products, each on its own share of the rows: the result does not depend on
+// their number.
+class Pool {
+ public:
+  explicit Pool(unsigned threads) {
+    for (unsigned t = 1; t < threads; ++t) workers_.emplace_back([this, t] { work(t); });
+  }
+  ~Pool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
     }
+    wake_.notify_all();
+    for (std::thread& w : workers_) w.join();
+  }
+  unsigned size() const { return static_cast<unsigned>(workers_.size()) + 1; }
+  // job(t) for t = 0 .. size()-1, this thread taking t = 0; returns once all are done.
+  void run(const std::function<void(unsigned)>& job) {
+    if (workers_.empty()) return job(0);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = &job, pending_ = workers_.size(), ++generation_;
+    }
+    wake_.notify_all();
+    job(0);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+  }
+
+ private:
+  void work(unsigned t) {
+    std::uint64_t seen = 0;
+    for (;;) {
+      const std::function<void(unsigned)>* job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+        if (stop_) return;
+        seen = generation_, job = job_;
+      }
+      (*job)(t);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (--pending_ == 0) done_.notify_one();
+    }
+  }
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  const std::function<void(unsigned)>* job_ = nullptr;
+  std::size_t pending_ = 0;
+  std::uint64_t generation_ = 0;
+  bool stop_ = false;
+};
+
+// Row boundaries giving each of `parts` shares about the same number of entries.
+std::vector<std::size_t> shares(const Csr& a, unsigned parts) {
+  const std::size_t rows = a.start.size() - 1, total = a.entry.size();
+  std::vector<std::size_t> cut(parts + 1, rows);
+  cut[0] = 0;
+  std::size_t i = 0;
+  for (unsigned p = 1; p < parts; ++p) {
+    const std::size_t goal = total / parts * p;
+    while (i < rows && a.start[i] < goal) ++i;
+    cut[p] = i;
+  }
+  return cut;
+}
+
+// Σ a·y_limb per limb in 128 bits: a < 2^31 and limbs < 2^64 let 2^33 terms add up unreduced.
+template <int N>
+inline void gather(std::array<u128, N>& s, const SparseEntry* e, const SparseEntry* end,
+                   const std::array<u64, N>* in) {
+  for (; e != end; ++e) {
+    const u64 a = static_cast<u64>(e->coefficient);
+    const std::array<u64, N>& y = in[e->column];
+    for (int l = 0; l < N; ++l) s[l] += static_cast<u128>(a) * y[l];
+  }
+}
+
+// The limbs of Σ_l s_l·2^(64·l), in N + 1 limbs (the sums are below 2^(64·(N+1)) here).
+template <int N>
+inline std::array<u64, N + 1> spread(const std::array<u128, N>& s) {
+  std::array<u64, N + 1> t{};
+  u128 carry = 0;
+  for (int l = 0; l < N; ++l) {
+    const u128 low = static_cast<u128>(static_cast<u64>(s[l])) + carry;
+    t[l] = static_cast<u64>(low);
+    carry = (low >> 64) + (s[l] >> 64);
+  }
+  t[N] = static_cast<u64>(carry);
   return t;
 }
 
-// out = a·in with every product divided by R (one reduction per entry): the terms with a
-// negative coefficient are gathered apart and taken from q·2^62.
+// out = a·in with every sum divided by R (one reduction per row): the terms of negative
+// coefficient are gathered apart and taken from q·2^62.
 template <int N>
-void product(const Field<N>& f, const Csr& a, const std::vector<typename Field<N>::E>& in,
-             std::vector<typename Field<N>::E>& out) {
+void product(const Field<N>& f, const Csr& a, const std::vector<std::size_t>& cut, Pool& pool,
+             const std::vector<typename Field<N>::E>& in, std::vector<typename Field<N>::E>& out) {
   using Wide = typename Field<N>::Wide;
-  const std::size_t rows = a.start.size() - 1;
-  for (std::size_t i = 0; i < rows; ++i) {
-    Wide pos{}, neg{};
-    for (std::size_t k = a.start[i]; k < a.start[i + 1]; ++k) {
-      const std::int32_t c = a.coefficient[k];
-      if (c > 0)
-        add_small<N>(pos, static_cast<u64>(c), in[a.column[k]]);
-      else
-        add_small<N>(neg, static_cast<u64>(-static_cast<std::int64_t>(c)), in[a.column[k]]);
+  const std::function<void(unsigned)> job = [&](unsigned t) {
+    const SparseEntry* entry = a.entry.data();
+    for (std::size_t i = cut[t]; i < cut[t + 1]; ++i) {
+      std::array<u128, N> ps{}, ns{};
+      gather<N>(ps, entry + a.start[i], entry + a.split[i], in.data());
+      gather<N>(ns, entry + a.split[i], entry + a.start[i + 1], in.data());
+      Wide pos = spread<N>(ps);
+      const Wide neg = spread<N>(ns);
+      const Wide& bias = f.bias();
+      u64 carry = 0, borrow = 0;
+      for (int j = 0; j <= N; ++j) {
+        const u128 s = static_cast<u128>(pos[j]) + bias[j] + carry;
+        carry = static_cast<u64>(s >> 64);
+        const u128 d = static_cast<u128>(static_cast<u64>(s)) - neg[j] - borrow;
+        pos[j] = static_cast<u64>(d);
+        borrow = static_cast<u64>(d >> 64) & 1;
+      }
+      out[i] = f.reduce(pos);
     }
-    // pos + bias − neg, in N + 1 limbs.
-    const Wide& bias = f.bias();
-    u64 carry = 0, borrow = 0;
-    for (int j = 0; j <= N; ++j) {
-      const u128 s = static_cast<u128>(pos[j]) + bias[j] + carry;
-      carry = static_cast<u64>(s >> 64);
-      const u128 d = static_cast<u128>(static_cast<u64>(s)) - neg[j] - borrow;
-      pos[j] = static_cast<u64>(d);
-      borrow = static_cast<u64>(d >> 64) & 1;
-    }
-    out[i] = f.reduce(pos);
-  }
+  };
+  pool.run(job);
 }
 
 // Σ a_i·b_i unreduced, in 2N + 1 limbs.
@@ -258,11 +337,15 @@ void dot_add(std::array<u64, 2 * N + 1>& s, const std::array<u64, N>& a,
 template <int N>
 std::optional<std::vector<Int>> lanczos_with(const std::vector<SparseRow>& rows,
                                              std::size_t columns, const Int& q, std::uint64_t seed,
-                                             KernelSteps* steps, std::size_t& iterations) {
+                                             unsigned threads, KernelSteps* steps,
+                                             std::size_t& iterations) {
   using E = typename Field<N>::E;
   using Sum = std::array<u64, 2 * N + 1>;
   const Field<N> f(q);
-  const Csr a = by_rows(rows), at = transposed(a, columns);
+  const Csr a = by_rows(rows), at = transposed(rows, columns);
+  // A thread per 50000 entries at most: below, waking it costs more than it brings.
+  Pool pool(static_cast<unsigned>(std::min<std::size_t>(threads, 1 + a.entry.size() / 50000)));
+  const std::vector<std::size_t> cut_a = shares(a, pool.size()), cut_at = shares(at, pool.size());
   const std::size_t m = rows.size(), n = columns;
   arith64::SplitMix rng{seed};
   const auto random = [&](bool nonzero) {
@@ -279,9 +362,9 @@ std::optional<std::vector<Int>> lanczos_with(const std::vector<SparseRow>& rows,
   for (E& e : d) e = random(true);
   for (E& e : y) e = random(false);
   const auto apply = [&](const std::vector<E>& in, std::vector<E>& out) {
-    product<N>(f, a, in, u);
+    product<N>(f, a, cut_a, pool, in, u);
     for (std::size_t i = 0; i < m; ++i) u[i] = f.mul(d[i], u[i]);
-    product<N>(f, at, u, out);
+    product<N>(f, at, cut_at, pool, u, out);
   };
   // B·x = b for b = B·y; then B·(x − y) = 0 and x − y is a kernel vector.
   apply(y, b);
@@ -322,7 +405,7 @@ std::optional<std::vector<Int>> lanczos_with(const std::vector<SparseRow>& rows,
     bool zero = true;
     for (const E& e : z) zero = zero && e == E{};
     if (zero) return std::nullopt;
-    product<N>(f, a, z, u);
+    product<N>(f, a, cut_a, pool, z, u);
     for (const E& e : u)
       if (e != E{}) return std::nullopt;
     std::vector<Int> out(n);
@@ -338,21 +421,21 @@ std::optional<std::vector<Int>> lanczos_with(const std::vector<SparseRow>& rows,
 
 std::optional<std::vector<Int>> lanczos_kernel(const std::vector<SparseRow>& rows,
                                                std::size_t columns, const Int& q,
-                                               std::uint64_t seed, KernelSteps* steps,
-                                               std::size_t* iterations) {
+                                               std::uint64_t seed, unsigned threads,
+                                               KernelSteps* steps, std::size_t* iterations) {
   std::size_t count = 0;
   std::optional<std::vector<Int>> x;
   const std::size_t bits = bit_length(q);
   if (bits <= 64)
-    x = lanczos_with<1>(rows, columns, q, seed, steps, count);
+    x = lanczos_with<1>(rows, columns, q, seed, threads, steps, count);
   else if (bits <= 128)
-    x = lanczos_with<2>(rows, columns, q, seed, steps, count);
+    x = lanczos_with<2>(rows, columns, q, seed, threads, steps, count);
   else if (bits <= 192)
-    x = lanczos_with<3>(rows, columns, q, seed, steps, count);
+    x = lanczos_with<3>(rows, columns, q, seed, threads, steps, count);
   else if (bits <= 256)
-    x = lanczos_with<4>(rows, columns, q, seed, steps, count);
+    x = lanczos_with<4>(rows, columns, q, seed, threads, steps, count);
   else if (bits <= 512)
-    x = lanczos_with<8>(rows, columns, q, seed, steps, count);
+    x = lanczos_with<8>(rows, columns, q, seed, threads, steps, count);
   if (iterations) *iterations = count;
   return x;
 }

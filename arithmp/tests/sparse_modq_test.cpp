@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "arith64/split_mix.hpp"
 #include "sparse_modq_detail.hpp"
@@ -174,6 +175,124 @@ TEST(SparseModQ, NoRows) {
   EXPECT_FALSE(r.found);
   EXPECT_EQ(r.value.size(), 4u);
   EXPECT_EQ(r.known, std::vector<std::uint8_t>(4, 0));
+}
+
+// Rows minus the columns they use.
+std::ptrdiff_t excess_of(const std::vector<SparseRow>& rows,
+                         const std::vector<std::uint32_t>& kept) {
+  std::set<std::uint32_t> used;
+  for (std::uint32_t i : kept)
+    for (const SparseEntry& e : rows[i]) used.insert(e.column);
+  return static_cast<std::ptrdiff_t>(kept.size()) - static_cast<std::ptrdiff_t>(used.size());
+}
+
+// A core of 10 rows on columns 0..5, each column in at least 4 of them (excess 4); a chain of
+// singletons hanging from it (rows 10..12: column 9 alone in row 12, then 8, then 7); a repeat
+// of row 0; a path of rows linked by columns 20 and 21 of weight 2 (a clique: excess 1 more).
+std::vector<SparseRow> crafted() {
+  std::vector<SparseRow> rows;
+  for (std::uint32_t i = 0; i < 10; ++i)
+    rows.push_back({{i % 6, 1}, {(i + 1) % 6, i < 6 ? 2 : 3}, {(i + 3) % 6, -1}});
+  rows.push_back({{0, 1}, {7, 1}});           // 10
+  rows.push_back({{7, 1}, {8, -1}});          // 11
+  rows.push_back({{8, 3}, {9, 1}});           // 12
+  rows.push_back(rows[0]);                    // 13
+  rows.push_back({{1, 1}, {20, 1}});          // 14
+  rows.push_back({{20, -1}, {21, 1}});        // 15
+  rows.push_back({{21, 2}, {2, 1}, {3, 1}});  // 16
+  return rows;
+}
+
+TEST(SparseModQFilter, SingletonsRepeatsAndCliquesGo) {
+  const std::vector<SparseRow> rows = crafted();
+  std::vector<std::uint32_t> core(10);
+  for (std::uint32_t i = 0; i < 10; ++i) core[i] = i;
+  // Excess 5 with the clique: kept whole when 5 is allowed.
+  std::vector<std::uint32_t> with_clique = core;
+  with_clique.insert(with_clique.end(), {14, 15, 16});
+  EXPECT_EQ(sparse::filter_rows(rows, 22, 5), with_clique);
+  // Down to 4: the clique is the largest cluster and goes first.
+  EXPECT_EQ(sparse::filter_rows(rows, 22, 4), core);
+  // Further down, core rows go one by one (their singletons after them), to the excess asked.
+  for (std::size_t excess : {3u, 1u, 0u}) {
+    SCOPED_TRACE(excess);
+    const std::vector<std::uint32_t> kept = sparse::filter_rows(rows, 22, excess);
+    EXPECT_EQ(excess_of(rows, kept), static_cast<std::ptrdiff_t>(excess));
+    EXPECT_TRUE(std::includes(core.begin(), core.end(), kept.begin(), kept.end()));
+  }
+}
+
+// Fewer rows than columns: the excess is below the target already, and only singletons go.
+TEST(SparseModQFilter, NoCliquesBelowTheExcess) {
+  const std::vector<SparseRow> rows = {
+      {{0, 1}, {1, 1}}, {{1, 1}, {2, 1}}, {{2, 1}, {0, 1}}, {{0, 1}, {3, 1}}};
+  EXPECT_EQ(sparse::filter_rows(rows, 4, 0), (std::vector<std::uint32_t>{0, 1, 2}));
+}
+
+// Structured elimination, then dense elimination on what remains, then back substitution: the
+// planted vector again, on every column.
+TEST(SparseModQReduce, BackSubstitutionGivesThePlantedVector) {
+  SplitMix rng{21};
+  const Int q = random_prime(rng, 100);
+  const Planted p = planted(rng, 400, 300, 5);
+  std::set<std::uint32_t> used;
+  for (const SparseRow& row : p.rows)
+    for (const SparseEntry& e : row) used.insert(e.column);
+  const sparse::Reduced r = sparse::reduce(p.rows, 300);
+  EXPECT_LT(r.kept.size(), 200u);
+  EXPECT_EQ(r.kept.size() + r.pivot_column.size(), used.size());
+  for (const SparseRow& row : r.rows) {
+    EXPECT_FALSE(row.empty());
+    for (const SparseEntry& e : row) EXPECT_LT(e.column, r.kept.size());
+  }
+  const std::optional<std::vector<Int>> y = sparse::dense_kernel(r.rows, r.kept.size(), q, 1);
+  ASSERT_TRUE(y);
+  KernelResult k;
+  k.found = true;
+  k.value.assign(300, Int(0));
+  k.known.assign(300, 0);
+  for (std::size_t j = 0; j < r.kept.size(); ++j)
+    k.value[r.kept[j]] = (*y)[j], k.known[r.kept[j]] = 1;
+  sparse::recover(r, k.value, k.known, q);
+  EXPECT_TRUE(multiple_of(k, p.x, q, used.size()));
+}
+
+// Lanczos against dense elimination on the same systems, for each size of residue (one limb
+// to eight): both give the planted vector, and the threads change nothing.
+TEST(SparseModQLanczos, AgreesWithDenseElimination) {
+  for (unsigned bits : {64u, 100u, 127u, 128u, 200u, 256u, 300u}) {
+    SCOPED_TRACE(bits);
+    SplitMix rng{bits + 1000};
+    const Int q = random_prime(rng, bits);
+    const Planted p = planted(rng, 330, 300, 8);
+    std::size_t iterations = 0;
+    const std::optional<std::vector<Int>> lanczos =
+        sparse::lanczos_kernel(p.rows, 300, q, 5, 1, nullptr, &iterations);
+    const std::optional<std::vector<Int>> dense = sparse::dense_kernel(p.rows, 300, q, 5);
+    ASSERT_TRUE(lanczos);
+    ASSERT_TRUE(dense);
+    EXPECT_GE(iterations, 290u);
+    EXPECT_LE(iterations, 300u);
+    for (const std::optional<std::vector<Int>>& x : {lanczos, dense}) {
+      KernelResult k;
+      k.found = true, k.value = *x, k.known.assign(300, 1);
+      EXPECT_TRUE(multiple_of(k, p.x, q, 300));
+    }
+    EXPECT_EQ(sparse::lanczos_kernel(p.rows, 300, q, 5, 4, nullptr, nullptr), lanczos);
+  }
+}
+
+// Through every stage on a system too large for dense elimination alone.
+TEST(SparseModQ, LargerSystemGoesThroughLanczos) {
+  SplitMix rng{99};
+  const Int q = random_prime(rng, 100);
+  const Planted p = planted(rng, 2400, 2000, 14);
+  const KernelResult r = kernel_mod_prime(p.rows, 2000, q, 1, nullptr, 3);
+  EXPECT_EQ(r.stats.solver, "Lanczos");
+  EXPECT_GT(r.stats.iterations, 0u);
+  EXPECT_LE(r.stats.reduced_columns, r.stats.filtered_columns);
+  EXPECT_TRUE(multiple_of(r, p.x, q, 1900));
+  EXPECT_TRUE(solves(p.rows, r, q, 1900));
 }
 
 }  // namespace

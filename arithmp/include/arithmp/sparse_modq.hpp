@@ -50,7 +50,11 @@ struct KernelResult {
 // bits; smaller q work too), rows referring to columns below `columns`. The kernel of an index
 // calculus matrix is one-dimensional once the relations are many enough: the caller scales the
 // vector (x is defined up to a factor) and checks it. Deterministic for a given seed.
+// Entries with a column out of range are ignored. found is false when only x = 0 solves the
+// kept rows. The sparse solver's products run on `threads` threads (0: every core); the result
+// does not depend on their number.
 KernelResult kernel_mod_prime(const std::vector<SparseRow>& rows, std::size_t columns, const Int& q,
-                              std::uint64_t seed = 1, KernelSteps* steps = nullptr);
+                              std::uint64_t seed = 1, KernelSteps* steps = nullptr,
+                              unsigned threads = 1);
 
 }  // namespace arithmp
