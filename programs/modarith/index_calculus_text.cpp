@@ -329,25 +329,15 @@ class TextMp : public arithmp::IndexCalculusMpSteps, public arithmp::KernelSteps
   void on_give_up(Failure why) override {
     progress_.reset();
     solver_.reset();
-    out_ << "      calcul d'indice abandonné : ";
-    switch (why) {
-      case Failure::too_few_relations:
-        out_ << "trop peu de relations dans l'intervalle criblé";
-        break;
-      case Failure::no_kernel:
-        out_ << "aucun vecteur non nul du noyau";
-        break;
-      case Failure::wrong_base_log:
-        out_ << "un logarithme de la base reste faux";
-        break;
-      case Failure::no_smooth_value:
-        out_ << "aucun y·l0^k friable sur les logarithmes connus";
-        break;
-      case Failure::wrong_individual_log:
-        out_ << "γ^d ≢ δ";
-        break;
-    }
-    out_ << '\n';
+    // In the order of Failure.
+    static constexpr const char* reasons[] = {
+        "trop peu de relations dans l'intervalle criblé",
+        "aucun vecteur non nul du noyau",
+        "un logarithme de la base reste faux",
+        "aucun y·l0^k friable sur les logarithmes connus",
+        "γ^d ≢ δ",
+    };
+    out_ << "      calcul d'indice abandonné : " << reasons[static_cast<int>(why)] << '\n';
   }
 
  private:
