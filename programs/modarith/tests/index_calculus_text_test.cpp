@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "explorer_run.hpp"
+#include "gp.hpp"
 #include "trial_division.hpp"
 
 namespace {
@@ -340,6 +342,34 @@ TEST(IndexCalculusText, WhyItGaveUpBeyond64Bits) {
     out.flush();
     EXPECT_EQ(text, std::string("      calcul d'indice abandonné : ") + c.line + "\n");
   }
+}
+
+// Through the command: modulo an 80-bit safe prime the subgroup of order q goes to index
+// calculus; its answer is gp's whatever -j, and the text shows its phases and the check.
+TEST(IndexCalculusText, TheDlogCommandBeyond64Bits) {
+  MODARITH_REQUIRE_GP();
+  const std::string p = "1198513292364648462498839";
+  const std::vector<std::string> expected =
+      modarith_testing::gp_lines({"znlog(Mod(987654321," + p + "),Mod(3," + p + "))",
+                                  "znlog(Mod(81," + p + "),Mod(9," + p + "))"});
+  ASSERT_EQ(expected.size(), 2u);
+  for (const char* threads : {"1", "3"}) {
+    const explorer_test::Outcome o =
+        explorer_test::run({"dlog", "-q", "-j", threads, "3", "987654321", p});
+    EXPECT_EQ(o.out, expected[0] + "\n") << o.err;
+    EXPECT_EQ(o.status, 0) << o.err;
+  }
+  const explorer_test::Outcome o = explorer_test::run({"dlog", "9", "81", p});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(explorer_test::has_line(
+      o.out, "logarithme de 81 en base 9 modulo " + p + " : " + expected[1]))
+      << o.out;
+  for (const char* step :
+       {"      calcul d'indice dans F_p, p = ", "      crible linéaire : S = ⌈√p⌉ = ",
+        "      système homogène modulo q : ", "      logarithme individuel de δ : ",
+        "      d ≡ log δ / log γ ≡ "})
+    EXPECT_NE(o.out.find(step), std::string::npos) << step << "\n" << o.out;
+  EXPECT_NE(o.out.find("9^" + expected[1] + " ≡ 81 ≡ H (mod N)"), std::string::npos) << o.out;
 }
 
 }  // namespace
