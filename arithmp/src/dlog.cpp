@@ -188,7 +188,7 @@ std::optional<Int> index_calculus_mp(const Int& gamma, const Int& delta, const I
 bool index_calculus_pays(const Int& p, const Int& q) {
   const std::size_t bits = bit_length(p);
   if (bits <= 64 || bits > 128) return false;
-  return 10 * bit_length(q) >= 3 * bits + 190;
+  return 4 * bit_length(q) >= bits + 100;
 }
 
 std::optional<u64> bsgs_log(const Int& gamma, const Int& delta, u64 q, const Int& modulus,
