@@ -3,7 +3,8 @@
 // and often a large prime, with 20 % excess rows and a planted kernel vector. Prints the size
 // after each stage and the time of each, medians of several runs, on one thread and on every
 // core. Not a test: it measures, it does not judge. `sparse_modq_bench 5000 30000` runs those
-// sizes alone.
+// sizes alone, `--cores` on every core only; `sparse_modq_bench crossover` times dense elimination
+// beside Lanczos on small systems.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,23 +18,15 @@
 
 #include "arith64/split_mix.hpp"
 #include "arithmp/sparse_modq.hpp"
+#include "sparse_modq_detail.hpp"
 
 namespace {
 
 using arithmp::Int;
 
-// A random prime of exactly bits bits, from a fixed sequence (GMP's next prime: a reference here,
-// not the library's arithmetic).
-Int random_prime(arith64::SplitMix& rng, unsigned bits) {
-  for (;;) {
-    Int x = 0;
-    for (unsigned b = 0; b < bits; b += 64) x = (x << 64) + arithmp::from_u64(rng.next());
-    x >>= static_cast<unsigned>((bits + 63) / 64 * 64 - bits);
-    mpz_setbit(x.get_mpz_t(), bits - 1);
-    Int p;
-    mpz_nextprime(p.get_mpz_t(), x.get_mpz_t());
-    if (arithmp::bit_length(p) == bits) return p;
-  }
+// 2^bits − c, prime (checked by gp's isprime).
+Int prime_of(unsigned bits) {
+  return (Int(1) << bits) - (bits == 80 ? 65 : bits == 100 ? 15 : 1);
 }
 
 // Columns: base primes, then H + c, then large primes. The planted logarithms are small integers,
@@ -84,30 +77,79 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The stages and every tenth of the solver's run on standard error, timed: a long run shows its
+// pace before it ends.
+struct Progress : arithmp::KernelSteps {
+  std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+  void on_stage(const arithmp::KernelStats& s) override {
+    std::fprintf(stderr, "  [%.1f s] %zu x %zu, then %zu x %zu\n", seconds_since(t0),
+                 s.filtered_rows, s.filtered_columns, s.reduced_rows, s.reduced_columns);
+  }
+  void on_progress(std::size_t i, std::size_t of) override {
+    if (i % std::max<std::size_t>(1, of / 10) < std::max<std::size_t>(1, of / 100))
+      std::fprintf(stderr, "  [%.1f s] iteration %zu of about %zu\n", seconds_since(t0), i, of);
+  }
+};
+
+// Dense elimination beside Lanczos on the same small systems (after structured elimination, as
+// the solver sees them), to place the point where the one overtakes the other.
+void crossover() {
+  arith64::SplitMix rng{42};
+  const Int q = prime_of(100);
+  for (std::size_t columns : {100, 200, 400, 800}) {
+    const arithmp::sparse::Reduced r = arithmp::sparse::reduce(relations(rng, columns), columns);
+    std::vector<double> dense, lanczos;
+    for (int k = 0; k < 3; ++k) {
+      auto t0 = std::chrono::steady_clock::now();
+      arithmp::sparse::dense_kernel(r.rows, r.kept.size(), q, 1);
+      dense.push_back(seconds_since(t0));
+      t0 = std::chrono::steady_clock::now();
+      arithmp::sparse::lanczos_kernel(r.rows, r.kept.size(), q, 1, 1, nullptr, nullptr);
+      lanczos.push_back(seconds_since(t0));
+    }
+    std::printf("%zu columns reduced to %zu: dense %.4f s, Lanczos %.4f s\n", columns,
+                r.kept.size(), median(dense), median(lanczos));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::size_t> sizes = {5000, 30000, 200000};
-  if (argc > 1) {
-    sizes.clear();
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+  if (argc > 1 && std::string(argv[1]) == "crossover") {
+    crossover();
+    return 0;
   }
+  std::vector<unsigned> thread_counts = {1, std::thread::hardware_concurrency()};
+  std::vector<std::size_t> asked;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--cores")
+      thread_counts = {std::thread::hardware_concurrency()};
+    else
+      asked.push_back(std::strtoul(argv[i], nullptr, 10));
+  }
+  if (!asked.empty()) sizes = asked;
   std::printf("%u hardware threads\n", std::thread::hardware_concurrency());
   for (std::size_t columns : sizes) {
     arith64::SplitMix rng{columns};
     const unsigned bits = columns <= 10000 ? 80 : (columns <= 50000 ? 100 : 127);
-    const Int q = random_prime(rng, bits);
+    const Int q = prime_of(bits);
     const std::vector<arithmp::SparseRow> rows = relations(rng, columns);
     const int runs = columns <= 10000 ? 5 : (columns <= 50000 ? 3 : 1);
-    for (unsigned threads : {1u, std::thread::hardware_concurrency()}) {
+    for (unsigned threads : thread_counts) {
       std::vector<double> filter, reduce, solve, total, cpu;
       arithmp::KernelStats stats;
       bool ok = true;
       for (int r = 0; r < runs; ++r) {
+        Progress progress;
         const std::clock_t c0 = std::clock();
         const auto t0 = std::chrono::steady_clock::now();
         const arithmp::KernelResult k =
-            arithmp::kernel_mod_prime(rows, columns, q, 1 + r, nullptr, threads);
+            arithmp::kernel_mod_prime(rows, columns, q, 1 + r, &progress, threads);
         total.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         cpu.push_back(static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC);

@@ -118,8 +118,9 @@ double since(std::chrono::steady_clock::time_point t0) {
 
 namespace {
 
-// Below this many columns dense elimination beats the sparse solver.
-constexpr std::size_t kDenseColumns = 200;
+// Below this many columns dense elimination beats the sparse solver (about 25 on index-calculus
+// matrices: `sparse_modq_bench crossover`).
+constexpr std::size_t kDenseColumns = 32;
 // The sparse solver wants a q far above the system's size (a breakdown has odds about n/q).
 constexpr std::size_t kSparseBits = 40;
 
@@ -155,7 +156,8 @@ KernelResult kernel_mod_prime(const std::vector<SparseRow>& rows, std::size_t co
   result.value.assign(columns, Int(0));
   result.known.assign(columns, 0);
 
-  // Entries out of range or zero modulo q (only a small q has int32 multiples) are dropped.
+  // Entries out of range or zero modulo q (only a small q has int32 multiples) are dropped, and
+  // the rows they empty.
   const auto t0 = std::chrono::steady_clock::now();
   const std::size_t bits = bit_length(q);
   const std::int64_t small = bits <= 32 ? static_cast<std::int64_t>(to_u64(q)) : 0;
@@ -175,7 +177,7 @@ KernelResult kernel_mod_prime(const std::vector<SparseRow>& rows, std::size_t co
       }
       k.push_back({e.column, static_cast<std::int32_t>(a)});
     }
-    given.push_back(std::move(k));
+    if (!k.empty()) given.push_back(std::move(k));
   }
   std::size_t used = 0;
   {
@@ -215,6 +217,9 @@ KernelResult kernel_mod_prime(const std::vector<SparseRow>& rows, std::size_t co
   std::optional<std::vector<Int>> x;
   if (n > kDenseColumns && bits >= kSparseBits && bits <= 512) {
     stats.solver = "Lanczos";
+    // A thread per 50000 entries at most: below, waking it costs more than it brings.
+    threads =
+        static_cast<unsigned>(std::min<std::size_t>(threads, 1 + stats.reduced_weight / 50000));
     // Another seed for a rare breakdown.
     for (std::uint64_t attempt = 0; attempt < 3 && !x; ++attempt)
       x = sparse::lanczos_kernel(reduced.rows, n, q, seed + attempt * 0x9E3779B97F4A7C15ULL,

@@ -1,6 +1,7 @@
 // Lanczos's method for the kernel modulo q, on residues of a fixed number of 64-bit limbs; see
 // sparse_modq_detail.hpp.
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -189,12 +190,13 @@ Csr transposed(const std::vector<SparseRow>& rows, std::size_t columns) {
   return by_rows(t);
 }
 
-// Workers for the products, each on its own share of the rows: the result does not depend on
-// their number.
+// Workers for the products. A job is cut into chunks that the threads take in turn, so that a
+// thread the system keeps waiting holds up one chunk, not a share; each chunk writes its own
+// outputs, so that the result does not depend on who computed it.
 class Pool {
  public:
   explicit Pool(unsigned threads) {
-    for (unsigned t = 1; t < threads; ++t) workers_.emplace_back([this, t] { work(t); });
+    for (unsigned t = 1; t < threads; ++t) workers_.emplace_back([this] { work(); });
   }
   ~Pool() {
     {
@@ -205,54 +207,85 @@ class Pool {
     for (std::thread& w : workers_) w.join();
   }
   unsigned size() const { return static_cast<unsigned>(workers_.size()) + 1; }
-  // job(t) for t = 0 .. size()-1, this thread taking t = 0; returns once all are done.
-  void run(const std::function<void(unsigned)>& job) {
-    if (workers_.empty()) return job(0);
+  // job(c) for c = 0 .. chunks-1; returns once all are done.
+  void run(std::size_t chunks, const std::function<void(std::size_t)>& job) {
+    if (workers_.empty()) {
+      for (std::size_t c = 0; c < chunks; ++c) job(c);
+      return;
+    }
+    std::uint64_t generation;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      job_ = &job, pending_ = workers_.size(), ++generation_;
+      job_ = &job, chunks_ = chunks;
+      done_.store(0);
+      generation = ++generation_;
+      next_.store(generation << 32);
     }
     wake_.notify_all();
-    job(0);
+    take(generation, job, chunks);
+    for (unsigned spin = 0; spin < kSpin && done_.load() != chunks; ++spin) pause();
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
+    finished_.wait(lock, [&] { return done_.load() == chunks; });
   }
 
  private:
-  void work(unsigned t) {
+  // Chunks of this generation's job while any is left: the generation in the counter's high
+  // half keeps a late thread off the next job's chunks.
+  void take(std::uint64_t generation, const std::function<void(std::size_t)>& job,
+            std::size_t chunks) {
+    std::size_t count = 0;
+    std::uint64_t v = next_.load();
+    while ((v >> 32) == generation && (v & 0xFFFFFFFFu) < chunks) {
+      if (!next_.compare_exchange_weak(v, v + 1)) continue;
+      job(static_cast<std::size_t>(v & 0xFFFFFFFFu));
+      ++count;
+      v = next_.load();
+    }
+    if (count == 0 || done_.fetch_add(count) + count != chunks) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_.notify_one();
+  }
+  // Products follow one another closely: a short wait awake spares a sleep and a wake-up.
+  static constexpr unsigned kSpin = 1u << 12;
+  static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  void work() {
     std::uint64_t seen = 0;
     for (;;) {
-      const std::function<void(unsigned)>* job;
+      const std::function<void(std::size_t)>* job;
+      std::size_t chunks;
+      for (unsigned spin = 0; spin < kSpin && (next_.load() >> 32) == seen; ++spin) pause();
       {
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
         if (stop_) return;
-        seen = generation_, job = job_;
+        seen = generation_, job = job_, chunks = chunks_;
       }
-      (*job)(t);
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (--pending_ == 0) done_.notify_one();
+      take(seen, *job, chunks);
     }
   }
   std::vector<std::thread> workers_;
   std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  const std::function<void(unsigned)>* job_ = nullptr;
-  std::size_t pending_ = 0;
+  std::condition_variable wake_, finished_;
+  const std::function<void(std::size_t)>* job_ = nullptr;
+  std::size_t chunks_ = 0;
+  std::atomic<std::size_t> done_{0};
   std::uint64_t generation_ = 0;
+  std::atomic<std::uint64_t> next_{0};
   bool stop_ = false;
 };
 
-// Row boundaries giving each of `parts` shares about the same number of entries.
-std::vector<std::size_t> shares(const Csr& a, unsigned parts) {
-  const std::size_t rows = a.start.size() - 1, total = a.entry.size();
-  std::vector<std::size_t> cut(parts + 1, rows);
-  cut[0] = 0;
-  std::size_t i = 0;
-  for (unsigned p = 1; p < parts; ++p) {
-    const std::size_t goal = total / parts * p;
+// Row boundaries of chunks of about `entries` entries each.
+std::vector<std::size_t> chunks_of(const Csr& a, std::size_t entries) {
+  const std::size_t rows = a.start.size() - 1;
+  std::vector<std::size_t> cut = {0};
+  for (std::size_t i = 0; i < rows;) {
+    const std::size_t goal = a.start[i] + entries;
     while (i < rows && a.start[i] < goal) ++i;
-    cut[p] = i;
+    cut.push_back(i);
   }
   return cut;
 }
@@ -288,9 +321,9 @@ template <int N>
 void product(const Field<N>& f, const Csr& a, const std::vector<std::size_t>& cut, Pool& pool,
              const std::vector<typename Field<N>::E>& in, std::vector<typename Field<N>::E>& out) {
   using Wide = typename Field<N>::Wide;
-  const std::function<void(unsigned)> job = [&](unsigned t) {
+  const std::function<void(std::size_t)> job = [&](std::size_t c) {
     const SparseEntry* entry = a.entry.data();
-    for (std::size_t i = cut[t]; i < cut[t + 1]; ++i) {
+    for (std::size_t i = cut[c]; i < cut[c + 1]; ++i) {
       std::array<u128, N> ps{}, ns{};
       gather<N>(ps, entry + a.start[i], entry + a.split[i], in.data());
       gather<N>(ns, entry + a.split[i], entry + a.start[i + 1], in.data());
@@ -308,7 +341,7 @@ void product(const Field<N>& f, const Csr& a, const std::vector<std::size_t>& cu
       out[i] = f.reduce(pos);
     }
   };
-  pool.run(job);
+  pool.run(cut.size() - 1, job);
 }
 
 // Σ a_i·b_i unreduced, in 2N + 1 limbs.
@@ -343,9 +376,9 @@ std::optional<std::vector<Int>> lanczos_with(const std::vector<SparseRow>& rows,
   using Sum = std::array<u64, 2 * N + 1>;
   const Field<N> f(q);
   const Csr a = by_rows(rows), at = transposed(rows, columns);
-  // A thread per 50000 entries at most: below, waking it costs more than it brings.
-  Pool pool(static_cast<unsigned>(std::min<std::size_t>(threads, 1 + a.entry.size() / 50000)));
-  const std::vector<std::size_t> cut_a = shares(a, pool.size()), cut_at = shares(at, pool.size());
+  Pool pool(std::max(1u, threads));
+  // Chunks of some 16000 entries: far more than threads, each far longer than taking it.
+  const std::vector<std::size_t> cut_a = chunks_of(a, 16000), cut_at = chunks_of(at, 16000);
   const std::size_t m = rows.size(), n = columns;
   arith64::SplitMix rng{seed};
   const auto random = [&](bool nonzero) {

@@ -14,17 +14,12 @@ namespace {
 
 using arith64::SplitMix;
 
-// A random prime of exactly bits bits (GMP's own test as the reference here).
-Int random_prime(SplitMix& rng, unsigned bits) {
-  for (;;) {
-    Int x = 0;
-    for (unsigned b = 0; b < bits; b += 64) x = (x << 64) + from_u64(rng.next());
-    x >>= static_cast<unsigned>((bits + 63) / 64 * 64 - bits);
-    mpz_setbit(x.get_mpz_t(), bits - 1);
-    Int p;
-    mpz_nextprime(p.get_mpz_t(), x.get_mpz_t());
-    if (bit_length(p) == bits) return p;
-  }
+// 2^bits − c, prime (checked by gp's isprime): moduli far from a limb boundary (100, 200, 300
+// bits) and next to one (64, 127, 128, 256), where carries run through every limb.
+Int prime_of(unsigned bits) {
+  static const std::map<unsigned, unsigned> c = {{64, 59},  {100, 15},  {127, 1},  {128, 159},
+                                                 {200, 75}, {256, 189}, {300, 153}};
+  return (Int(1) << bits) - c.at(bits);
 }
 
 // A system with a planted kernel vector x of small integers (so that rows with small
@@ -106,7 +101,7 @@ TEST(SparseModQ, PlantedKernelModuloPrimesOfEachSize) {
   for (unsigned bits : {64u, 100u, 127u, 200u}) {
     SCOPED_TRACE(bits);
     SplitMix rng{bits};
-    const Int q = random_prime(rng, bits);
+    const Int q = prime_of(bits);
     const Planted p = planted(rng, 140, 120, 6);
     const KernelResult r = kernel_mod_prime(p.rows, 120, q, 7);
     EXPECT_TRUE(multiple_of(r, p.x, q, 1));
@@ -118,7 +113,7 @@ TEST(SparseModQ, PlantedKernelModuloPrimesOfEachSize) {
 
 TEST(SparseModQ, SameSeedSameVector) {
   SplitMix rng{5};
-  const Int q = random_prime(rng, 100);
+  const Int q = prime_of(100);
   const Planted p = planted(rng, 60, 50, 5);
   const KernelResult a = kernel_mod_prime(p.rows, 50, q, 3), b = kernel_mod_prime(p.rows, 50, q, 3);
   ASSERT_TRUE(a.found);
@@ -130,7 +125,7 @@ TEST(SparseModQ, SameSeedSameVector) {
 // non-zero vector of it will do.
 TEST(SparseModQ, RankDeficientStillGivesAKernelVector) {
   SplitMix rng{11};
-  const Int q = random_prime(rng, 100);
+  const Int q = prime_of(100);
   for (std::size_t n : {120u, 1200u}) {
     SCOPED_TRACE(n);
     Planted p = planted(rng, n + n / 5, n, 6);
@@ -233,7 +228,7 @@ TEST(SparseModQFilter, NoCliquesBelowTheExcess) {
 // planted vector again, on every column.
 TEST(SparseModQReduce, BackSubstitutionGivesThePlantedVector) {
   SplitMix rng{21};
-  const Int q = random_prime(rng, 100);
+  const Int q = prime_of(100);
   const Planted p = planted(rng, 400, 300, 5);
   std::set<std::uint32_t> used;
   for (const SparseRow& row : p.rows)
@@ -263,7 +258,7 @@ TEST(SparseModQLanczos, AgreesWithDenseElimination) {
   for (unsigned bits : {64u, 100u, 127u, 128u, 200u, 256u, 300u}) {
     SCOPED_TRACE(bits);
     SplitMix rng{bits + 1000};
-    const Int q = random_prime(rng, bits);
+    const Int q = prime_of(bits);
     const Planted p = planted(rng, 330, 300, 8);
     std::size_t iterations = 0;
     const std::optional<std::vector<Int>> lanczos =
@@ -282,10 +277,11 @@ TEST(SparseModQLanczos, AgreesWithDenseElimination) {
   }
 }
 
-// Through every stage on a system too large for dense elimination alone.
+// Through every stage on a system too large for dense elimination alone; one thread or three,
+// the same vector.
 TEST(SparseModQ, LargerSystemGoesThroughLanczos) {
   SplitMix rng{99};
-  const Int q = random_prime(rng, 100);
+  const Int q = prime_of(100);
   const Planted p = planted(rng, 2400, 2000, 14);
   const KernelResult r = kernel_mod_prime(p.rows, 2000, q, 1, nullptr, 3);
   EXPECT_EQ(r.stats.solver, "Lanczos");
@@ -293,6 +289,7 @@ TEST(SparseModQ, LargerSystemGoesThroughLanczos) {
   EXPECT_LE(r.stats.reduced_columns, r.stats.filtered_columns);
   EXPECT_TRUE(multiple_of(r, p.x, q, 1900));
   EXPECT_TRUE(solves(p.rows, r, q, 1900));
+  EXPECT_EQ(kernel_mod_prime(p.rows, 2000, q, 1).value, r.value);
 }
 
 }  // namespace
