@@ -88,9 +88,10 @@ DlogSolution solve_dlog(const Int& g, const Int& h, const Int& n, const Factoriz
 // Whether index calculus modulo a prime p beats rho for a subgroup of prime order q: only for
 // 2^64 < p < 2^128, where it applies, and q large enough that rho's √(πq/4) steps cost more than
 // the relations and the system, which grow with p alone. Measured by
-// bench/index_calculus_mp_bench (one thread, medians, a loaded machine): rho takes 31 ns a step
-// at 80 and 100 bits and 40 at 128, index calculus 0.16 s at 80 bits, 0.69 s at 100 and 15 s at
-// 128, the cost of rho for q ≈ 2^44.9, 2^49.1 and 2^57.4: about where 4·bits(q) = bits(p) + 100.
+// bench/index_calculus_mp_bench (one thread, medians, two runs): rho takes 31 to 34 ns a step at
+// 80 and 100 bits and 40 to 43 at 128, index calculus 0.16 s at 80 bits, 0.7 to 0.9 s at 100
+// and 10 to 15 s at 128, the cost of rho for q ≈ 2^44.6–2^44.9, 2^49.1–2^49.5 and
+// 2^55.9–2^57.4: about where 4·bits(q) = bits(p) + 100.
 bool index_calculus_pays(const Int& p, const Int& q);
 
 // The primes q below which a subproblem beyond 64 bits is solved by baby-step giant-step: at
