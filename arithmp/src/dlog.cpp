@@ -173,7 +173,23 @@ class Montgomery {
   Limb minv_ = 0;
 };
 
+// A subproblem in a prime beyond 2^64 by index calculus; nullopt when it gives up.
+std::optional<Int> index_calculus_mp(const Int& gamma, const Int& delta, const Int& q, const Int& p,
+                                     const DlogOptions& options, DlogSteps* steps) {
+  IndexCalculusMpOptions ic;
+  ic.seed = options.seed;
+  ic.threads = options.threads;
+  return index_calculus_log(p, q, gamma, delta, ic,
+                            steps ? steps->index_calculus_steps() : nullptr);
+}
+
 }  // namespace
+
+bool index_calculus_pays(const Int& p, const Int& q) {
+  const std::size_t bits = bit_length(p);
+  if (bits <= 64 || bits > 128) return false;
+  return 4 * bit_length(q) >= bits + 100;
+}
 
 std::optional<u64> bsgs_log(const Int& gamma, const Int& delta, u64 q, const Int& modulus,
                             DlogSteps* steps) {
@@ -448,6 +464,9 @@ DlogSolution solve_dlog(const Int& g, const Int& h, const Int& n, const Factoriz
               small_log(to_u64(reduced(gamma, where)), to_u64(reduced(delta, where)), to_u64(q),
                         to_u64(where), options, steps ? steps->small_steps() : nullptr, method);
           if (small) d = from_u64(*small);
+        } else if (where != q && index_calculus_pays(where, q) &&
+                   (d = index_calculus_mp(gamma, delta, q, where, options, steps))) {
+          method = DlogMethod::index_calculus;
         } else if (fits_u64(q) && to_u64(q) < kBsgsLimit) {
           method = DlogMethod::bsgs;
           const std::optional<u64> found = bsgs_log(gamma, delta, to_u64(q), where, steps);

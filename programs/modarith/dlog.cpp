@@ -28,6 +28,7 @@ namespace {
 
 struct Options {
   u64 seed = 1;
+  unsigned threads = 0;  // index calculus beyond 2^64; 0: every core
   std::string factors;
 };
 
@@ -343,7 +344,11 @@ void explain(Session& s, const Query& q, const Options& options) {
 // below 2^64 is shown by the 64-bit text.
 class DlogTextMp : public arithmp::DlogSteps {
  public:
-  DlogTextMp(Session& s, u64 seed) : s_(s), out_(s.out), small_(s, 0, seed) {}
+  DlogTextMp(Session& s, u64 seed)
+      : s_(s),
+        out_(s.out),
+        small_(s, 0, seed),
+        ic_(index_calculus_mp_text(s.out, &s.err, s.width)) {}
   std::string shown(const mp::Int& x) const { return explorer::shown(x, s_.width); }
   void on_lambda(const mp::Int& lambda, const mp::Factorization& fl) override {
     out_ << "λ(N) = " << mp::factored_text(lambda, fl, s_.width)
@@ -424,11 +429,13 @@ class DlogTextMp : public arithmp::DlogSteps {
     out_ << "\nThéorème chinois : x ≡ " << shown(x) << " (mod " << shown(m) << ")\n";
   }
   arith64::DlogSteps* small_steps() override { return &small_; }
+  arithmp::IndexCalculusMpSteps* index_calculus_steps() override { return ic_.get(); }
 
  private:
   Session& s_;
   console::Writer& out_;
   DlogText small_;
+  std::unique_ptr<arithmp::IndexCalculusMpSteps> ic_;
   bool first_ = true;
   mp::Int where_;
 };
@@ -532,6 +539,7 @@ void dlog_mp(Session& s, const Numbers& args, const Options& options) {
   }
   arithmp::DlogOptions dlog_options;
   dlog_options.seed = options.seed;
+  dlog_options.threads = options.threads == 0 ? available_threads() : options.threads;
   const arithmp::DlogSolution sol =
       arithmp::solve_dlog(g, h, n, grp.fn, grp.fl, dlog_options, steps ? &*steps : nullptr);
   steps.reset();
@@ -626,6 +634,7 @@ void add_dlog_command(CLI::App& app, Session& session) {
                   "la même graine refait le même calcul")
       ->transform(number_value("--seed", 0, max_u64))
       ->capture_default_str();
+  add_threads_option(*sub, options->threads);
   mp::add_factors_option(sub, options->factors);
 }
 

@@ -1,10 +1,12 @@
 #include "index_calculus_text.hpp"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "arith64/montgomery.hpp"
 #include "progress.hpp"
+#include "text.hpp"
 
 namespace explorer {
 
@@ -169,7 +171,192 @@ class Text : public arith64::IndexCalculusSteps {
   bool checks_started_ = false;
 };
 
+// Seconds with a decimal comma: "0,35 s".
+std::string seconds_text(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, seconds < 10 ? "%.2f s" : "%.1f s", seconds);
+  std::string s = text;
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+
+// The linear sieve beyond 2^64; its ⌈√p⌉ is called S, as H is the logarithm's target. Times go to
+// the last line, where the reader sees which phase costs what.
+class TextMp : public arithmp::IndexCalculusMpSteps, public arithmp::KernelSteps {
+ public:
+  TextMp(console::Writer& out, console::Writer* err, std::size_t width)
+      : out_(out), err_(err), width_(width) {}
+  std::string shown(const arithmp::Int& x) const { return explorer::shown(x, width_); }
+
+  void on_start(const arithmp::Int& p, const arithmp::Int& q,
+                const arithmp::Int& cofactor) override {
+    out_ << "      calcul d'indice dans F_p, p = " << shown(p) << " ; q = " << shown(q)
+         << ", c = (p − 1)/q = " << shown(cofactor) << "\n"
+         << "        logarithmes modulo q des parties d'ordre q (x ↦ x^c), le signe disparaissant "
+            "(c est pair) ; les relations ne font pas intervenir γ : elles donnent les "
+            "logarithmes à un facteur près, fixé par log l0 = 1 pour un petit premier l0\n";
+  }
+
+  void on_factor_base(unsigned bits, u64 bound, std::size_t primes, u64 span, u64 large,
+                      const arithmp::Int& h, const arithmp::Int& j) override {
+    out_ << "      crible linéaire : S = ⌈√p⌉ = " << shown(h) << ", J = S² − p = " << shown(j)
+         << " ; (S + c1)(S + c2) ≡ J + (c1 + c2)·S + c1·c2 (mod p), un nombre de l'ordre de "
+            "(c1 + c2)·√p au lieu de p\n"
+         << "      base de facteurs : les " << primes << " nombres premiers ≤ B = " << bound
+         << " et les " << span + 1 << " nombres S + c, 0 ≤ c ≤ C = " << span
+         << ", choisis pour p de " << bits << " bits\n"
+         << "      pour chaque c1, le nombre est affine en c2 : les c2 où l le divise forment "
+            "une progression de raison l, criblée par logarithmes de 0 ≤ c1 ≤ c2 ≤ C ; les "
+            "candidats sont confirmés par un second passage ; gardés quand il ne reste que des "
+            "facteurs ≤ B";
+    if (large > bound) out_ << ", ou un seul premier entre B et L = " << large;
+    out_ << " : log(S + c1) + log(S + c2) ≡ Σ e·log l (mod q)\n";
+  }
+
+  void on_first_relation(u64 c1, u64 c2, const arithmp::Int& value,
+                         const std::vector<arith64::PrimePower>& f) override {
+    out_ << "        première : (S + " << c1 << ")(S + " << c2 << ") ≡ " << shown(value) << " = ";
+    write_factorization(out_, f);
+    out_ << '\n';
+  }
+
+  void on_relation_progress(std::size_t found, std::size_t target, u64) override {
+    if (!progress_ && err_ != nullptr)
+      progress_.emplace(*err_, stderr_is_terminal(), target, "relations", "calcul d'indice");
+    if (progress_) progress_->update(found);
+  }
+
+  void on_relations(std::size_t full, std::size_t partial, std::size_t combined, std::size_t target,
+                    u64 rows, unsigned, double seconds) override {
+    progress_.reset();
+    sieve_seconds_ = seconds;
+    if (partial > 0)
+      out_ << "        grands premiers : " << partial
+           << (partial <= 1 ? " relation partielle, " : " relations partielles, ") << combined
+           << (combined <= 1 ? " combinée" : " combinées")
+           << " à une précédente de même grand premier : leur différence ne le contient plus\n";
+    out_ << "        " << full + combined << " relations (il en fallait " << target << "), " << full
+         << " sur la base seule, en criblant " << rows
+         << (rows <= 1 ? " valeur de c1\n" : " valeurs de c1\n");
+  }
+
+  arithmp::KernelSteps* kernel_steps() override { return this; }
+  void on_progress(std::size_t iteration, std::size_t of) override {
+    if (!solver_ && err_ != nullptr)
+      solver_.emplace(*err_, stderr_is_terminal(), of, "itérations", "algèbre linéaire");
+    if (solver_) solver_->update(iteration);
+  }
+
+  void on_kernel(std::size_t rows, std::size_t columns, std::size_t weight,
+                 const arithmp::KernelStats& s, bool found) override {
+    solver_.reset();
+    algebra_seconds_ += s.filter_seconds + s.reduce_seconds + s.solve_seconds;
+    out_ << "      système homogène modulo q : " << rows << " relations, " << columns
+         << " inconnues présentes, " << weight << " coefficients\n"
+         << "        filtrage (inconnues d'une seule relation, puis relations en trop) : "
+         << s.filtered_rows << " × " << s.filtered_columns << ", " << s.filtered_weight
+         << " coefficients\n"
+         << "        élimination structurée : " << s.reduced_rows << " × " << s.reduced_columns
+         << ", " << s.reduced_weight << " coefficients\n"
+         << "        " << s.solver;
+    if (s.iterations > 0) out_ << ", " << s.iterations << " itérations";
+    out_ << (found ? " : un vecteur non nul du noyau\n" : " : aucun vecteur non nul du noyau\n");
+  }
+
+  void on_scaled(u64 l0, std::size_t known, std::size_t primes) override {
+    l0_ = l0;
+    out_ << "      logarithmes en base " << l0 << "^c (log " << l0 << " = 1) : " << known << " des "
+         << primes
+         << " premiers de la base connus, les autres absents des relations "
+            "gardées\n";
+    checks_started_ = false;
+  }
+
+  void on_base_log_checked(u64 prime, const arithmp::Int& log, bool holds) override {
+    if (!checks_started_) {
+      out_ << "      vérifiés par l^c ≡ (" << l0_
+           << "^c)^(log l) (mod p), pour les plus petits l, puis quelques-uns pris au hasard :\n";
+      checks_started_ = true;
+    }
+    out_ << "        log " << prime << " = " << shown(log) << (holds ? "" : " *** FAUX ***")
+         << '\n';
+  }
+
+  void on_large_logs(std::size_t known) override {
+    if (known == 0) return;
+    out_ << "      et ceux de " << known << (known <= 1 ? " grand premier" : " grands premiers")
+         << ", chacun tiré d'une relation partielle dont les autres logarithmes sont connus\n";
+  }
+
+  void on_more_large_primes(u64 rows, std::size_t added, std::size_t known, double) override {
+    out_ << "      aucune valeur friable : " << rows
+         << (rows <= 1 ? " valeur de c1 de plus criblée" : " valeurs de c1 de plus criblées")
+         << " pour leurs relations partielles, " << added
+         << (added <= 1 ? " grand premier de plus" : " grands premiers de plus") << " (" << known
+         << " en tout)\n";
+  }
+
+  void on_individual_log(bool of_delta, const arithmp::Int& k, const arithmp::Int& power, u64 u,
+                         u64 v, const std::vector<arith64::PrimePower>& fu,
+                         const std::vector<arith64::PrimePower>& fv, u64 tries,
+                         const arithmp::Int& log, double seconds) override {
+    descent_seconds_ += seconds;
+    const char* y = of_delta ? "δ" : "γ";
+    out_ << "      logarithme individuel de " << y << " : " << y << "·" << l0_
+         << "^k ≡ ±u/v, u et v "
+         << "< √p (Euclide sur p et " << y << "·" << l0_ << "^k, arrêté au premier reste < √p), "
+         << "friables ";
+    if (tries == 1)
+      out_ << "au premier essai\n";
+    else
+      out_ << "au " << tries << "e essai\n";
+    out_ << "        k = " << shown(k) << " : " << y << "·" << l0_ << "^k ≡ " << shown(power)
+         << ", u = " << u << " = ";
+    write_factorization(out_, fu);
+    out_ << ", v = " << v << " = ";
+    write_factorization(out_, fv);
+    out_ << "\n        log " << y << " ≡ log u − log v − k ≡ " << shown(log) << " (mod q)\n";
+  }
+
+  void on_answer(const arithmp::Int&, const arithmp::Int&, const arithmp::Int& d) override {
+    out_ << "      d ≡ log δ / log γ ≡ " << shown(d) << " (mod q)\n"
+         << "      temps : crible " << seconds_text(sieve_seconds_) << ", algèbre linéaire "
+         << seconds_text(algebra_seconds_) << ", logarithmes individuels "
+         << seconds_text(descent_seconds_) << '\n';
+  }
+
+  void on_give_up(Failure why) override {
+    progress_.reset();
+    solver_.reset();
+    // In the order of Failure.
+    static constexpr const char* reasons[] = {
+        "trop peu de relations dans l'intervalle criblé",
+        "aucun vecteur non nul du noyau",
+        "un logarithme de la base reste faux",
+        "aucun y·l0^k friable sur les logarithmes connus",
+        "γ^d ≢ δ",
+    };
+    out_ << "      calcul d'indice abandonné : " << reasons[static_cast<int>(why)] << '\n';
+  }
+
+ private:
+  console::Writer& out_;
+  console::Writer* err_;
+  std::size_t width_;
+  u64 l0_ = 2;
+  std::optional<Progress> progress_, solver_;
+  bool checks_started_ = false;
+  double sieve_seconds_ = 0, algebra_seconds_ = 0, descent_seconds_ = 0;
+};
+
 }  // namespace
+
+std::unique_ptr<arithmp::IndexCalculusMpSteps> index_calculus_mp_text(console::Writer& out,
+                                                                      console::Writer* err,
+                                                                      std::size_t width) {
+  return std::make_unique<TextMp>(out, err, width);
+}
 
 std::unique_ptr<arith64::IndexCalculusSteps> index_calculus_text(console::Writer& out,
                                                                  console::Writer* err) {

@@ -5,6 +5,7 @@
 
 #include "arith64/dlog.hpp"
 #include "arithmp/factor.hpp"
+#include "arithmp/index_calculus.hpp"
 
 namespace arithmp {
 
@@ -51,10 +52,13 @@ struct DlogSteps {
   // The observer of a subproblem solved in a factor of n below 2^64 by the 64-bit routines
   // (baby-step giant-step, rho, index calculus).
   virtual arith64::DlogSteps* small_steps() { return nullptr; }
+  // The observer of a subproblem solved by index calculus in a prime factor beyond 2^64.
+  virtual IndexCalculusMpSteps* index_calculus_steps() { return nullptr; }
 };
 
 struct DlogOptions {
-  u64 seed = 1;  // rho's walks and index calculus: the same seed gives the same run
+  u64 seed = 1;          // rho's walks and index calculus: the same seed gives the same run
+  unsigned threads = 1;  // index calculus's sieve beyond 2^64; the answer does not depend on it
 };
 
 // The largest prime order rho takes beyond 64 bits (its exponents are kept in 128 bits); far
@@ -74,11 +78,21 @@ struct DlogSolution {
 // (unsolved says which). Pohlig–Hellman over the prime powers of ord(g), as the 64-bit
 // routine: each prime-order subproblem is solved in one prime or prime-power factor of n where
 // it is not trivial: directly when q = p in U(p^k) (that subgroup is {1 + p^(k-1)·t}), by the
-// 64-bit routines when the factor fits 64 bits, otherwise by baby-step giant-step below
-// kBsgsLimit and Pollard's rho above; checked in U(n).
+// 64-bit routines when the factor fits 64 bits, otherwise by index calculus where
+// index_calculus_pays() (rho when it gives up), by baby-step giant-step below kBsgsLimit and
+// Pollard's rho above; checked in U(n).
 DlogSolution solve_dlog(const Int& g, const Int& h, const Int& n, const Factorization& fn,
                         const Factorization& fl, const DlogOptions& options = {},
                         DlogSteps* steps = nullptr);
+
+// Whether index calculus modulo a prime p beats rho for a subgroup of prime order q: only for
+// 2^64 < p < 2^128, where it applies, and q large enough that rho's √(πq/4) steps cost more than
+// the relations and the system, which grow with p alone. Measured by
+// bench/index_calculus_mp_bench (one thread, medians, two runs): rho takes 31 to 34 ns a step at
+// 80 and 100 bits and 40 to 43 at 128, index calculus 0.16 s at 80 bits, 0.7 to 0.9 s at 100
+// and 10 to 15 s at 128, the cost of rho for q ≈ 2^44.6–2^44.9, 2^49.1–2^49.5 and
+// 2^55.9–2^57.4: about where 4·bits(q) = bits(p) + 100.
+bool index_calculus_pays(const Int& p, const Int& q);
 
 // The primes q below which a subproblem beyond 64 bits is solved by baby-step giant-step: at
 // most 2^20 table entries.
