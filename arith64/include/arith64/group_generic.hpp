@@ -20,21 +20,20 @@ namespace arith64::group {
 template <class T>
 T lift(const T& y, const T& pe, const T& rest) {
   using O = RootOps<T>;
-  const T t = O::mul(O::sub(y, T(1), pe), O::inv(rest % pe, pe), pe);
+  const T t = O::mul(O::sub(y, T(1), pe), O::inv(rest, pe), pe);
   return T(1) + rest * t;
 }
 
-// An element of the cyclic U(p^e) of order exactly r^a, r^a ‖ m = |U(p^e)|: x^(m/r^a) for the
-// first unit x = 2, 3, … that gives one; a generator x, below p^e, always does.
+// An element of the cyclic U(p^e) of order exactly r^a, r^a ‖ m = |U(p^e)|, p odd: x^(m/r^a)
+// for the first unit x = 2, 3, … that gives one; a generator x, below p^e, always does.
 template <class T>
-T element_of_prime_power_order(const T& pe, const T& m, const T& r, unsigned a) {
+T element_of_prime_power_order(const T& p, const T& pe, const T& m, const T& r, unsigned a) {
   using O = RootOps<T>;
   const T cofactor = m / O::power(r, a);
   const T below = O::power(r, a - 1);
-  for (u64 x = 2;; ++x) {
-    const T base(x);
-    if (O::gcd(base, pe) != 1) continue;
-    T y = O::pow(base, cofactor, pe);
+  for (T x = 2;; ++x) {
+    if (x >= p && x % p == 0) continue;  // the units of U(p^e); no division below p
+    T y = O::pow(x, cofactor, pe);
     if (O::pow(y, below, pe) != 1) return y;
   }
 }
@@ -81,7 +80,7 @@ void invariants(const T& n, const Primes& primes, const CyclicFactors& cyclic_fa
     } else {
       const T m = O::power(p, pp.e - 1) * (p - 1);
       for (const auto& r : cyclic_factors(i))
-        add_part(r.p, r.e, lift(element_of_prime_power_order(pe, m, T(r.p), r.e), pe, rest));
+        add_part(r.p, r.e, lift(element_of_prime_power_order(p, pe, m, T(r.p), r.e), pe, rest));
     }
     ++i;
   }
