@@ -2,31 +2,14 @@
 // lifted to U(n) by the Chinese remainder theorem; see arith64/group.hpp.
 #include "arith64/group.hpp"
 
-#include <algorithm>
 #include <numeric>
 
+#include "arith64/group_generic.hpp"
 #include "arith64/integer.hpp"
 #include "ring.hpp"
 #include "unit_factors.hpp"
 
 namespace arith64 {
-namespace {
-
-// An element of U(p^e) of order exactly r^a, where r^a ‖ m = |U(p^e)| (cyclic): x^(m/r^a) for the
-// first unit x that gives one; a generator x, below p^e, always does.
-u64 element_of_prime_power_order(u64 pe, u64 m, u64 r, unsigned a) {
-  const detail::Ring ring(pe);
-  u64 cofactor = m / int_pow(r, a);
-  u64 below = int_pow(r, a - 1);
-  for (u64 x = 2;; ++x) {
-    if (std::gcd(x, pe) != 1) continue;
-    u64 y = ring.pow(ring.to(x), cofactor);
-    if (ring.pow(y, below) != ring.one()) return ring.from(y);
-  }
-}
-
-}  // namespace
-
 u64 phi(const Factorization& fn) {
   u64 result = 1;
   for (const PrimePower& pp : fn) result *= int_pow(pp.p, pp.e - 1) * (pp.p - 1);
@@ -107,72 +90,13 @@ Structure structure(u64 n, const Factorization& fn) {
   s.phi = phi(fn);
   s.lambda = carmichael_lambda(fn);
   if (n <= 2) return s;
-
-  // For each prime r, the r-parts of the cyclic factors: (a, element of order r^a modulo n).
-  struct Part {
-    unsigned a;
-    u64 element;
+  // U(p^e) is cyclic of order p^(e-1)(p - 1).
+  const auto cyclic_factors = [&fn](std::size_t i) {
+    Factorization fm = factor(fn[i].p - 1);
+    if (fn[i].e > 1) detail::lcm_into(fm, fn[i].p, fn[i].e - 1);
+    return fm;
   };
-  struct PrimeParts {
-    u64 r;
-    std::vector<Part> parts;
-  };
-  std::vector<PrimeParts> by_prime;
-  auto add_part = [&](u64 r, unsigned a, u64 element) {
-    auto it = std::find_if(by_prime.begin(), by_prime.end(),
-                           [r](const PrimeParts& pp) { return pp.r == r; });
-    if (it == by_prime.end()) {
-      by_prime.push_back({r, {}});
-      it = by_prime.end() - 1;
-    }
-    it->parts.push_back({a, element});
-  };
-
-  for (const PrimePower& pp : fn) {
-    const u64 pe = int_pow(pp.p, pp.e);
-    const u64 rest = n / pe;
-    // x modulo n with x ≡ y (mod p^e) and x ≡ 1 modulo the other prime powers.
-    auto lift = [&](u64 y) {
-      const Congruence both[] = {{y, pe}, {1, rest}};
-      return crt(both).x;
-    };
-    if (pp.p == 2) {
-      if (pp.e == 2) add_part(2, 1, lift(3));
-      if (pp.e >= 3) {
-        add_part(2, 1, lift(pe - 1));
-        if (pp.e >= 4)
-          add_part(2, pp.e - 2, lift(5));
-        else
-          add_part(2, 1, lift(5));
-      }
-      continue;
-    }
-    // U(p^e) is cyclic of order p^(e-1)(p - 1).
-    const u64 m = int_pow(pp.p, pp.e - 1) * (pp.p - 1);
-    Factorization fm = factor(pp.p - 1);
-    if (pp.e > 1) detail::lcm_into(fm, pp.p, pp.e - 1);
-    for (const PrimePower& r : fm) {
-      add_part(r.p, r.e, lift(element_of_prime_power_order(pe, m, r.p, r.e)));
-    }
-  }
-
-  // Sorting each prime's parts by decreasing exponent, the j-th invariant factor from the top
-  // is the product of the j-th parts.
-  std::size_t k = 0;
-  for (PrimeParts& pp : by_prime) {
-    std::sort(pp.parts.begin(), pp.parts.end(),
-              [](const Part& x, const Part& y) { return x.a > y.a; });
-    k = std::max(k, pp.parts.size());
-  }
-  s.invariants.assign(k, 1);
-  s.elements.assign(k, 1);
-  for (const PrimeParts& pp : by_prime) {
-    for (std::size_t j = 0; j < pp.parts.size(); ++j) {
-      std::size_t index = k - 1 - j;
-      s.invariants[index] *= int_pow(pp.r, pp.parts[j].a);
-      s.elements[index] = mul_mod(s.elements[index], pp.parts[j].element, n);
-    }
-  }
+  group::invariants(n, fn, cyclic_factors, s.invariants, s.elements);
   return s;
 }
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "arith64/factor.hpp"
+#include "arith64/group_generic.hpp"
 #include "group_detail.hpp"
+#include "root_ops.hpp"
 
 namespace arithmp {
 namespace detail {
@@ -38,35 +40,11 @@ Int power(const Int& p, unsigned e) {
   return r;
 }
 
-Int lift(const Int& y, const Int& pe, const Int& rest) {
-  // x = 1 + rest·t with rest·t ≡ y − 1 (mod pe).
-  Int t;
-  mpz_invert(t.get_mpz_t(), rest.get_mpz_t(), pe.get_mpz_t());
-  t = (y - 1) * t % pe;
-  if (t < 0) t += pe;
-  return 1 + rest * t;
-}
-
 }  // namespace detail
 
 namespace {
 
 using detail::power;
-
-// An element of the cyclic U(p^e) of order exactly r^a, r^a ‖ m = |U(p^e)|: x^(m/r^a) for the
-// first unit x that gives one.
-Int element_of_prime_power_order(const Int& pe, const Int& m, const Int& r, unsigned a) {
-  const Int cofactor = m / power(r, a);
-  const Int below = power(r, a - 1);
-  Int y, z;
-  for (unsigned long x = 2;; ++x) {
-    if (mpz_gcd_ui(nullptr, pe.get_mpz_t(), x) != 1) continue;
-    const Int base(x);
-    mpz_powm(y.get_mpz_t(), base.get_mpz_t(), cofactor.get_mpz_t(), pe.get_mpz_t());
-    mpz_powm(z.get_mpz_t(), y.get_mpz_t(), below.get_mpz_t(), pe.get_mpz_t());
-    if (z != 1) return y;
-  }
-}
 
 // λ(p^e) for one prime power.
 Int lambda_of(const PrimeFactor& pp) {
@@ -195,59 +173,10 @@ Structure structure(const Int& n, const Factorization& fn, const UnitFactors& un
   s.phi = phi(fn);
   s.lambda = carmichael_lambda(fn);
   if (n <= 2) return s;
-
-  struct Part {
-    unsigned a;
-    Int element;
+  const auto cyclic_factors = [&](std::size_t i) {
+    return cyclic_order_factors(fn.primes[i], units.p_minus_1[i]).primes;
   };
-  struct PrimeParts {
-    Int r;
-    std::vector<Part> parts;
-  };
-  std::vector<PrimeParts> by_prime;
-  auto add_part = [&](const Int& r, unsigned a, Int element) {
-    auto it = std::find_if(by_prime.begin(), by_prime.end(),
-                           [&r](const PrimeParts& pp) { return pp.r == r; });
-    if (it == by_prime.end()) {
-      by_prime.push_back({r, {}});
-      it = by_prime.end() - 1;
-    }
-    it->parts.push_back({a, std::move(element)});
-  };
-
-  for (std::size_t i = 0; i < fn.primes.size(); ++i) {
-    const PrimeFactor& pp = fn.primes[i];
-    const Int pe = power(pp.p, pp.e);
-    const Int rest = n / pe;
-    auto lift = [&](const Int& y) { return detail::lift(y, pe, rest); };
-    if (pp.p == 2) {
-      if (pp.e == 2) add_part(2, 1, lift(3));
-      if (pp.e >= 3) {
-        add_part(2, 1, lift(pe - 1));
-        add_part(2, pp.e >= 4 ? pp.e - 2 : 1, lift(5));
-      }
-      continue;
-    }
-    const Int m = power(pp.p, pp.e - 1) * (pp.p - 1);
-    for (const PrimeFactor& r : cyclic_order_factors(pp, units.p_minus_1[i]).primes)
-      add_part(r.p, r.e, lift(element_of_prime_power_order(pe, m, r.p, r.e)));
-  }
-
-  std::size_t k = 0;
-  for (PrimeParts& pp : by_prime) {
-    std::sort(pp.parts.begin(), pp.parts.end(),
-              [](const Part& x, const Part& y) { return x.a > y.a; });
-    k = std::max(k, pp.parts.size());
-  }
-  s.invariants.assign(k, Int(1));
-  s.elements.assign(k, Int(1));
-  for (const PrimeParts& pp : by_prime) {
-    for (std::size_t j = 0; j < pp.parts.size(); ++j) {
-      const std::size_t index = k - 1 - j;
-      s.invariants[index] *= power(pp.r, pp.parts[j].a);
-      s.elements[index] = s.elements[index] * pp.parts[j].element % n;
-    }
-  }
+  arith64::group::invariants(n, fn.primes, cyclic_factors, s.invariants, s.elements);
   return s;
 }
 

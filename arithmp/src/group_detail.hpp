@@ -13,7 +13,4 @@ void multiply_into(Factorization& f, const PrimeFactor& q);
 // p^e.
 Int power(const Int& p, unsigned e);
 
-// The x modulo pe·rest with x ≡ y (mod pe) and x ≡ 1 (mod rest), for coprime pe and rest.
-Int lift(const Int& y, const Int& pe, const Int& rest);
-
 }  // namespace arithmp::detail

@@ -316,7 +316,7 @@ bool inverse_right(const Int& a, const Int& n, const std::string& answer) {
 bool crt_right(const Numbers& numbers, const std::string& answer) {
   std::vector<Int> a, n;
   for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
-    a.push_back(any_signed(numbers[i], "A"));
+    a.push_back(big_signed_number(numbers[i], "A"));
     n.push_back(big_number(numbers[i + 1], "N", 1));
   }
   bool clash = false;
@@ -482,7 +482,7 @@ bool check_root_answer(const Numbers& numbers, const std::string& answer) {
 bool check_inverse_answer(const Numbers& numbers, const std::string& answer) {
   return guarded([&] {
     const Int n = big_number(numbers[1], "N", 2);
-    return inverse_right(reduced(any_signed(numbers[0], "A"), n), n, answer);
+    return inverse_right(reduced(big_signed_number(numbers[0], "A"), n), n, answer);
   });
 }
 

@@ -30,7 +30,7 @@ Query read_query(const Numbers& args) {
   for (std::size_t i = 0; i < args.size(); i += 2) {
     const std::string k = std::to_string(i / 2 + 1);
     Int n = big_number(args[i + 1], "N" + k, 1);
-    Int a = any_signed(args[i], "A" + k);
+    Int a = big_signed_number(args[i], "A" + k);
     q.fits = q.fits && arithmp::fits_u64(n);
     if (q.fits) q.small.push_back({arithmp::to_u64(reduced(a, n)), arithmp::to_u64(n)});
     q.system.push_back({std::move(a), std::move(n)});
@@ -129,22 +129,13 @@ void write_quiet(Session& s, const Result& r) {
   s.end_result(r.ok);
 }
 
-void json_signed(json::Line& o, const Int& x) {
-  if (x < 0)
-    o.signed_integer(true, arithmp::to_u64(x));
-  else
-    o.integer(x);
-}
-
 // {"commande": "crt", "congruences": [{"a", "n"}], "x", "m" (null when there is none), and
 // without solution "incompatibles": [i, j] (from 1) and "pgcd"}.
 void write_json(Session& s, const Query& q, const Result& r) {
   json::Line o("crt");
   o.key("congruences").begin_array();
   for (const arithmp::Congruence& c : q.system) {
-    o.begin_object().key("a");
-    json_signed(o, c.residue);
-    o.key("n").integer(c.modulus).end_object();
+    o.begin_object().key("a").integer(c.residue).key("n").integer(c.modulus).end_object();
   }
   o.end_array();
   if (r.crt.solved) {
@@ -220,7 +211,7 @@ void add_crt_command(CLI::App& app, Session& session) {
       "La solution commune des congruences x ≡ Ai (mod Ni) par les restes chinois, les modules "
       "n'étant pas forcément premiers entre eux : chaque fusion montrée, ou la paire "
       "incompatible.",
-      {{"A1 N1 A2 N2 …", "des paires : Ai de signe quelconque (négatif : |Ai| < 2^64), Ni ≥ 1"}},
+      {{"A1 N1 A2 N2 …", "des paires : Ai de signe quelconque, de toute taille, Ni ≥ 1"}},
       crt_query,
       true,
       "Forme courte (-q) : « x m » avec 0 ≤ x < m = ppcm(Ni), ou « aucune ». Avec --batch, un "

@@ -25,7 +25,7 @@ struct Query {
 Query read_query(const Numbers& args) {
   Query q;
   q.n = big_number(args[1], "N", 2);
-  q.given = any_signed(args[0], "A");
+  q.given = big_signed_number(args[0], "A");
   q.a = reduced(q.given, q.n);
   return q;
 }
@@ -185,12 +185,7 @@ void write_quiet(Session& s, const Result& r) {
 // {"commande": "inverse", "a", "n", "inverse" (null when there is none), "pgcd"}.
 void write_json(Session& s, const Query& q, const Result& r) {
   json::Line o("inverse");
-  o.key("a");
-  if (q.given < 0)
-    o.signed_integer(true, arithmp::to_u64(q.given));
-  else
-    o.integer(q.given);
-  o.key("n").integer(q.n).key("inverse");
+  o.key("a").integer(q.given).key("n").integer(q.n).key("inverse");
   if (r.gcd == 1)
     o.integer(r.inverse);
   else
@@ -264,7 +259,7 @@ void add_inverse_command(CLI::App& app, Session& session) {
               {"inverse",
                "L'inverse de A modulo N par l'algorithme d'Euclide étendu, avec sa table "
                "(quotients, restes et coefficients de Bézout) ; aucun quand pgcd(A, N) > 1.",
-               {{"A", "un entier de signe quelconque (négatif : |A| < 2^64)"},
+               {{"A", "un entier de signe quelconque, de toute taille"},
                 {"N", "le module, N ≥ 2, de toute taille"}},
                inverse_query,
                true,

@@ -33,7 +33,7 @@ class Line {
   // anything else replaced); null; a JSON number (only a batch line's number).
   Line& integer(u64 value);
   Line& integer(arith64::u128 value);
-  Line& integer(const arithmp::Int& value);  // 0 or more, of any size
+  Line& integer(const arithmp::Int& value);  // of either sign, of any size
   Line& signed_integer(bool negative, u64 magnitude);
   Line& text(std::string_view value);
   Line& null();

@@ -13,6 +13,7 @@
 #include "checks.hpp"
 #include "json.hpp"
 #include "text.hpp"
+#include "toolkit_numbers.hpp"
 
 namespace explorer {
 namespace {
@@ -387,11 +388,9 @@ void roots_query(Session& s, const Numbers& args, bool with_k, const RootsOption
     q.k = k;
     q.sqrt = !with_k;
     q.n = number(args[ai + 1], "N", 1, max_u64);
-    const SignedValue a = signed_number(args[ai], "A");
-    const u64 r = a.magnitude % q.n;
-    q.a = a.negative && r != 0 ? q.n - r : r;
-    if (a.negative || a.magnitude != q.a)
-      q.a_reduced = true, q.a_negative = a.negative, q.a_magnitude = arithmp::from_u64(a.magnitude);
+    const Int a = big_signed_number(args[ai], "A");
+    q.a = arithmp::to_u64(reduced(a, n));
+    if (a != q.a) q.a_reduced = true, q.a_negative = a < 0, q.a_magnitude = abs(a);
     q.f = arith64::factor(q.n);
     answer(s, q, options);
     return;
@@ -400,9 +399,9 @@ void roots_query(Session& s, const Numbers& args, bool with_k, const RootsOption
   q.k = k;
   q.sqrt = !with_k;
   q.n = n;
-  const Int a = big_number(args[ai], "A", 0);
-  q.a = a % n;
-  if (q.a != a) q.a_reduced = true, q.a_magnitude = a;
+  const Int a = big_signed_number(args[ai], "A");
+  q.a = reduced(a, n);
+  if (q.a != a) q.a_reduced = true, q.a_negative = a < 0, q.a_magnitude = abs(a);
   q.f = arithmp::factor(n);
   if (!q.f.complete()) {
     s.err << "modarith: N = " << arithmp::decimal(n) << " : la factorisation laisse la partie "

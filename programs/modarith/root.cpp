@@ -13,7 +13,7 @@ void add_root_command(CLI::App& app, Session& session) {
        "logarithme discret dans les sous-groupes de Sylow (Adleman–Manders–Miller) et les "
        "racines K-ièmes de l'unité, relevées (Hensel) et combinées par le théorème chinois.",
        {{"K", "l'exposant, 1 ≤ K < 2^64"},
-        {"A", "un entier de signe quelconque, |A| < 2^64 quand N < 2^64, sinon A ≥ 0"},
+        {"A", "un entier de signe quelconque, de toute taille"},
         {"N", "le module, N ≥ 1"}},
        nullptr});
 }

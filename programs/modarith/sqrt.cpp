@@ -12,8 +12,7 @@ void add_sqrt_command(CLI::App& app, Session& session) {
        "Toutes les racines carrées de A modulo N : modulo chaque premier par Tonelli–Shanks ou "
        "Cipolla, relevées aux puissances de premiers (Hensel), combinées par le théorème "
        "chinois.",
-       {{"A", "un entier de signe quelconque, |A| < 2^64 quand N < 2^64, sinon A ≥ 0"},
-        {"N", "le module, N ≥ 1"}},
+       {{"A", "un entier de signe quelconque, de toute taille"}, {"N", "le module, N ≥ 1"}},
        nullptr});
 }
 

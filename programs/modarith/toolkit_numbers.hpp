@@ -14,18 +14,6 @@ namespace explorer {
 
 using arithmp::Int;
 
-// An integer of either sign: "-…" as signed_number reads it (|A| < 2^64), anything else as
-// big_number reads it (0 or more, of any size). Throws InputError as they do.
-inline Int any_signed(std::string_view text, std::string_view name) {
-  const std::size_t start = text.find_first_not_of(" \t");
-  if (start != std::string_view::npos && text[start] == '-') {
-    const SignedValue v = signed_number(text, name);
-    const Int m = arithmp::from_u64(v.magnitude);
-    return v.negative ? Int(-m) : m;
-  }
-  return big_number(text, name, 0);
-}
-
 // x mod n in 0 … n − 1, for n >= 1.
 inline Int reduced(const Int& x, const Int& n) {
   Int r;

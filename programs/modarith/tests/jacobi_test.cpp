@@ -149,7 +149,9 @@ TEST(Jacobi, AgreesWithGpOnFullWords) {
 // Past 64 bits, by hand: 2^64 ≡ 2 (mod 7), so (−2^64/7) = (−1/7)(2/7) = −1; 2^127 − 1 ≡ 7
 // (mod 8), so (2/(2^127 − 1)) = 1; a Mersenne prime 2^k − 1 (k odd) is 1 mod 3 and 3 mod 4, so
 // (3/it) = −(1/3) = −1, and (3/(2^61 − 1)(2^89 − 1)) = 1; (3/2) = −1 gives (3/2^100) = 1 and
-// (3/2^101) = −1; 2^100 ≡ 1 (mod 3) makes 3 | 2^100 + 2.
+// (3/2^101) = −1; 2^100 ≡ 1 (mod 3) makes 3 | 2^100 + 2. Past 2^128: 2^200 ≡ 4 (mod 7) and
+// (−1/7) = −1 give (−2^200/7) = −1; 2^200 ≡ 2^73 (mod 2^127 − 1), a square times 2, so
+// (−2^200/(2^127 − 1)) = (−1/(2^127 − 1)) = −1.
 TEST(Jacobi, QuietSymbolsPast64Bits) {
   const Quiet cases[] = {
       {{"jacobi", "-q", "--", "-2^64", "7"}, "-1\n"},
@@ -161,6 +163,8 @@ TEST(Jacobi, QuietSymbolsPast64Bits) {
       {{"jacobi", "-q", "6", "2^100"}, "0\n"},
       {{"jacobi", "-q", "3", "2^100+2"}, "0\n"},
       {{"jacobi", "-q", "2^127-1", "1"}, "1\n"},
+      {{"jacobi", "-q", "--", "-2^200", "7"}, "-1\n"},
+      {{"jacobi", "-q", "--", "-2^200", "2^127-1"}, "-1\n"},
   };
   for (const Quiet& c : cases) {
     const auto o = run(c.args);

@@ -119,6 +119,14 @@ TEST(RangesOnATerminal, ResultLinesAndTheProgressLineNeverMix) {
   options.args = {"scan", "--force", "-j", "2", "1", "2^40-1"};
   options.columns = 40;
   PtySession session(PROGRAM, options);
+  // By default a terminal throws away the output not yet read when Ctrl-C is typed and echoes
+  // "^C" where the cut is: the screen would join a progress line to a result line written far
+  // after it, the more often the later this test reads (a loaded machine). Keeping every byte,
+  // without the echo, the screen is what the program wrote.
+  termios settings = session.settings();
+  settings.c_lflag |= NOFLSH;
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  session.set_settings(settings);
   ASSERT_TRUE(session.wait_for_text("reste ", 0, std::chrono::seconds(30))) << session.output();
   // Results written after the progress line appeared, and the line drawn again after them.
   const std::size_t drawn = session.output().find("reste ");
@@ -129,9 +137,7 @@ TEST(RangesOnATerminal, ResultLinesAndTheProgressLineNeverMix) {
   EXPECT_TRUE(died_by_sigint(session.wait_exit(std::chrono::seconds(20))));
   std::size_t results = 0, progress = 0;
   for (const auto& cells : screen(session.output())) {
-    std::string line = joined(cells);
-    // The terminal's own echo of the Ctrl-C sent above, not the program's output.
-    if (line.rfind("^C", 0) == 0) line.erase(0, 2);
+    const std::string line = joined(cells);
     if (line.find("U(") != std::string::npos) {
       ++results;
       EXPECT_EQ(line.rfind("U(", 0), 0u) << line;

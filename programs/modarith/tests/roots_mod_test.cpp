@@ -14,6 +14,7 @@
 #include "arithmp/modroots.hpp"
 #include "explorer_run.hpp"
 #include "gp.hpp"
+#include "shapes.hpp"
 
 namespace {
 
@@ -261,6 +262,63 @@ TEST(RootsCommands, QuietAnswers) {
     EXPECT_EQ(o.err, "") << c.args.back();
     EXPECT_EQ(o.status, 0) << c.args.back();
   }
+}
+
+// A of either sign and any size is reduced modulo N first. By hand: 2^8 ≡ 1 (mod 17), so
+// 2^128 ≡ 1 and −2^128 ≡ 16 = 4²; 2^3 ≡ 1 (mod 7), so −2^129 ≡ 6 = 3³ = 5³ = 6³ and −2^130 ≡ 5,
+// not a cube; −(2^159 − 2^70 − 9) = 9 − 2^70 · (2^89 − 1) ≡ 9 = 3² modulo the prime 2^89 − 1.
+TEST(RootsCommands, AOfAnySizeIsReducedFirst) {
+  const std::string p = "618970019642690137449562111";  // 2^89 − 1
+  const Quiet cases[] = {
+      {{"sqrt", "-q", "--", "-2^128", "17"}, "4 13\n"},
+      {{"sqrt", "-q", "2^128", "17"}, "1 16\n"},
+      {{"root", "-q", "3", "--", "-2^129", "7"}, "3 5 6\n"},
+      {{"root", "-q", "3", "--", "-2^130", "7"}, "aucune\n"},
+      {{"sqrt", "-q", "--", "-(2^159-2^70-9)", "2^89-1"}, "3 618970019642690137449562108\n"},
+      {{"sqrt", "--json", "--", "-2^128", "17"},
+       "{\"commande\":\"sqrt\",\"a\":\"16\",\"n\":\"17\",\"nombre\":\"2\",\"racines\":[\"4\","
+       "\"13\"],\"verifie\":true}\n"},
+  };
+  for (const Quiet& c : cases) {
+    const auto o = explorer_test::run(c.args);
+    EXPECT_EQ(o.out, c.out) << c.args[c.args.size() - 2];
+    EXPECT_EQ(o.err, "") << c.args[c.args.size() - 2];
+    EXPECT_EQ(o.status, 0) << c.args[c.args.size() - 2];
+  }
+  // The explained text shows the reduction, as for a small A.
+  const Int a = (Int(1) << 159) - (Int(1) << 70) - 9;
+  const auto big = explorer_test::run({"sqrt", "--", "-(2^159-2^70-9)", "2^89-1"});
+  EXPECT_TRUE(
+      explorer_test::has_line(big.out, "A = −" + arithmp::decimal(a) + " ≡ 9 (mod " + p + ")"))
+      << big.out;
+  const auto small = explorer_test::run({"sqrt", "--", "-2^128", "17"});
+  EXPECT_TRUE(explorer_test::has_line(small.out,
+                                      "A = −" + arithmp::decimal(Int(1) << 128) + " ≡ 16 (mod 17)"))
+      << small.out;
+}
+
+// Random negative A past 2^64 and 2^128 give the roots of their residue, computed apart by GMP.
+TEST(RootsCommands, NegativeAGivesTheRootsOfItsResidue) {
+  arith64_testing::Random rng{45};
+  std::string given, residues;
+  for (int i = 0; i < 60; ++i) {
+    Int a = 0;
+    const int words = 2 + static_cast<int>(rng.next() % 4);
+    for (int w = 0; w < words; ++w) a = (a << 64) + arithmp::from_u64(rng.next());
+    a = -a;
+    const Int n = i % 2 == 0 ? arithmp::from_u64(2 + rng.next() % 100000)
+                             : Int("618970019642690137449562111");  // 2^89 − 1
+    Int r;
+    mpz_fdiv_r(r.get_mpz_t(), a.get_mpz_t(), n.get_mpz_t());
+    const std::string k = std::to_string(2 + i % 3);
+    given += k + ' ' + arithmp::decimal(a) + ' ' + arithmp::decimal(n) + '\n';
+    residues += k + ' ' + arithmp::decimal(r) + ' ' + arithmp::decimal(n) + '\n';
+  }
+  const auto ours = explorer_test::run({"root", "--batch"}, given);
+  const auto reduced = explorer_test::run({"root", "--batch"}, residues);
+  EXPECT_EQ(ours.status, 0);
+  EXPECT_EQ(ours.out, reduced.out);
+  EXPECT_EQ(explorer_test::lines(ours.out).size(), 60u);
 }
 
 TEST(RootsCommands, RefusesBadInputAndTooManyRoots) {

@@ -206,7 +206,9 @@ TEST(EuclidAndCrtOnInt, AgreeWithGpAt256Bits) {
 // --- inverse ---
 
 // Hand arithmetic: 17 · 23 = 391 = 13 · 30 + 1; 3 · 5 = 15 ≡ 1 (mod 7); −2 ≡ 5 (mod 7);
-// 10^9+6 ≡ −1 is its own inverse; 2 · (2^63 + 1) = 2^64 + 2 ≡ 1 (mod 2^64 + 1).
+// 10^9+6 ≡ −1 is its own inverse; 2 · (2^63 + 1) = 2^64 + 2 ≡ 1 (mod 2^64 + 1). Negative A of
+// any size: 2^3 ≡ 1 (mod 7) makes −2^200 ≡ −4 ≡ 3, whose inverse is 5; 2^64 ≡ −1 (mod 2^64 + 1)
+// makes −2^64 ≡ 1 and −2^128 ≡ −1, its own inverse; 7 divides −21 · 2^200 and 35.
 TEST(Inverse, QuietInverses) {
   const Quiet cases[] = {
       {{"inverse", "-q", "17", "30"}, "23\n"},
@@ -220,6 +222,10 @@ TEST(Inverse, QuietInverses) {
       {{"inverse", "-q", "10^9+6", "10^9+7"}, "1000000006\n"},
       {{"inverse", "-q", "2", "2^64+1"}, "9223372036854775809\n"},
       {{"inverse", "-q", "2^64", "2^64+1"}, "18446744073709551616\n"},
+      {{"inverse", "-q", "--", "-2^200", "7"}, "5\n"},
+      {{"inverse", "-q", "--", "-2^64", "2^64+1"}, "1\n"},
+      {{"inverse", "-q", "--", "-2^128", "2^64+1"}, "18446744073709551616\n"},
+      {{"inverse", "-q", "--", "-2^200*21", "35"}, "aucune\n"},
   };
   for (const Quiet& c : cases) expect_quiet(c);
 }
@@ -255,6 +261,14 @@ TEST(Inverse, ExplainedTableAndCheck) {
   EXPECT_TRUE(has_line(none.out, "−12 ≡ 18 (mod 30) : on calcule avec 18.")) << none.out;
   EXPECT_TRUE(has_line(none.out, "Inverse de −12 modulo 30 : aucune")) << none.out;
   EXPECT_EQ(none.status, 0);
+  // Past 2^128 the same reduction: −2^200 ≡ 3 (mod 7).
+  const std::string two_200 = arithmp::decimal(Int(1) << 200);
+  const auto big = run({"inverse", "--", "-2^200", "7"});
+  EXPECT_EQ(big.status, 0);
+  for (const std::string& line :
+       {"Inverse de −" + two_200 + " modulo 7", "−" + two_200 + " ≡ 3 (mod 7) : on calcule avec 3.",
+        "Inverse de −" + two_200 + " modulo 7 : 5"})
+    EXPECT_TRUE(has_line(big.out, line)) << line << "\n" << big.out;
 }
 
 // Consecutive Fibonacci numbers take the longest table: F(180), F(179), then the remainders
@@ -297,6 +311,26 @@ TEST(Inverse, AgreesWithGpAtRandomSizes) {
   const auto o = run({"inverse", "--batch"}, input);
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(lines(o.out), modarith_testing::gp_lines(expressions));
+}
+
+// Negative A past 2^64 and 2^128, against GMP's own inverse of A itself (not of its residue).
+TEST(Inverse, NegativeAOfAnySizeAgainstGmp) {
+  arith64_testing::Random rng{22};
+  std::string input;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 200; ++i) {
+    const Int a = -random_int(rng, 65 + static_cast<int>(rng.next() % 300));
+    const Int n = i % 2 == 0 ? arithmp::from_u64(2 + rng.next() % 1000000)
+                             : random_int(rng, 2 + static_cast<int>(rng.next() % 300));
+    input += arithmp::decimal(a) + ' ' + arithmp::decimal(n) + '\n';
+    Int x;
+    expected.push_back(mpz_invert(x.get_mpz_t(), a.get_mpz_t(), n.get_mpz_t()) != 0
+                           ? arithmp::decimal(x)
+                           : "aucune");
+  }
+  const auto o = run({"inverse", "--batch"}, input);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(lines(o.out), expected);
 }
 
 // --- crt ---
@@ -348,7 +382,7 @@ TEST(CrtCommand, EverySmallSystemAgainstBruteForce) {
 // Hand arithmetic: 23 is the classic answer for 2, 3, 2 modulo 3, 5, 7; −1 ≡ 6 (mod 7);
 // 9 ≡ 1 (mod 4) and ≡ 3 (mod 6) modulo lcm 12; coprime moduli of 64 bits, where
 // 2^64 − 1 ≡ 1 (mod 2^64 − 2) gives x = 1 + (2^64 − 1)(2^64 − 3) = 2^128 − 2^66 + 4 modulo
-// (2^64 − 1)(2^64 − 2) = 2^128 − 3 · 2^64 + 2, past 2^64.
+// (2^64 − 1)(2^64 − 2) = 2^128 − 3 · 2^64 + 2, past 2^64; −2^128 ≡ −1 ≡ 2^64 (mod 2^64 + 1).
 TEST(CrtCommand, QuietSolutions) {
   const Quiet cases[] = {
       {{"crt", "-q", "2", "3", "3", "5", "2", "7"}, "23 105\n"},
@@ -358,6 +392,7 @@ TEST(CrtCommand, QuietSolutions) {
       {{"crt", "-q", "0", "1", "5", "1"}, "0 1\n"},
       {{"crt", "-q", "1", "2^64-1", "0", "2^64-2"},
        "340282366920938463389587631136930004996 340282366920938463408034375210639556610\n"},
+      {{"crt", "-q", "--", "-2^128", "2^64+1"}, "18446744073709551616 18446744073709551617\n"},
   };
   for (const Quiet& c : cases) expect_quiet(c);
 }
@@ -400,12 +435,15 @@ TEST(CrtCommand, AgreesWithGpAtRandomSizes) {
     const Int common = random_int(rng, 2 + static_cast<int>(rng.next() % 40));
     const Int x = random_int(rng, 2 + static_cast<int>(rng.next() % gp_bits));
     std::string line, mods;
+    // Every fourth system in negative residues of the same classes, past 2^128 most of the time.
+    const bool negative = i % 4 == 0;
     for (int k = 0; k < count; ++k) {
       // Moduli sharing a common factor: the gcd condition matters.
       const Int n = common * random_int(rng, 2 + static_cast<int>(rng.next() % (gp_bits / 4)));
       // Residues of one x most of the time, so that most systems have a solution.
       Int a = random_int(rng, 2 + static_cast<int>(rng.next() % gp_bits));
       if (rng.next() % 8 != 0) a = x + n * random_int(rng, 2 + static_cast<int>(rng.next() % 8));
+      if (negative) a -= n * (random_int(rng, 2 + static_cast<int>(rng.next() % gp_bits)) + a);
       line += (k ? " " : "") + arithmp::decimal(a) + ' ' + arithmp::decimal(n);
       mods += std::string(k ? "," : "") + "Mod(" + arithmp::decimal(a) + "," + arithmp::decimal(n) +
               ")";
@@ -589,6 +627,14 @@ TEST(ToolkitJson, ObjectsCarryTheAnswerAndItsWitnesses) {
       {{"inverse", "--json", "--", "-12", "30"},
        "{\"commande\":\"inverse\",\"a\":\"-12\",\"n\":\"30\",\"inverse\":null,\"pgcd\":\"6\","
        "\"verifie\":true}\n"},
+      {{"inverse", "--json", "--", "-2^200", "7"},
+       "{\"commande\":\"inverse\",\"a\":\"-"
+       "1606938044258990275541962092341162602522202993782792835301376\",\"n\":\"7\",\"inverse\":"
+       "\"5\",\"pgcd\":\"1\",\"verifie\":true}\n"},
+      {{"crt", "--json", "--", "-2^128", "2^64+1"},
+       "{\"commande\":\"crt\",\"congruences\":[{\"a\":\"-340282366920938463463374607431768211456\","
+       "\"n\":\"18446744073709551617\"}],\"x\":\"18446744073709551616\",\"m\":"
+       "\"18446744073709551617\",\"verifie\":true}\n"},
       {{"crt", "--json", "2", "3", "3", "5"},
        "{\"commande\":\"crt\",\"congruences\":[{\"a\":\"2\",\"n\":\"3\"},{\"a\":\"3\",\"n\":"
        "\"5\"}],\"x\":\"8\",\"m\":\"15\",\"verifie\":true}\n"},
@@ -621,6 +667,8 @@ TEST(ToolkitAnswerChecks, TakeRightAnswersAndRefuseWrongOnes) {
       {explorer::check_inverse_answer, {"17", "30"}, "aucune", false},
       {explorer::check_inverse_answer, {"12", "30"}, "0", false},
       {explorer::check_inverse_answer, {"3", "2^64+1"}, "-1", false},
+      {explorer::check_inverse_answer, {"-2^200", "7"}, "5", true},
+      {explorer::check_inverse_answer, {"-2^200", "7"}, "3", false},
       {explorer::check_crt_answer, {"2", "3", "3", "5", "2", "7"}, "23 105", true},
       {explorer::check_crt_answer, {"1", "4", "3", "6"}, "9 12", true},
       {explorer::check_crt_answer, {"1", "4", "3", "6"}, "9 24", false},  // not the lcm
@@ -629,6 +677,10 @@ TEST(ToolkitAnswerChecks, TakeRightAnswersAndRefuseWrongOnes) {
       {explorer::check_crt_answer, {"1", "4", "3", "6"}, "aucune", false},
       {explorer::check_crt_answer, {"1", "4", "2", "6"}, "1 12", false},
       {explorer::check_crt_answer, {"1", "4", "3", "6"}, "9", false},
+      {explorer::check_crt_answer,
+       {"-2^128", "2^64+1"},
+       "18446744073709551616 18446744073709551617",
+       true},
       {explorer::check_isprime_answer, {"2^61-1"}, "premier", true},
       {explorer::check_isprime_answer, {"2^61-1"}, "probable", false},  // exact below 2^64
       {explorer::check_isprime_answer, {"2^89-1"}, "probable", true},
