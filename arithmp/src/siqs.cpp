@@ -316,6 +316,9 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
       base.first_large = i;
       break;
     }
+  // An interval within the L2 cache takes its large primes straight in, found again by division;
+  // buckets pay only beyond.
+  base.whole = options.large_sieve == 1 || (options.large_sieve == 0 && base.length <= 8 * 32768);
   base.large_bound = std::min<u64>(static_cast<u64>(row.large * largest), largest * largest - 1);
   // log2 |q(x)| <= log2(M sqrt(kn / 2)); a candidate may miss the large prime and the slack.
   const double q_bits = std::log2(double(m)) + bits / 2 - 0.5;

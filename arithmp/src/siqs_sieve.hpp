@@ -22,7 +22,8 @@ struct Base {
   std::vector<std::uint8_t> logs;  // scaled log2 of each prime
   std::vector<char> sieved;        // 0 for 2 and the primes of k: found by division alone
   std::size_t first_sieved = 0;    // primes before it are not sieved (small-prime variation)
-  std::size_t first_large = 0;     // primes from it on go through the buckets
+  std::size_t first_large = 0;     // primes from it on go through the buckets or, when whole,
+  bool whole = false;              // straight into the whole interval
   u64 half_width = 0;              // M
   std::size_t length = 0;          // 2M, a multiple of 64
   std::size_t block = 0;           // bytes per block, a power of two
@@ -64,13 +65,20 @@ class Sieve {
   // or, when up, subtracted: null leaves them.
   void sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bool up,
                         std::vector<Relation>& out);
-  // Divides q(x) at position by the primes of the base that divide it (of the large ones,
-  // landed: those whose bucket entries fell there) and keeps the relation if what is left is one
-  // or two large primes within the bounds.
+  // Divides q(x) at position by the primes of the base that divide it (of the large ones, when
+  // the interval goes through buckets, landed: those whose bucket entries fell there) and keeps
+  // the relation if what is left is one or two large primes within the bounds.
+  // Adds the medium primes' logs to the block of len bytes at sv that starts at start, moving
+  // their next positions past it.
+  void sieve_medium(std::uint8_t* sv, std::size_t start, std::size_t len);
+  // The offsets in sv[0, len) of the bytes that reached 128, into candidates_; len a multiple of
+  // 32.
+  void find_candidates(const std::uint8_t* sv, std::size_t len);
   void divide(const AValue& a, const Int& b, const Int& c, std::size_t position,
               std::span<const u32> landed, std::vector<Relation>& out);
 
   const Base& base_;
+  bool whole_ = false;  // the large primes straight into the interval, found again by division
   std::vector<u32> inverse_;              // 1/A mod p
   std::vector<std::vector<u32>> deltas_;  // 2 B_l / A mod p
   std::vector<u32> root1_, root2_;        // of the current polynomial, as sieve positions
