@@ -310,15 +310,17 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
   base.first_sieved = 0;
   while (base.first_sieved < base.primes.size() && base.primes[base.first_sieved] < small_limit)
     ++base.first_sieved;
-  base.first_large = base.primes.size();
-  for (std::size_t i = 0; i < base.primes.size(); ++i)
-    if (base.primes[i] > base.block / 4) {
-      base.first_large = i;
-      break;
-    }
   // An interval within the L2 cache takes its large primes straight in, found again by division;
   // buckets pay only beyond.
   base.whole = options.large_sieve == 1 || (options.large_sieve == 0 && base.length <= 8 * 32768);
+  // Straight in, the primes above an eighth of a block hit too seldom to pay for a pass per block.
+  const u64 large_from = base.whole ? base.block / 8 : base.block / 4;
+  base.first_large = base.primes.size();
+  for (std::size_t i = 0; i < base.primes.size(); ++i)
+    if (base.primes[i] > large_from) {
+      base.first_large = i;
+      break;
+    }
   base.large_bound = std::min<u64>(static_cast<u64>(row.large * largest), largest * largest - 1);
   // log2 |q(x)| <= log2(M sqrt(kn / 2)); a candidate may miss the large prime and the slack.
   const double q_bits = std::log2(double(m)) + bits / 2 - 0.5;

@@ -133,7 +133,7 @@ Sieve::Sieve(const Base& base)
       mark_(whole_ ? 0 : base.block) {
   odd_inverse_.resize(base.primes.size());
   quotient_limit_.resize(base.primes.size());
-  hits_.resize((whole_ ? base.primes.size() : std::min(base.first_large, base.primes.size())) + 8);
+  hits_.resize((whole_ ? base.primes.size() : std::min(base.first_large, base.primes.size())) + 32);
   for (std::size_t i = 0; i < base.primes.size(); ++i) {
     const u32 p = base.primes[i];
     if (!base.sieved[i]) continue;  // 2 and the primes of k: flagged everywhere, then divided
@@ -411,13 +411,14 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
   std::uint8_t* hit = hits_.data();
   flag_roots(static_cast<u32>(position), root1_.data(), root2_.data(), odd_inverse_.data(),
              quotient_limit_.data(), hit, medium_end);
-  for (std::size_t i = 0; i < medium_end; i += 8) {
-    u64 word;
-    std::memcpy(&word, hit + i, 8);
-    while (word != 0) {
-      take(i + static_cast<unsigned>(std::countr_zero(word)) / 8);
-      word &= word - 1;
-    }
+  // 32 flags at a time: a candidate has few.
+  for (std::size_t i = 0; i < medium_end; i += 32) {
+    u64 words[4];
+    std::memcpy(words, hit + i, 32);
+    if ((words[0] | words[1] | words[2] | words[3]) == 0) continue;
+    for (std::size_t h = 0; h < 4; ++h)
+      for (u64 word = words[h]; word != 0; word &= word - 1)
+        take(i + 8 * h + static_cast<unsigned>(std::countr_zero(word)) / 8);
   }
   for (u32 i : a.factors) take(i);  // their roots are not defined
   for (u32 i : landed) take(i);

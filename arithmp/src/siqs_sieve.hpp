@@ -86,7 +86,7 @@ class Sieve {
   // (2^31 - 1) / p of 0 mod 2^32: no division by p, no absolute value. Both 0 for 2 and the primes
   // of k, which are then tried everywhere.
   std::vector<u32> odd_inverse_, quotient_limit_;
-  std::vector<std::uint8_t> hits_;  // the medium primes that divide a candidate, 8 spare at the end
+  std::vector<std::uint8_t> hits_;  // the primes that divide a candidate, 32 spare at the end
   std::vector<u32> next1_, next2_;  // the medium primes' next positions
   // Per block, up to bucket_room_ hits of the large primes: (prime index << block_shift) | offset,
   // so the base stays below 2^17 primes.

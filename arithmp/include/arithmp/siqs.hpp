@@ -15,9 +15,9 @@ struct SiqsOptions {
   u64 seed = 1;          // picks the A's; another seed, another (equally valid) run
   // Large primes a relation may keep: 1 or 2; 0 lets the size of n choose (2 above 200 bits).
   unsigned large_primes = 0;
-  // How the primes of the base above a quarter block are sieved: 1 straight into the whole
-  // interval, 2 through buckets per block; 0 lets the size choose (the whole interval while it
-  // fits the L2 cache). The relations found, so the factor, are the same.
+  // How the large primes of the base are sieved: 1 straight into the whole interval, 2 through
+  // buckets per block; 0 lets the size choose (the whole interval while it fits the L2 cache).
+  // The relations found, so the factor, are the same.
   unsigned large_sieve = 0;
   // Set from another thread (time limit, signal) to stop the run; it then returns nullopt.
   const std::atomic<bool>* stop = nullptr;
