@@ -312,7 +312,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
     ++base.first_sieved;
   // An interval within the L2 cache takes its large primes straight in, found again by division;
   // buckets pay only beyond.
-  base.whole = options.large_sieve == 1 || (options.large_sieve == 0 && base.length <= 8 * 32768);
+  base.whole = options.large_sieve == 1 || (options.large_sieve == 0 && base.length <= 10 * 32768);
   // Straight in, the primes above an eighth of a block hit too seldom to pay for a pass per block.
   const u64 large_from = base.whole ? base.block / 8 : base.block / 4;
   base.first_large = base.primes.size();

@@ -396,8 +396,13 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
   Relation r;
   if (q_ < 0) r.columns.push_back(0), q_ = -q_;
   mpz_ptr q = q_.get_mpz_t();
+  // Divides out p_i; a root of p_i at this position divides once for sure, with no test.
   auto take = [&](std::size_t i) {
     const u32 p = base_.primes[i];
+    if (root1_[i] != UINT32_MAX) {
+      mpz_divexact_ui(q, q, p);
+      r.columns.push_back(static_cast<u32>(i + 1));
+    }
     while (mpz_divisible_ui_p(q, p)) {
       mpz_divexact_ui(q, q, p);
       r.columns.push_back(static_cast<u32>(i + 1));
@@ -432,9 +437,9 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
       // Two large primes: a composite rest below the double bound, split by the 64-bit library.
       const u64 pmax = base_.primes.back();
       if (rest > base_.double_bound || rest / pmax < pmax) return;
-      if (fermat2(rest) && arith64::is_prime(rest)) return;
+      if (fermat2(rest)) return;  // a prime (or, rarely, a composite given up)
       // No prime of the base divides the rest, so a factor below the square of the largest is a
-      // prime; a square is one prime twice, which rho cannot split.
+      // prime; a square, one prime twice, is refused.
       u64 d = rho_split(rest);
       if (d == 0) {
         const arith64::Factorization f = arith64::factor(rest);
