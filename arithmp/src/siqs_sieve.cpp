@@ -114,6 +114,7 @@ AValue make_a(const Base& base, u64 index, std::vector<u32> factors) {
     const u64 g =
         (static_cast<u64>(base.roots[i]) * inverse_mod(mpz_fdiv_ui(rest.get_mpz_t(), q), q)) % q;
     v.b_parts.push_back(rest * static_cast<unsigned long>(g));
+    v.b_scales.push_back(static_cast<u32>(g));
   }
   v.factors = std::move(factors);
   return v;
@@ -122,7 +123,6 @@ AValue make_a(const Base& base, u64 index, std::vector<u32> factors) {
 Sieve::Sieve(const Base& base)
     : base_(base),
       whole_(base.whole),
-      inverse_(base.primes.size()),
       root1_(base.primes.size()),
       root2_(base.primes.size()),
       next1_(base.primes.size()),
@@ -134,8 +134,10 @@ Sieve::Sieve(const Base& base)
   odd_inverse_.resize(base.primes.size());
   quotient_limit_.resize(base.primes.size());
   hits_.resize((whole_ ? base.primes.size() : std::min(base.first_large, base.primes.size())) + 32);
+  reciprocal_.resize(base.primes.size());
   for (std::size_t i = 0; i < base.primes.size(); ++i) {
     const u32 p = base.primes[i];
+    reciprocal_[i] = UINT64_MAX / p;
     if (!base.sieved[i]) continue;  // 2 and the primes of k: flagged everywhere, then divided
     u32 inv = p;  // Newton's iteration doubles the correct low bits: 3, 6, 12, 24, 48
     for (int k = 0; k < 4; ++k) inv *= 2 - p * inv;
@@ -161,21 +163,35 @@ bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<b
   deltas_.assign(s, std::vector<u32>(size));
   Int b = 0;
   for (const Int& part : a.b_parts) b += part;
+  // Residues mod p from the A's primes alone, no division of big numbers: B_l = (A / q_l) g_l,
+  // A / q_l from products of the other q's before and after it.
+  std::vector<u64> before(s), parts(s);
   for (std::size_t i = 0; i < size; ++i) {
     const u32 p = base_.primes[i];
-    const u64 am = mpz_fdiv_ui(a.a.get_mpz_t(), p);
+    const u64 r = reciprocal_[i];
+    auto mod = [p, r](u64 x) {  // x < 2^63: the quotient is short by one at most
+      const u64 q = static_cast<u64>((static_cast<arith64::u128>(x) * r) >> 64), y = x - q * p;
+      return y >= p ? y - p : y;
+    };
+    u64 am = 1;
+    for (std::size_t l = 0; l < s; ++l) before[l] = am, am = mod(am * base_.primes[a.factors[l]]);
     if (!base_.sieved[i] || am == 0) {
-      inverse_[i] = 0;
       root1_[i] = root2_[i] = UINT32_MAX;  // not sieved for this A
       continue;
     }
     const u64 inv = inverse_mod(am, p);
-    inverse_[i] = static_cast<u32>(inv);
+    u64 after = 1, bm = 0;
+    for (std::size_t l = s; l-- > 0;) {
+      parts[l] = mod(mod(before[l] * after) * a.b_scales[l]);
+      after = mod(after * base_.primes[a.factors[l]]);
+      bm += parts[l];
+    }
+    bm = mod(bm);
     for (std::size_t l = 0; l < s; ++l)
-      deltas_[l][i] = static_cast<u32>(2 * mpz_fdiv_ui(a.b_parts[l].get_mpz_t(), p) * inv % p);
-    const u64 bm = mpz_fdiv_ui(b.get_mpz_t(), p), t = base_.roots[i], mp = m % p;
-    root1_[i] = static_cast<u32>(((t + p - bm) * inv + mp) % p);
-    root2_[i] = static_cast<u32>(((2 * p - t - bm) * inv + mp) % p);
+      deltas_[l][i] = static_cast<u32>(mod(2 * mod(parts[l] * inv)));
+    const u64 t = base_.roots[i], mp = m % p;
+    root1_[i] = static_cast<u32>(mod((t + p - bm) * inv + mp));
+    root2_[i] = static_cast<u32>(mod((2 * p - t - bm) * inv + mp));
   }
   const u64 count = u64{1} << (s - 1);
   const std::size_t medium_end = std::min(base_.first_large, size);

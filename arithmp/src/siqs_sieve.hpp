@@ -39,6 +39,7 @@ struct AValue {
   Int a;
   std::vector<u32> factors;
   std::vector<Int> b_parts;
+  std::vector<u32> b_scales;  // g_l < q_l: B_l = (A / q_l) g_l
 };
 
 // A relation: X^2 ≡ (-1)^e0 ∏ p_i^e_i · large · large2 (mod n), columns listed once per power;
@@ -79,7 +80,7 @@ class Sieve {
 
   const Base& base_;
   bool whole_ = false;  // the large primes straight into the interval, found again by division
-  std::vector<u32> inverse_;              // 1/A mod p
+  std::vector<u64> reciprocal_;           // floor((2^64 - 1) / p): x mod p by a product
   std::vector<std::vector<u32>> deltas_;  // 2 B_l / A mod p
   std::vector<u32> root1_, root2_;        // of the current polynomial, as sieve positions
   // For odd p and |d| < 2^31 (d taken mod 2^32), p | d exactly when d · (1/p mod 2^32) is within
