@@ -407,7 +407,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
     }
   };
 
-  double sieve_seconds = 0;
+  double sieve_seconds = 0, relation_seconds = 0;
   // A round gives 64 dependencies, each splitting n with probability 1/2 or more: a sixth round
   // means a fault, not bad luck.
   constexpr int rounds = 6;
@@ -424,7 +424,9 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
       for (;;) {
         wake.wait_for(guard, std::chrono::milliseconds(20));
         for (auto it = finished.find(prefix); it != finished.end(); it = finished.find(prefix)) {
+          const auto add_start = Clock::now();
           collected.add(std::move(it->second.first), it->second.second);
+          relation_seconds += since(add_start);
           finished.erase(it);
           ++prefix;
           if (collected.full.size() + collected.cycles.size() >= needed) break;
@@ -460,6 +462,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
     counts.cycles = collected.cycles.size();
     for (const auto& cycle : collected.cycles) counts.long_cycles += cycle.size() > 2;
     counts.seconds = sieve_seconds;
+    counts.relation_seconds = relation_seconds;
     report.sieved(counts);
 
     // The matrix: a row per full relation and per cycle, its odd exponents.

@@ -164,6 +164,8 @@ TEST(Siqs, ReportsConsistentSteps) {
   EXPECT_GT(p.relations_needed, p.factor_base);
   EXPECT_GE(steps.counts.full + steps.counts.cycles, p.relations_needed);
   EXPECT_LE(steps.counts.cycles, steps.counts.partial);
+  EXPECT_GE(steps.counts.relation_seconds, 0);
+  EXPECT_LE(steps.counts.relation_seconds, steps.counts.seconds);
   EXPECT_EQ(steps.counts.double_partial, 0u);  // one large prime at this size
   EXPECT_EQ(steps.counts.long_cycles, 0u);
   EXPECT_GE(steps.counts.polynomials, steps.counts.a_values);

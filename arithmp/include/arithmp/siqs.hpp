@@ -50,6 +50,7 @@ struct SiqsSieveCounts {
   std::size_t cycles = 0;          // relations combined from partials whose large primes pair up
   std::size_t long_cycles = 0;     // of them combining three partials or more
   double seconds = 0;              // of sieving, on the wall clock
+  double relation_seconds = 0;     // of it, merging the relations and pairing partials into cycles
 };
 
 // The matrix over GF(2): one row per relation, one column per prime (and the sign).
