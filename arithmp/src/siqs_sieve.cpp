@@ -9,6 +9,10 @@
 #include <cstring>
 #include <numeric>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "arith64/factor.hpp"
 #include "arith64/montgomery.hpp"
 #include "arith64/prime.hpp"
@@ -265,6 +269,17 @@ void Sieve::sieve_medium(std::uint8_t* sv, std::size_t start, std::size_t len) {
 
 void Sieve::find_candidates(const std::uint8_t* sv, std::size_t len) {
   candidates_.clear();
+#if defined(__SSE2__)
+  // The high bits of 32 bytes in one mask; the length is a multiple of 64.
+  for (std::size_t w0 = 0; w0 < len; w0 += 32) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sv + w0));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sv + w0 + 16));
+    for (u32 mask = static_cast<u32>(_mm_movemask_epi8(low)) |
+                    (static_cast<u32>(_mm_movemask_epi8(high)) << 16);
+         mask != 0; mask &= mask - 1)
+      candidates_.push_back(static_cast<u32>(w0) + static_cast<u32>(std::countr_zero(mask)));
+  }
+#else
   // 32 bytes at a time, the length being a multiple of 64; most have no candidate.
   for (std::size_t w0 = 0; w0 < len; w0 += 32) {
     u64 words[4];
@@ -279,6 +294,7 @@ void Sieve::find_candidates(const std::uint8_t* sv, std::size_t len) {
       }
     }
   }
+#endif
 }
 
 void Sieve::sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bool up,
