@@ -469,7 +469,7 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
       // Two large primes: a composite rest below the double bound, split by the 64-bit library.
       const u64 pmax = base_.primes.back();
       if (rest > base_.double_bound || rest / pmax < pmax) return;
-      if (fermat2(rest)) return;  // a prime (or, rarely, a composite given up)
+      if (fermat2(rest) && arith64::is_prime(rest)) return;  // Fermat first: most rests fail it
       // No prime of the base divides the rest, so a factor below the square of the largest is a
       // prime; a square, one prime twice, is refused.
       u64 d = rho_split(rest);
