@@ -35,11 +35,12 @@ Int random_prime(arith64::SplitMix& rng, unsigned bits) {
 
 // The phases of one run, as the sieve reports them.
 struct Phases : arithmp::SiqsSteps {
-  double sieve = 0, algebra = 0, root = 0;
-  std::size_t factor_base = 0, relations = 0, partial = 0, polynomials = 0;
+  double sieve = 0, relations = 0, algebra = 0, root = 0;
+  std::size_t factor_base = 0, gathered = 0, partial = 0, polynomials = 0;
   void parameters(const arithmp::SiqsParameters& p) override { factor_base = p.factor_base; }
   void sieved(const arithmp::SiqsSieveCounts& c) override {
-    sieve = c.seconds, relations = c.full + c.cycles, partial = c.partial;
+    sieve = c.seconds, relations = c.relation_seconds;
+    gathered = c.full + c.cycles, partial = c.partial;
     polynomials = static_cast<std::size_t>(c.polynomials);
   }
   void matrix(const arithmp::SiqsMatrix& m) override { algebra += m.seconds; }
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
     std::vector<Int> numbers;
     for (int i = 0; i < size.numbers; ++i)
       numbers.push_back(random_prime(rng, size.bits / 2) * random_prime(rng, size.bits / 2));
-    std::vector<double> one, all, sieve, matrix, root;
+    std::vector<double> one, all, sieve, relations, matrix, root;
     std::size_t failed = 0;
     Phases shown;
     for (const Int& n : numbers)
@@ -114,7 +115,8 @@ int main(int argc, char** argv) {
         const Run r = run(n, 1);
         failed += !r.ok;
         one.push_back(r.cpu);
-        sieve.push_back(r.phases.sieve), matrix.push_back(r.phases.algebra);
+        sieve.push_back(r.phases.sieve), relations.push_back(r.phases.relations);
+        matrix.push_back(r.phases.algebra);
         root.push_back(r.phases.root);
         shown = r.phases;
         const Run a = run(n, cores);
@@ -126,12 +128,14 @@ int main(int argc, char** argv) {
     std::printf(
         "%u bits (%d numbers x %d runs; factor base %zu, %zu polynomials, %zu relations "
         "from %zu partials)\n",
-        size.bits, size.numbers, size.repeats, shown.factor_base, shown.polynomials,
-        shown.relations, shown.partial);
+        size.bits, size.numbers, size.repeats, shown.factor_base, shown.polynomials, shown.gathered,
+        shown.partial);
     std::printf("  siqs, 1 thread : %9.3f s (process time)\n", ours);
-    std::printf("    sieve %.3f s, linear algebra %.3f s, square root %.4f s (wall)\n",
-                modarith_testing::median(sieve), modarith_testing::median(matrix),
-                modarith_testing::median(root));
+    std::printf(
+        "    sieve %.3f s (of it, relations merged and paired %.3f s), linear algebra %.3f s, "
+        "square root %.4f s (wall)\n",
+        modarith_testing::median(sieve), modarith_testing::median(relations),
+        modarith_testing::median(matrix), modarith_testing::median(root));
     std::printf("  siqs, %2u threads: %9.3f s (wall)\n", cores, modarith_testing::median(all));
     if (gp.empty()) {
       std::printf("  gp             : not run (gp missing or failed)\n");

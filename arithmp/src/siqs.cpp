@@ -310,9 +310,14 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
   base.first_sieved = 0;
   while (base.first_sieved < base.primes.size() && base.primes[base.first_sieved] < small_limit)
     ++base.first_sieved;
+  // An interval within the L2 cache takes its large primes straight in, found again by division;
+  // buckets pay only beyond.
+  base.whole = options.large_sieve == 1 || (options.large_sieve == 0 && base.length <= 10 * 32768);
+  // Straight in, the primes above an eighth of a block hit too seldom to pay for a pass per block.
+  const u64 large_from = base.whole ? base.block / 8 : base.block / 4;
   base.first_large = base.primes.size();
   for (std::size_t i = 0; i < base.primes.size(); ++i)
-    if (base.primes[i] > base.block / 4) {
+    if (base.primes[i] > large_from) {
       base.first_large = i;
       break;
     }
@@ -402,7 +407,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
     }
   };
 
-  double sieve_seconds = 0;
+  double sieve_seconds = 0, relation_seconds = 0;
   // A round gives 64 dependencies, each splitting n with probability 1/2 or more: a sixth round
   // means a fault, not bad luck.
   constexpr int rounds = 6;
@@ -419,7 +424,9 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
       for (;;) {
         wake.wait_for(guard, std::chrono::milliseconds(20));
         for (auto it = finished.find(prefix); it != finished.end(); it = finished.find(prefix)) {
+          const auto add_start = Clock::now();
           collected.add(std::move(it->second.first), it->second.second);
+          relation_seconds += since(add_start);
           finished.erase(it);
           ++prefix;
           if (collected.full.size() + collected.cycles.size() >= needed) break;
@@ -455,6 +462,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
     counts.cycles = collected.cycles.size();
     for (const auto& cycle : collected.cycles) counts.long_cycles += cycle.size() > 2;
     counts.seconds = sieve_seconds;
+    counts.relation_seconds = relation_seconds;
     report.sieved(counts);
 
     // The matrix: a row per full relation and per cycle, its odd exponents.

@@ -1,13 +1,20 @@
 // Sieving the polynomials of one A: roots by additions alone along a Gray code of the B's, byte
-// logarithms over L1-sized blocks, the large primes of the base through buckets, candidates
-// divided by the primes whose roots land on them.
+// logarithms over L1-sized blocks, the large primes of the base straight into an interval that
+// fits the L2 cache or through buckets beyond, candidates divided by the primes whose roots land
+// on them.
 #include "siqs_sieve.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <numeric>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "arith64/factor.hpp"
+#include "arith64/montgomery.hpp"
 #include "arith64/prime.hpp"
 
 namespace arithmp::siqs {
@@ -27,6 +34,77 @@ u32 inverse_mod(u64 a, u32 p) {
   return static_cast<u32>(s0 < 0 ? s0 + p : s0);
 }
 
+// Whether odd n > 1 passes Fermat's test to base 2: every prime does, and a composite that passes
+// is rare.
+bool fermat2(u64 n) {
+  const arith64::Montgomery mont(n);
+  return mont.pow(mont.to(2), n - 1) == mont.one();
+}
+
+// A proper factor of n, for odd composite n that is not a prime power: Pollard–Brent rho in
+// Montgomery form, gcds taken over products of 64 steps. 0 when the walks tried all fail.
+u64 rho_split(u64 n) {
+  const arith64::Montgomery mont(n);
+  for (u64 c = 1; c < 8; ++c) {
+    const u64 add = mont.to(c);
+    auto f = [&](u64 v) { return mont.add(mont.mul(v, v), add); };
+    u64 y = mont.to(2), x = y, saved = y, product = mont.one(), g = 1;
+    for (u64 r = 1; g == 1 && r < (u64{1} << 20); r *= 2) {
+      x = y;
+      for (u64 i = 0; i < r; ++i) y = f(y);
+      for (u64 k = 0; k < r && g == 1; k += 64) {
+        saved = y;
+        for (u64 i = 0; i < 64 && i < r - k; ++i) {
+          y = f(y);
+          product = mont.mul(product, x > y ? x - y : y - x);
+        }
+        g = std::gcd(product, n);
+      }
+    }
+    if (g == n) {  // the product overshot: step again one at a time from the last save
+      g = 1;
+      for (u64 i = 0; g == 1 && i < 64; ++i) {
+        saved = f(saved);
+        g = std::gcd(x > saved ? x - saved : saved - x, n);
+      }
+    }
+    if (g != 1 && g != n) return g;
+  }
+  return 0;
+}
+
+// hit[i] = 1 when position j is a root of primes i < count, 0 otherwise (see odd_inverse_).
+[[gnu::always_inline]] inline void flag_roots_body(u32 j, const u32* r1, const u32* r2,
+                                                   const u32* inv, const u32* lim,
+                                                   std::uint8_t* hit, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const u32 l = lim[i], d1 = (j - r1[i]) * inv[i] + l, d2 = (j - r2[i]) * inv[i] + l;
+    hit[i] = static_cast<std::uint8_t>((d1 <= 2 * l) | (d2 <= 2 * l));
+  }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The build targets plain x86-64; where the processor has AVX2, eight lanes of 32-bit products.
+[[gnu::target("avx2")]] void flag_roots_avx2(u32 j, const u32* r1, const u32* r2, const u32* inv,
+                                             const u32* lim, std::uint8_t* hit, std::size_t count) {
+  flag_roots_body(j, r1, r2, inv, lim, hit, count);
+}
+void flag_roots_plain(u32 j, const u32* r1, const u32* r2, const u32* inv, const u32* lim,
+                      std::uint8_t* hit, std::size_t count) {
+  flag_roots_body(j, r1, r2, inv, lim, hit, count);
+}
+void flag_roots(u32 j, const u32* r1, const u32* r2, const u32* inv, const u32* lim,
+                std::uint8_t* hit, std::size_t count) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  (avx2 ? flag_roots_avx2 : flag_roots_plain)(j, r1, r2, inv, lim, hit, count);
+}
+#else
+void flag_roots(u32 j, const u32* r1, const u32* r2, const u32* inv, const u32* lim,
+                std::uint8_t* hit, std::size_t count) {
+  flag_roots_body(j, r1, r2, inv, lim, hit, count);
+}
+#endif
+
 }  // namespace
 
 AValue make_a(const Base& base, u64 index, std::vector<u32> factors) {
@@ -40,6 +118,7 @@ AValue make_a(const Base& base, u64 index, std::vector<u32> factors) {
     const u64 g =
         (static_cast<u64>(base.roots[i]) * inverse_mod(mpz_fdiv_ui(rest.get_mpz_t(), q), q)) % q;
     v.b_parts.push_back(rest * static_cast<unsigned long>(g));
+    v.b_scales.push_back(static_cast<u32>(g));
   }
   v.factors = std::move(factors);
   return v;
@@ -47,20 +126,22 @@ AValue make_a(const Base& base, u64 index, std::vector<u32> factors) {
 
 Sieve::Sieve(const Base& base)
     : base_(base),
-      inverse_(base.primes.size()),
+      whole_(base.whole),
       root1_(base.primes.size()),
       root2_(base.primes.size()),
       next1_(base.primes.size()),
       next2_(base.primes.size()),
       bucket_fill_((base.length + base.block - 1) / base.block),
       bucket_end_(bucket_fill_.size()),
-      block_(base.block),
-      mark_(base.block) {
+      block_(whole_ ? base.length : base.block),
+      mark_(whole_ ? 0 : base.block) {
   odd_inverse_.resize(base.primes.size());
   quotient_limit_.resize(base.primes.size());
-  hits_.resize(std::min(base.first_large, base.primes.size()) + 8);
+  hits_.resize((whole_ ? base.primes.size() : std::min(base.first_large, base.primes.size())) + 32);
+  reciprocal_.resize(base.primes.size());
   for (std::size_t i = 0; i < base.primes.size(); ++i) {
     const u32 p = base.primes[i];
+    reciprocal_[i] = UINT64_MAX / p;
     if (!base.sieved[i]) continue;  // 2 and the primes of k: flagged everywhere, then divided
     u32 inv = p;  // Newton's iteration doubles the correct low bits: 3, 6, 12, 24, 48
     for (int k = 0; k < 4; ++k) inv *= 2 - p * inv;
@@ -68,9 +149,9 @@ Sieve::Sieve(const Base& base)
     quotient_limit_[i] = INT32_MAX / p;
   }
   // Each root of p lands at most ceil(block / p) times in a block.
-  for (std::size_t i = base.first_large; i < base.primes.size(); ++i)
+  for (std::size_t i = base.first_large; i < base.primes.size() && !whole_; ++i)
     bucket_room_ += 2 * ((base.block + base.primes[i] - 1) / base.primes[i]);
-  buckets_.resize(bucket_fill_.size() * bucket_room_);
+  if (!whole_) buckets_.resize(bucket_fill_.size() * bucket_room_);
   for (std::size_t i = base.first_large; i < base.primes.size(); ++i)
     if (i == base.first_large || base.logs[i] != base.logs[i - 1]) {
       run_start_.push_back(i);
@@ -86,21 +167,35 @@ bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<b
   deltas_.assign(s, std::vector<u32>(size));
   Int b = 0;
   for (const Int& part : a.b_parts) b += part;
+  // Residues mod p from the A's primes alone, no division of big numbers: B_l = (A / q_l) g_l,
+  // A / q_l from products of the other q's before and after it.
+  std::vector<u64> before(s), parts(s);
   for (std::size_t i = 0; i < size; ++i) {
     const u32 p = base_.primes[i];
-    const u64 am = mpz_fdiv_ui(a.a.get_mpz_t(), p);
+    const u64 r = reciprocal_[i];
+    auto mod = [p, r](u64 x) {  // x < 2^63: the quotient is short by one at most
+      const u64 q = static_cast<u64>((static_cast<arith64::u128>(x) * r) >> 64), y = x - q * p;
+      return y >= p ? y - p : y;
+    };
+    u64 am = 1;
+    for (std::size_t l = 0; l < s; ++l) before[l] = am, am = mod(am * base_.primes[a.factors[l]]);
     if (!base_.sieved[i] || am == 0) {
-      inverse_[i] = 0;
       root1_[i] = root2_[i] = UINT32_MAX;  // not sieved for this A
       continue;
     }
     const u64 inv = inverse_mod(am, p);
-    inverse_[i] = static_cast<u32>(inv);
+    u64 after = 1, bm = 0;
+    for (std::size_t l = s; l-- > 0;) {
+      parts[l] = mod(mod(before[l] * after) * a.b_scales[l]);
+      after = mod(after * base_.primes[a.factors[l]]);
+      bm += parts[l];
+    }
+    bm = mod(bm);
     for (std::size_t l = 0; l < s; ++l)
-      deltas_[l][i] = static_cast<u32>(2 * mpz_fdiv_ui(a.b_parts[l].get_mpz_t(), p) * inv % p);
-    const u64 bm = mpz_fdiv_ui(b.get_mpz_t(), p), t = base_.roots[i], mp = m % p;
-    root1_[i] = static_cast<u32>(((t + p - bm) * inv + mp) % p);
-    root2_[i] = static_cast<u32>(((2 * p - t - bm) * inv + mp) % p);
+      deltas_[l][i] = static_cast<u32>(mod(2 * mod(parts[l] * inv)));
+    const u64 t = base_.roots[i], mp = m % p;
+    root1_[i] = static_cast<u32>(mod((t + p - bm) * inv + mp));
+    root2_[i] = static_cast<u32>(mod((2 * p - t - bm) * inv + mp));
   }
   const u64 count = u64{1} << (s - 1);
   const std::size_t medium_end = std::min(base_.first_large, size);
@@ -117,7 +212,7 @@ bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<b
         b += 2 * a.b_parts[v];
       else
         b -= 2 * a.b_parts[v];
-      // The large primes' roots move as their buckets fill.
+      // The large primes' roots move as they are sieved.
       const std::vector<u32>& d = deltas_[v];
       delta = d.data();
       for (std::size_t i = 0; i < medium_end; ++i) {
@@ -141,19 +236,115 @@ bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<b
   return true;
 }
 
+void Sieve::sieve_medium(std::uint8_t* sv, std::size_t start, std::size_t len) {
+  const std::size_t medium_end = std::min(base_.first_large, base_.primes.size());
+  for (std::size_t i = base_.first_sieved; i < medium_end; ++i) {
+    if (root1_[i] == UINT32_MAX) continue;
+    const u32 p = base_.primes[i];
+    const std::uint8_t lg = base_.logs[i];
+    // Offsets in the block, the smaller first.
+    std::size_t o1 = next1_[i] - start, o2 = next2_[i] - start;
+    if (o1 > o2) std::swap(o1, o2);
+    if (o2 < len) {
+      // Both roots in step while the larger one is in the block: one index, two bases.
+      const std::size_t gap = o2 - o1, stop = len - gap;
+      std::uint8_t* const second = sv + gap;
+      for (const std::size_t p2 = 2 * p; o1 + p < stop; o1 += p2) {
+        sv[o1] += lg;
+        second[o1] += lg;
+        sv[o1 + p] += lg;
+        second[o1 + p] += lg;
+      }
+      while (o1 < stop) {
+        sv[o1] += lg;
+        second[o1] += lg;
+        o1 += p;
+      }
+      o2 = o1 + gap;
+    }
+    if (o1 < len) sv[o1] += lg, o1 += p;
+    next1_[i] = static_cast<u32>(o1 + start), next2_[i] = static_cast<u32>(o2 + start);
+  }
+}
+
+void Sieve::find_candidates(const std::uint8_t* sv, std::size_t len) {
+  candidates_.clear();
+#if defined(__SSE2__)
+  // The high bits of 32 bytes in one mask; the length is a multiple of 64.
+  for (std::size_t w0 = 0; w0 < len; w0 += 32) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sv + w0));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sv + w0 + 16));
+    for (u32 mask = static_cast<u32>(_mm_movemask_epi8(low)) |
+                    (static_cast<u32>(_mm_movemask_epi8(high)) << 16);
+         mask != 0; mask &= mask - 1)
+      candidates_.push_back(static_cast<u32>(w0) + static_cast<u32>(std::countr_zero(mask)));
+  }
+#else
+  // 32 bytes at a time, the length being a multiple of 64; most have no candidate.
+  for (std::size_t w0 = 0; w0 < len; w0 += 32) {
+    u64 words[4];
+    std::memcpy(words, sv + w0, 32);
+    if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) continue;
+    for (std::size_t h = 0; h < 4; ++h) {
+      u64 word = words[h] & 0x8080808080808080ULL;
+      while (word != 0) {
+        candidates_.push_back(static_cast<u32>(w0 + 8 * h) +
+                              static_cast<unsigned>(std::countr_zero(word)) / 8);
+        word &= word - 1;
+      }
+    }
+  }
+#endif
+}
+
 void Sieve::sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bool up,
                              std::vector<Relation>& out) {
   const std::size_t size = base_.primes.size(), length = base_.length, block = base_.block;
-  const unsigned shift = base_.block_shift;
   // C = (B^2 - kn) / A, exact since B^2 ≡ kn (mod A).
   Int c = b * b - base_.kn;
   mpz_divexact(c.get_mpz_t(), c.get_mpz_t(), a.a.get_mpz_t());
+  const u32* const primes = base_.primes.data();
+  u32 *r1 = root1_.data(), *r2 = root2_.data();
+  auto move_roots = [&](std::size_t i) {
+    const u32 p = primes[i], d = up ? p - delta[i] : delta[i];
+    u32 r = r1[i] + d;
+    r1[i] = r >= p ? r - p : r;
+    r = r2[i] + d;
+    r2[i] = r >= p ? r - p : r;
+  };
+  const std::size_t medium_end = std::min(base_.first_large, size);
+  for (std::size_t i = base_.first_sieved; i < medium_end; ++i)
+    next1_[i] = root1_[i], next2_[i] = root2_[i];
 
+  if (whole_) {
+    // The interval fits the L2 cache: the medium primes block by block, then the large ones
+    // straight into the whole of it; the byte sums are the same in any order.
+    std::uint8_t* const sv = block_.data();
+    for (std::size_t start = 0; start < length; start += block) {
+      const std::size_t len = std::min(block, length - start);
+      std::memset(sv + start, base_.init, len);
+      sieve_medium(sv + start, start, len);
+    }
+    for (std::size_t g = 0; g + 1 < run_start_.size(); ++g) {
+      const std::uint8_t lg = run_log_[g];
+      for (std::size_t i = run_start_[g]; i < run_start_[g + 1]; ++i) {
+        if (r1[i] == UINT32_MAX) continue;
+        if (delta != nullptr) move_roots(i);
+        const u32 p = primes[i];
+        for (u32 pos = r1[i]; pos < length; pos += p) sv[pos] += lg;
+        for (u32 pos = r2[i]; pos < length; pos += p) sv[pos] += lg;
+      }
+    }
+    find_candidates(sv, length);
+    for (u32 position : candidates_) divide(a, b, c, position, {}, out);
+    return;
+  }
+
+  const unsigned shift = base_.block_shift;
   u32* const buckets = buckets_.data();
   std::size_t* const fill = bucket_fill_.data();
   const std::size_t room = bucket_room_, blocks = bucket_fill_.size();
-  const u32 *primes = base_.primes.data(), mask = static_cast<u32>(block - 1);
-  u32 *r1 = root1_.data(), *r2 = root2_.data();
+  const u32 mask = static_cast<u32>(block - 1);
   u32** const ends = bucket_end_.data();
   for (std::size_t k = 0; k < blocks; ++k) ends[k] = buckets + k * room;
   auto put = [&](u32 pos, u32 tag) { *ends[pos >> shift]++ = tag | (pos & mask); };
@@ -163,13 +354,7 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bo
     for (std::size_t i = run_start_[g]; i < run_start_[g + 1]; ++i) {
       if (r1[i] == UINT32_MAX) continue;
       const u32 p = primes[i], tag = static_cast<u32>(i) << shift;
-      if (delta != nullptr) {
-        const u32 d = up ? p - delta[i] : delta[i];
-        u32 r = r1[i] + d;
-        r1[i] = r >= p ? r - p : r;
-        r = r2[i] + d;
-        r2[i] = r >= p ? r - p : r;
-      }
+      if (delta != nullptr) move_roots(i);
       // Each root's hits in order, so that a bucket stays sorted by prime; a prime beyond the
       // interval hits at most once per root.
       if (p >= length) {
@@ -183,41 +368,12 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bo
   }
   for (std::size_t k = 0; k < blocks; ++k)
     fill[k] = static_cast<std::size_t>(ends[k] - (buckets + k * room));
-  const std::size_t medium_end = std::min(base_.first_large, size);
-  for (std::size_t i = base_.first_sieved; i < medium_end; ++i)
-    next1_[i] = root1_[i], next2_[i] = root2_[i];
 
   for (std::size_t start = 0, number = 0; start < length; start += block, ++number) {
     const std::size_t len = std::min(block, length - start);
     std::uint8_t* sv = block_.data();
     std::memset(sv, base_.init, len);
-    for (std::size_t i = base_.first_sieved; i < medium_end; ++i) {
-      if (root1_[i] == UINT32_MAX) continue;
-      const u32 p = base_.primes[i];
-      const std::uint8_t lg = base_.logs[i];
-      // Offsets in the block, the smaller first.
-      std::size_t o1 = next1_[i] - start, o2 = next2_[i] - start;
-      if (o1 > o2) std::swap(o1, o2);
-      if (o2 < len) {
-        // Both roots in step while the larger one is in the block: one index, two bases.
-        const std::size_t gap = o2 - o1, stop = len - gap;
-        std::uint8_t* const second = sv + gap;
-        for (const std::size_t p2 = 2 * p; o1 + p < stop; o1 += p2) {
-          sv[o1] += lg;
-          second[o1] += lg;
-          sv[o1 + p] += lg;
-          second[o1 + p] += lg;
-        }
-        while (o1 < stop) {
-          sv[o1] += lg;
-          second[o1] += lg;
-          o1 += p;
-        }
-        o2 = o1 + gap;
-      }
-      if (o1 < len) sv[o1] += lg, o1 += p;
-      next1_[i] = static_cast<u32>(o1 + start), next2_[i] = static_cast<u32>(o2 + start);
-    }
+    sieve_medium(sv, start, len);
     const std::span<const u32> bucket(buckets + number * room, fill[number]);
     for (std::size_t g = 0; g < run_log_.size(); ++g) {
       const std::uint8_t lg = run_log_[g];
@@ -233,21 +389,7 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bo
       for (; j < to; ++j) sv[bucket[j] & mask] += lg;
     }
 
-    candidates_.clear();
-    // 32 bytes at a time, the block's length being a multiple of 64; most have no candidate.
-    for (std::size_t w0 = 0; w0 < len; w0 += 32) {
-      u64 words[4];
-      std::memcpy(words, sv + w0, 32);
-      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) continue;
-      for (std::size_t h = 0; h < 4; ++h) {
-        u64 word = words[h] & 0x8080808080808080ULL;
-        while (word != 0) {
-          candidates_.push_back(static_cast<u32>(w0 + 8 * h) +
-                                static_cast<unsigned>(std::countr_zero(word)) / 8);
-          word &= word - 1;
-        }
-      }
-    }
+    find_candidates(sv, len);
     if (candidates_.empty()) continue;
     // The large primes of each candidate, in one pass over the bucket for all of them.
     const std::size_t count = std::min<std::size_t>(candidates_.size(), UINT16_MAX);
@@ -286,33 +428,34 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
   Relation r;
   if (q_ < 0) r.columns.push_back(0), q_ = -q_;
   mpz_ptr q = q_.get_mpz_t();
+  // Divides out p_i; a root of p_i at this position divides once for sure, with no test.
   auto take = [&](std::size_t i) {
     const u32 p = base_.primes[i];
+    if (root1_[i] != UINT32_MAX) {
+      mpz_divexact_ui(q, q, p);
+      r.columns.push_back(static_cast<u32>(i + 1));
+    }
     while (mpz_divisible_ui_p(q, p)) {
       mpz_divexact_ui(q, q, p);
       r.columns.push_back(static_cast<u32>(i + 1));
     }
   };
   const std::size_t size = base_.primes.size();
-  const std::size_t medium_end = std::min(base_.first_large, size);
-  // Which medium primes have a root at this position: a flag each, in a loop without branches
-  // that the compiler vectorises, then the few flags set (an A's primes, without roots, may be
-  // flagged by chance: take divides only what divides).
-  const u32 j = static_cast<u32>(position);
-  const u32 *r1 = root1_.data(), *r2 = root2_.data();
-  const u32 *inv = odd_inverse_.data(), *lim = quotient_limit_.data();
+  const std::size_t medium_end = whole_ ? size : std::min(base_.first_large, size);
+  // Which primes have a root at this position (the medium ones, or all for a whole interval): a
+  // flag each, in a loop without branches that the compiler vectorises, then the few flags set (an
+  // A's primes, without roots, may be flagged by chance: take divides only what divides).
   std::uint8_t* hit = hits_.data();
-  for (std::size_t i = 0; i < medium_end; ++i) {
-    const u32 l = lim[i], d1 = (j - r1[i]) * inv[i] + l, d2 = (j - r2[i]) * inv[i] + l;
-    hit[i] = static_cast<std::uint8_t>((d1 <= 2 * l) | (d2 <= 2 * l));
-  }
-  for (std::size_t i = 0; i < medium_end; i += 8) {
-    u64 word;
-    std::memcpy(&word, hit + i, 8);
-    while (word != 0) {
-      take(i + static_cast<unsigned>(std::countr_zero(word)) / 8);
-      word &= word - 1;
-    }
+  flag_roots(static_cast<u32>(position), root1_.data(), root2_.data(), odd_inverse_.data(),
+             quotient_limit_.data(), hit, medium_end);
+  // 32 flags at a time: a candidate has few.
+  for (std::size_t i = 0; i < medium_end; i += 32) {
+    u64 words[4];
+    std::memcpy(words, hit + i, 32);
+    if ((words[0] | words[1] | words[2] | words[3]) == 0) continue;
+    for (std::size_t h = 0; h < 4; ++h)
+      for (u64 word = words[h]; word != 0; word &= word - 1)
+        take(i + 8 * h + static_cast<unsigned>(std::countr_zero(word)) / 8);
   }
   for (u32 i : a.factors) take(i);  // their roots are not defined
   for (u32 i : landed) take(i);
@@ -325,10 +468,19 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
     } else {
       // Two large primes: a composite rest below the double bound, split by the 64-bit library.
       const u64 pmax = base_.primes.back();
-      if (rest > base_.double_bound || rest / pmax < pmax || arith64::is_prime(rest)) return;
-      const arith64::Factorization f = arith64::factor(rest);
-      if (f.size() != 2 || f[1].p > base_.large_bound) return;
-      large = f[0].p, large2 = f[1].p;
+      if (rest > base_.double_bound || rest / pmax < pmax) return;
+      if (fermat2(rest) && arith64::is_prime(rest)) return;  // Fermat first: most rests fail it
+      // No prime of the base divides the rest, so a factor below the square of the largest is a
+      // prime; a square, one prime twice, is refused.
+      u64 d = rho_split(rest);
+      if (d == 0) {
+        const arith64::Factorization f = arith64::factor(rest);
+        if (f.size() != 2 || f[0].e != 1 || f[1].e != 1) return;
+        d = f[0].p;
+      }
+      const u64 e = rest / d;
+      large = std::min(d, e), large2 = std::max(d, e);
+      if (large == large2 || large2 > base_.large_bound) return;
     }
   }
   for (u32 i : a.factors) r.columns.push_back(i + 1);

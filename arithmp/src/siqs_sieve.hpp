@@ -22,7 +22,8 @@ struct Base {
   std::vector<std::uint8_t> logs;  // scaled log2 of each prime
   std::vector<char> sieved;        // 0 for 2 and the primes of k: found by division alone
   std::size_t first_sieved = 0;    // primes before it are not sieved (small-prime variation)
-  std::size_t first_large = 0;     // primes from it on go through the buckets
+  std::size_t first_large = 0;     // primes from it on go through the buckets or, when whole,
+  bool whole = false;              // straight into the whole interval
   u64 half_width = 0;              // M
   std::size_t length = 0;          // 2M, a multiple of 64
   std::size_t block = 0;           // bytes per block, a power of two
@@ -38,6 +39,7 @@ struct AValue {
   Int a;
   std::vector<u32> factors;
   std::vector<Int> b_parts;
+  std::vector<u32> b_scales;  // g_l < q_l: B_l = (A / q_l) g_l
 };
 
 // A relation: X^2 ≡ (-1)^e0 ∏ p_i^e_i · large · large2 (mod n), columns listed once per power;
@@ -64,21 +66,28 @@ class Sieve {
   // or, when up, subtracted: null leaves them.
   void sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bool up,
                         std::vector<Relation>& out);
-  // Divides q(x) at position by the primes of the base that divide it (of the large ones,
-  // landed: those whose bucket entries fell there) and keeps the relation if what is left is one
-  // or two large primes within the bounds.
+  // Divides q(x) at position by the primes of the base that divide it (of the large ones, when
+  // the interval goes through buckets, landed: those whose bucket entries fell there) and keeps
+  // the relation if what is left is one or two large primes within the bounds.
+  // Adds the medium primes' logs to the block of len bytes at sv that starts at start, moving
+  // their next positions past it.
+  void sieve_medium(std::uint8_t* sv, std::size_t start, std::size_t len);
+  // The offsets in sv[0, len) of the bytes that reached 128, into candidates_; len a multiple of
+  // 32.
+  void find_candidates(const std::uint8_t* sv, std::size_t len);
   void divide(const AValue& a, const Int& b, const Int& c, std::size_t position,
               std::span<const u32> landed, std::vector<Relation>& out);
 
   const Base& base_;
-  std::vector<u32> inverse_;              // 1/A mod p
+  bool whole_ = false;  // the large primes straight into the interval, found again by division
+  std::vector<u64> reciprocal_;           // floor((2^64 - 1) / p): x mod p by a product
   std::vector<std::vector<u32>> deltas_;  // 2 B_l / A mod p
   std::vector<u32> root1_, root2_;        // of the current polynomial, as sieve positions
   // For odd p and |d| < 2^31 (d taken mod 2^32), p | d exactly when d · (1/p mod 2^32) is within
   // (2^31 - 1) / p of 0 mod 2^32: no division by p, no absolute value. Both 0 for 2 and the primes
   // of k, which are then tried everywhere.
   std::vector<u32> odd_inverse_, quotient_limit_;
-  std::vector<std::uint8_t> hits_;  // the medium primes that divide a candidate, 8 spare at the end
+  std::vector<std::uint8_t> hits_;  // the primes that divide a candidate, 32 spare at the end
   std::vector<u32> next1_, next2_;  // the medium primes' next positions
   // Per block, up to bucket_room_ hits of the large primes: (prime index << block_shift) | offset,
   // so the base stays below 2^17 primes.

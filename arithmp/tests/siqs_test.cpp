@@ -117,6 +117,39 @@ TEST(Siqs, FactorDoesNotDependOnTheThreadCount) {
   EXPECT_EQ(*a, *b);
 }
 
+// The large primes sieved straight into the interval or through buckets: the same byte sums, so
+// the same relations, counts and factor; with one large prime and with two.
+TEST(Siqs, LargePrimesSievedEitherWayGiveTheSameRelations) {
+  SplitMix rng{41};
+  for (unsigned twice : {1u, 2u}) {
+#ifdef MODARITH_SANITIZED
+    const unsigned bits = 140;  // the smallest size with primes above a quarter block
+#else
+    const unsigned bits = twice == 1 ? 150 : 175;
+#endif
+    const Int n = random_prime(rng, bits / 2) * random_prime(rng, bits / 2);
+    Recorder whole, buckets;
+    SiqsOptions options;
+    options.large_primes = twice;
+    options.large_sieve = 1;
+    const std::optional<Int> a = siqs_factor(n, options, &whole);
+    options.large_sieve = 2;
+    const std::optional<Int> b = siqs_factor(n, options, &buckets);
+    ASSERT_TRUE(splits(n, a)) << bits << " bits";
+    ASSERT_TRUE(splits(n, b)) << bits << " bits";
+    EXPECT_EQ(*a, *b);
+    EXPECT_GT(whole.params.largest_prime, whole.params.block_bytes / 4);
+    EXPECT_EQ(whole.counts.polynomials, buckets.counts.polynomials);
+    EXPECT_EQ(whole.counts.full, buckets.counts.full);
+    EXPECT_EQ(whole.counts.partial, buckets.counts.partial);
+    EXPECT_EQ(whole.counts.double_partial, buckets.counts.double_partial);
+    EXPECT_EQ(whole.counts.cycles, buckets.counts.cycles);
+    if (twice == 2) {
+      EXPECT_GT(whole.counts.double_partial, 0u);
+    }
+  }
+}
+
 TEST(Siqs, ReportsConsistentSteps) {
   SplitMix rng{3};
   const Int n = random_prime(rng, 50) * random_prime(rng, 50);
@@ -131,6 +164,8 @@ TEST(Siqs, ReportsConsistentSteps) {
   EXPECT_GT(p.relations_needed, p.factor_base);
   EXPECT_GE(steps.counts.full + steps.counts.cycles, p.relations_needed);
   EXPECT_LE(steps.counts.cycles, steps.counts.partial);
+  EXPECT_GE(steps.counts.relation_seconds, 0);
+  EXPECT_LE(steps.counts.relation_seconds, steps.counts.seconds);
   EXPECT_EQ(steps.counts.double_partial, 0u);  // one large prime at this size
   EXPECT_EQ(steps.counts.long_cycles, 0u);
   EXPECT_GE(steps.counts.polynomials, steps.counts.a_values);

@@ -15,6 +15,10 @@ struct SiqsOptions {
   u64 seed = 1;          // picks the A's; another seed, another (equally valid) run
   // Large primes a relation may keep: 1 or 2; 0 lets the size of n choose (2 above 200 bits).
   unsigned large_primes = 0;
+  // How the large primes of the base are sieved: 1 straight into the whole interval, 2 through
+  // buckets per block; 0 lets the size choose (the whole interval while it fits the L2 cache).
+  // The relations found, so the factor, are the same.
+  unsigned large_sieve = 0;
   // Set from another thread (time limit, signal) to stop the run; it then returns nullopt.
   const std::atomic<bool>* stop = nullptr;
 };
@@ -46,6 +50,7 @@ struct SiqsSieveCounts {
   std::size_t cycles = 0;          // relations combined from partials whose large primes pair up
   std::size_t long_cycles = 0;     // of them combining three partials or more
   double seconds = 0;              // of sieving, on the wall clock
+  double relation_seconds = 0;     // of it, merging the relations and pairing partials into cycles
 };
 
 // The matrix over GF(2): one row per relation, one column per prime (and the sign).
