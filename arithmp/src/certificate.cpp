@@ -53,15 +53,15 @@ Int lucas_u(const Int& p, const Int& q, const Int& k, const Int& n) {
   return r10;
 }
 
-bool check(const Int& n, const Certificate& c);
+bool check(const Int& n, const Certificate& c, AprclCheck aprcl);
 
 // The product of the factors, each increasing, below n (so the tree ends) and proved in turn.
-bool factored(const Int& n, const std::vector<CertifiedFactor>& factors, Int& f) {
+bool factored(const Int& n, const std::vector<CertifiedFactor>& factors, AprclCheck aprcl, Int& f) {
   f = 1;
   for (std::size_t i = 0; i < factors.size(); ++i) {
     const CertifiedFactor& x = factors[i];
     if (x.q < 2 || x.q >= n || x.e == 0 || (i > 0 && x.q <= factors[i - 1].q)) return false;
-    if (x.proof.size() != 1 || !check(x.q, x.proof[0])) return false;
+    if (x.proof.size() != 1 || !check(x.q, x.proof[0], aprcl)) return false;
     for (unsigned j = 0; j < x.e; ++j) f *= x.q;
   }
   return true;
@@ -93,12 +93,29 @@ bool plus_witnesses(const Int& n, const Int& d, const std::vector<CertifiedFacto
   return true;
 }
 
-bool check(const Int& n, const Certificate& c) {
+// An aprcl node's parameters without its Jacobi sums: t even, s = e(t) = 2·∏ q^(v_q(t) + 1)
+// over the primes q with q − 1 | t and the odd ones listed, s² > n, and n by BPSW in their place.
+bool aprcl_parameters(const Int& n, const AprclSummary& a) {
+  if (a.t % 2 != 0) return false;
+  Int s = 2;
+  std::vector<u64> odd;
+  for (u64 d = 1; d <= a.t; ++d) {
+    if (a.t % d != 0 || !arith64::is_prime(d + 1)) continue;
+    const u64 q = d + 1;
+    Int power = q;
+    for (u64 x = a.t; x % q == 0; x /= q) power *= q;
+    s *= power;
+    if (q > 2) odd.push_back(q);
+  }
+  return s == a.s && odd == a.primes && s * s > n && is_probable_prime(n);
+}
+
+bool check(const Int& n, const Certificate& c, AprclCheck aprcl) {
   if (c.n != n || n < 2) return false;
   if (c.test == ProofTest::deterministic) return fits_u64(n) && arith64::is_prime(to_u64(n));
   if (n < 5 || mpz_even_p(n.get_mpz_t())) return false;
   Int f1, f2;
-  if (!factored(n, c.factors, f1) || !factored(n, c.plus_factors, f2)) return false;
+  if (!factored(n, c.factors, aprcl, f1) || !factored(n, c.plus_factors, aprcl, f2)) return false;
   switch (c.test) {
     case ProofTest::pocklington:
       return c.plus_factors.empty() && (n - 1) % f1 == 0 && f1 * f1 > n &&
@@ -145,6 +162,7 @@ bool check(const Int& n, const Certificate& c) {
       // A rerun of the test from t, not a cheap verification: APR-CL leaves nothing shorter to
       // check. It must end on a proof with the same s and the same primes q.
       if (!c.factors.empty() || !c.plus_factors.empty() || c.aprcl.t == 0) return false;
+      if (aprcl == AprclCheck::parameters) return aprcl_parameters(n, c.aprcl);
       const AprclResult r = aprcl_test(n, c.aprcl.t);
       return r.status == Primality::proved && r.summary.s == c.aprcl.s &&
              r.summary.primes == c.aprcl.primes;
@@ -157,12 +175,12 @@ bool check(const Int& n, const Certificate& c) {
 
 }  // namespace
 
-bool check_certificate(const Certificate& certificate) {
-  return check(certificate.n, certificate);
+bool check_certificate(const Certificate& certificate, AprclCheck aprcl) {
+  return check(certificate.n, certificate, aprcl);
 }
 
-bool check_certificate(const Int& n, const Certificate& certificate) {
-  return check(n, certificate);
+bool check_certificate(const Int& n, const Certificate& certificate, AprclCheck aprcl) {
+  return check(n, certificate, aprcl);
 }
 
 }  // namespace arithmp

@@ -321,19 +321,26 @@ TEST(ProvePrime, PrimesAbove2To128GetAnAprclNodeThatChecksAndRefusesAlterations)
     ++aprcl;
     const Certificate& c = r.certificate;
     EXPECT_TRUE(c.factors.empty() && c.plus_factors.empty());
-    EXPECT_FALSE(check_certificate(p + 2, c));
-    Certificate altered = c;
-    altered.aprcl.t = 60;  // e(60)² < p
-    EXPECT_FALSE(check_certificate(altered)) << decimal(p);
-    altered = c;
-    altered.aprcl.s += 1;
-    EXPECT_FALSE(check_certificate(altered)) << decimal(p);
-    altered = c;
-    altered.aprcl.primes.pop_back();
-    EXPECT_FALSE(check_certificate(altered)) << decimal(p);
-    altered = c;
-    altered.n = p * 3 + 2 * c.aprcl.s;  // odd, composite or not, but not p
-    EXPECT_FALSE(check_certificate(p, altered)) << decimal(p);
+    for (const AprclCheck mode : {AprclCheck::rerun, AprclCheck::parameters}) {
+      const auto holds = [&](const Certificate& x) { return check_certificate(x, mode); };
+      EXPECT_TRUE(holds(c)) << decimal(p);
+      EXPECT_FALSE(check_certificate(p + 2, c, mode));
+      Certificate altered = c;
+      altered.aprcl.t = 60;  // e(60)² < p
+      EXPECT_FALSE(holds(altered)) << decimal(p);
+      altered = c;
+      altered.aprcl.t += 1;  // odd
+      EXPECT_FALSE(holds(altered)) << decimal(p);
+      altered = c;
+      altered.aprcl.s += 1;
+      EXPECT_FALSE(holds(altered)) << decimal(p);
+      altered = c;
+      altered.aprcl.primes.pop_back();
+      EXPECT_FALSE(holds(altered)) << decimal(p);
+      altered = c;
+      altered.n = p * 3 + 2 * c.aprcl.s;  // odd, composite or not, but not p
+      EXPECT_FALSE(check_certificate(p, altered, mode)) << decimal(p);
+    }
   }
   EXPECT_GE(aprcl, 1);
   // A Carmichael number with the node of a prime of its size.
@@ -341,6 +348,7 @@ TEST(ProvePrime, PrimesAbove2To128GetAnAprclNodeThatChecksAndRefusesAlterations)
   Certificate fake{carmichael, ProofTest::aprcl, 0, {}, {}, {}};
   fake.aprcl = aprcl_test(power_of_two(89) - 1).summary;
   EXPECT_FALSE(check_certificate(fake));
+  EXPECT_FALSE(check_certificate(fake, AprclCheck::parameters));
 }
 
 // Certificates written by hand, and each altered in one place.

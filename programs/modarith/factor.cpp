@@ -517,8 +517,9 @@ struct BigResult {
 
 // The check, apart from the pipeline: primes in increasing order, the composites after them,
 // exponents >= 1, the exact product equal to n; each prime below 2^64 by the deterministic
-// test, each proved one above by its certificate checked again, each probable one by BPSW
-// again; each composite part failing BPSW.
+// test, each proved one above by its certificate checked again (an APR-CL node by its parameters
+// and BPSW, not by a second run of the same test), each probable one by BPSW again; each
+// composite part failing BPSW.
 bool check_big(const arithmp::Int& n, const arithmp::Factorization& f,
                const CertificateKeeper& proofs) {
   arithmp::Int product = 1, previous = 0, t;
@@ -527,7 +528,8 @@ bool check_big(const arithmp::Int& n, const arithmp::Factorization& f,
     const bool prime = arithmp::fits_u64(pp.p) ? arith64::is_prime(arithmp::to_u64(pp.p))
                        : pp.status == arithmp::Primality::proved
                            ? proofs.certificate(pp.p) != nullptr &&
-                                 arithmp::check_certificate(pp.p, *proofs.certificate(pp.p))
+                                 arithmp::check_certificate(pp.p, *proofs.certificate(pp.p),
+                                                            arithmp::AprclCheck::parameters)
                            : arithmp::is_probable_prime(pp.p);
     if (!prime) return false;
     previous = pp.p;

@@ -136,7 +136,8 @@ struct Result {
 };
 
 // Below 2^64, BPSW is exact; above, the proof or its absence. The check: a witness for a
-// composite, every Miller–Rabin base for a prime, and past 2^64 the certificate verified apart.
+// composite, every Miller–Rabin base for a prime, and past 2^64 the certificate verified apart
+// (an APR-CL node by its parameters and BPSW).
 Result solve_small(u64 n) {
   Result r;
   r.verdict = arith64::is_prime(n) ? Verdict::prime : Verdict::composite;
@@ -152,7 +153,11 @@ Result solve_big(const Int& n) {
               : proof.status == arithmp::Primality::probable ? Verdict::probable
                                                              : Verdict::composite;
   r.ok = passes_every_base(n) == (r.verdict != Verdict::composite);
-  if (r.verdict == Verdict::prime) r.ok = r.ok && arithmp::check_certificate(n, proof.certificate);
+  // An APR-CL node is checked by its parameters and BPSW, not rerun: the bases above are the
+  // independent test, and a rerun would double the cost of every proof.
+  if (r.verdict == Verdict::prime)
+    r.ok =
+        r.ok && arithmp::check_certificate(n, proof.certificate, arithmp::AprclCheck::parameters);
   return r;
 }
 

@@ -115,13 +115,26 @@ struct PrimalityProof {
 // BPSW or a test of the search shows it; for n < 2, composite.
 PrimalityProof prove_prime(const Int& n, const ProveOptions& options = {});
 
+// How check_certificate() takes an aprcl node, which leaves nothing shorter than itself to check.
+enum class AprclCheck {
+  // APR-CL run again from t, which costs as much as the proof did: it must end on a proof with
+  // the same s and the same primes q.
+  rerun,
+  // What is cheap and apart from APR-CL's code: t even, s = e(t) and the primes q recomputed from
+  // t, s² > n, and n by BPSW. The Jacobi sums are not redone: a rerun of the same deterministic
+  // code would only repeat them, while BPSW is an independent test of the same n. For the
+  // explorer's checks, which must not double the cost of every proof.
+  parameters,
+};
+
 // True when certificate proves its n prime: every condition recomputed (the factored part and
 // its size, each witness's powers and gcds, each sub-certificate, each leaf by the 64-bit
-// deterministic test), by code apart from the one that builds certificates; an aprcl node by
-// running APR-CL again from its t, which costs as much as the proof did.
-bool check_certificate(const Certificate& certificate);
+// deterministic test), by code apart from the one that builds certificates; each aprcl node as
+// `aprcl` says.
+bool check_certificate(const Certificate& certificate, AprclCheck aprcl = AprclCheck::rerun);
 
 // True when certificate proves n prime.
-bool check_certificate(const Int& n, const Certificate& certificate);
+bool check_certificate(const Int& n, const Certificate& certificate,
+                       AprclCheck aprcl = AprclCheck::rerun);
 
 }  // namespace arithmp
