@@ -3,8 +3,8 @@
 // and often a large prime, with 20 % excess rows and a planted kernel vector. Prints the size
 // after each stage and the time of each, medians of several runs, on one thread and on every
 // core. Not a test: it measures, it does not judge. `sparse_modq_bench 5000 30000` runs those
-// sizes alone, `--cores` on every core only; `sparse_modq_bench crossover` times dense elimination
-// beside Lanczos on small systems.
+// sizes alone, `--cores` on every core only, `--threads 4` on 4; `sparse_modq_bench crossover`
+// times dense elimination beside Lanczos on small systems.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -129,6 +129,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--cores")
       thread_counts = {std::thread::hardware_concurrency()};
+    else if (std::string(argv[i]) == "--threads" && i + 1 < argc)
+      thread_counts = {static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10))};
     else
       asked.push_back(std::strtoul(argv[i], nullptr, 10));
   }

@@ -160,23 +160,38 @@ class Field {
 };
 
 // A matrix by rows, each row's entries of positive coefficient first (so that the sign costs no
-// branch): row i is entry[start[i] .. start[i+1]), negative from entry[split[i]] on.
+// branch), the coefficient's magnitude kept. Most entries are packed in 32 bits, the column in
+// the low 24 and the coefficient above (half the memory a product reads); the others are wide:
+// row i is packed[pstart[i] .. pstart[i+1]), negative from packed[psplit[i]] on, and the same
+// for entry[] with start and split.
 struct Csr {
-  std::vector<std::size_t> start, split;
+  std::vector<std::size_t> pstart, psplit, start, split;
+  std::vector<std::uint32_t> packed;
   std::vector<SparseEntry> entry;
+  std::size_t weight(std::size_t i) const { return pstart[i] + start[i]; }  // entries before row i
 };
 
-Csr by_rows(const std::vector<SparseRow>& rows) {
+constexpr std::uint32_t kPackedColumns = 1u << 24;
+
+Csr by_rows(const std::vector<SparseRow>& rows, bool pack) {
   Csr a;
-  a.start.reserve(rows.size() + 1);
-  a.start.push_back(0);
+  a.start.push_back(0), a.pstart.push_back(0);
+  const auto packs = [&](const SparseEntry& e) {
+    return pack && e.coefficient > -256 && e.coefficient < 256;
+  };
   for (const SparseRow& r : rows) {
-    for (const SparseEntry& e : r)
-      if (e.coefficient > 0) a.entry.push_back(e);
-    a.split.push_back(a.entry.size());
-    for (const SparseEntry& e : r)
-      if (e.coefficient < 0) a.entry.push_back({e.column, -e.coefficient});
-    a.start.push_back(a.entry.size());
+    for (int sign : {1, -1}) {
+      for (const SparseEntry& e : r) {
+        if ((e.coefficient > 0) != (sign > 0)) continue;
+        const std::int32_t magnitude = sign * e.coefficient;
+        if (packs(e))
+          a.packed.push_back(e.column | static_cast<std::uint32_t>(magnitude) << 24);
+        else
+          a.entry.push_back({e.column, magnitude});
+      }
+      if (sign > 0) a.psplit.push_back(a.packed.size()), a.split.push_back(a.entry.size());
+    }
+    a.pstart.push_back(a.packed.size()), a.start.push_back(a.entry.size());
   }
   return a;
 }
@@ -187,7 +202,7 @@ Csr transposed(const std::vector<SparseRow>& rows, std::size_t columns) {
   for (std::size_t i = 0; i < rows.size(); ++i)
     for (const SparseEntry& e : rows[i])
       t[e.column].push_back({static_cast<std::uint32_t>(i), e.coefficient});
-  return by_rows(t);
+  return by_rows(t, rows.size() < kPackedColumns);
 }
 
 // Workers for the products. A job is cut into chunks that the threads take in turn, so that a
@@ -282,9 +297,10 @@ class Pool {
 std::vector<std::size_t> chunks_of(const Csr& a, std::size_t entries) {
   const std::size_t rows = a.start.size() - 1;
   std::vector<std::size_t> cut = {0};
+  if (rows == 0) return cut;
   for (std::size_t i = 0; i < rows;) {
-    const std::size_t goal = a.start[i] + entries;
-    while (i < rows && a.start[i] < goal) ++i;
+    const std::size_t goal = a.weight(i) + entries;
+    while (i < rows && a.weight(i) < goal) ++i;
     cut.push_back(i);
   }
   return cut;
@@ -294,11 +310,41 @@ std::vector<std::size_t> chunks_of(const Csr& a, std::size_t entries) {
 template <int N>
 inline void gather(std::array<u128, N>& s, const SparseEntry* e, const SparseEntry* end,
                    const std::array<u64, N>* in) {
-  for (; e != end; ++e) {
-    const u64 a = static_cast<u64>(e->coefficient);
-    const std::array<u64, N>& y = in[e->column];
-    for (int l = 0; l < N; ++l) s[l] += static_cast<u128>(a) * y[l];
+  // Two sums in turn, so that each addition waits on the one before last, not the last.
+  std::array<u128, N> t{};
+  for (; end - e >= 2; e += 2) {
+    const u64 a = static_cast<u64>(e[0].coefficient), b = static_cast<u64>(e[1].coefficient);
+    const std::array<u64, N>&y = in[e[0].column], &z = in[e[1].column];
+    for (int l = 0; l < N; ++l) {
+      s[l] += static_cast<u128>(a) * y[l];
+      t[l] += static_cast<u128>(b) * z[l];
+    }
   }
+  if (e != end)
+    for (int l = 0; l < N; ++l)
+      s[l] += static_cast<u128>(static_cast<u64>(e->coefficient)) * in[e->column][l];
+  // Each half holds at most 2^32 terms: the sum of both still fits.
+  for (int l = 0; l < N; ++l) s[l] += t[l];
+}
+
+// The same over packed entries.
+template <int N>
+inline void gather_packed(std::array<u128, N>& s, const std::uint32_t* e, const std::uint32_t* end,
+                          const std::array<u64, N>* in) {
+  std::array<u128, N> t{};
+  for (; end - e >= 2; e += 2) {
+    const u64 a = e[0] >> 24, b = e[1] >> 24;
+    const std::array<u64, N>&y = in[e[0] & (kPackedColumns - 1)],
+                          &z = in[e[1] & (kPackedColumns - 1)];
+    for (int l = 0; l < N; ++l) {
+      s[l] += static_cast<u128>(a) * y[l];
+      t[l] += static_cast<u128>(b) * z[l];
+    }
+  }
+  if (e != end)
+    for (int l = 0; l < N; ++l)
+      s[l] += static_cast<u128>(*e >> 24) * in[*e & (kPackedColumns - 1)][l];
+  for (int l = 0; l < N; ++l) s[l] += t[l];
 }
 
 // The limbs of Σ_l s_l·2^(64·l), in N + 1 limbs (the sums are below 2^(64·(N+1)) here).
@@ -325,6 +371,9 @@ void product(const Field<N>& f, const Csr& a, const std::vector<std::size_t>& cu
     const SparseEntry* entry = a.entry.data();
     for (std::size_t i = cut[c]; i < cut[c + 1]; ++i) {
       std::array<u128, N> ps{}, ns{};
+      const std::uint32_t* packed = a.packed.data();
+      gather_packed<N>(ps, packed + a.pstart[i], packed + a.psplit[i], in.data());
+      gather_packed<N>(ns, packed + a.psplit[i], packed + a.pstart[i + 1], in.data());
       gather<N>(ps, entry + a.start[i], entry + a.split[i], in.data());
       gather<N>(ns, entry + a.split[i], entry + a.start[i + 1], in.data());
       Wide pos = spread<N>(ps);
@@ -375,7 +424,7 @@ std::optional<std::vector<Int>> lanczos_with(const std::vector<SparseRow>& rows,
   using E = typename Field<N>::E;
   using Sum = std::array<u64, 2 * N + 1>;
   const Field<N> f(q);
-  const Csr a = by_rows(rows), at = transposed(rows, columns);
+  const Csr a = by_rows(rows, columns < kPackedColumns), at = transposed(rows, columns);
   Pool pool(std::max(1u, threads));
   // Chunks of some 16000 entries: far more than threads, each far longer than taking it.
   const std::vector<std::size_t> cut_a = chunks_of(a, 16000), cut_at = chunks_of(at, 16000);

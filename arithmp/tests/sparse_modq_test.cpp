@@ -277,6 +277,25 @@ TEST(SparseModQLanczos, AgreesWithDenseElimination) {
   }
 }
 
+// Rows scaled by 1 .. 700 (the same kernel): coefficients of every size, 32-bit packed entries
+// beside wide ones in one row.
+TEST(SparseModQLanczos, CoefficientsOfEverySize) {
+  SplitMix rng{7};
+  const Int q = prime_of(127);
+  Planted p = planted(rng, 330, 300, 8);
+  for (std::size_t i = 0; i < p.rows.size(); ++i)
+    for (SparseEntry& e : p.rows[i]) e.coefficient *= static_cast<std::int32_t>(1 + i * 37 % 700);
+  const std::optional<std::vector<Int>> x =
+      sparse::lanczos_kernel(p.rows, 300, q, 2, 2, nullptr, nullptr);
+  ASSERT_TRUE(x);
+  // A column in no row is free: only the others follow the planted vector.
+  KernelResult k;
+  k.found = true, k.value = *x, k.known.assign(300, 0);
+  for (const SparseRow& row : p.rows)
+    for (const SparseEntry& e : row) k.known[e.column] = 1;
+  EXPECT_TRUE(multiple_of(k, p.x, q, 295));
+}
+
 // Through every stage on a system too large for dense elimination alone; one thread or three,
 // the same vector.
 TEST(SparseModQ, LargerSystemGoesThroughLanczos) {

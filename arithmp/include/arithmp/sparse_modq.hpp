@@ -35,6 +35,7 @@ struct KernelStats {
 struct KernelSteps {
   virtual ~KernelSteps() = default;
   virtual void on_stage(const KernelStats& /*so_far*/) {}  // after each stage
+  // The sparse solver's iteration, of about `of` in all; a hundred times per run.
   virtual void on_progress(std::size_t /*iteration*/, std::size_t /*of*/) {}
 };
 
@@ -51,8 +52,10 @@ struct KernelResult {
 // calculus matrix is one-dimensional once the relations are many enough: the caller scales the
 // vector (x is defined up to a factor) and checks it. Deterministic for a given seed.
 // Entries with a column out of range are ignored. found is false when only x = 0 solves the
-// kept rows. The sparse solver's products run on `threads` threads (0: every core); the result
-// does not depend on their number.
+// kept rows. With a kernel of more dimensions, known marks the columns the solve reached (not
+// only those that every kernel vector fixes), and x is still a kernel vector of the kept rows.
+// The sparse solver's products run on `threads` threads (0: every core); the result does not
+// depend on their number.
 KernelResult kernel_mod_prime(const std::vector<SparseRow>& rows, std::size_t columns, const Int& q,
                               std::uint64_t seed = 1, KernelSteps* steps = nullptr,
                               unsigned threads = 1);
