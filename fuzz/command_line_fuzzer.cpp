@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       append_lines(args, rest, false);
     }
   }
+  // The program sees each argument as a C string, up to its first NUL: so do the bounds and checks.
+  for (std::string& a : args) a.resize(std::strlen(a.c_str()));
   const bool bounded = row.fuzz_limit != explorer::max_u64;
   // The quiet-answer checks of some commands read their numbers in 64 bits: larger ones are left
   // to the tests.
