@@ -40,7 +40,7 @@ double gp_milliseconds(const std::vector<std::pair<std::string, std::vector<u64>
   std::string script;
   for (const auto& [name, values] : data) script += name + "=" + gp_vector(values) + ";\n";
   script += "t=getabstime();" + body + ";print(getabstime()-t);\n";
-  const modarith_testing::GpRun gp = modarith_testing::run_gp(script, 400'000'000);
+  const modarith_testing::GpRun gp = modarith_testing::run_gp_one_thread(script, 400'000'000);
   if (!gp.ok || gp.lines.empty()) return -1;
   return std::atof(gp.lines.front().c_str());
 }

@@ -120,11 +120,11 @@ std::string gp_vector(const std::vector<u64>& v) {
 // A gp contender: data then body timed by gp's own clock, in seconds per item; -1 when gp is
 // missing or fails.
 Contender gp_contender(const std::string& data, const std::string& body, std::size_t items) {
-  const std::string script = "iferr(default(nbthreads,1),E,);\n" + data + "\nt=getabstime();" +
-                             body + ";print(getabstime()-t);\n";
+  const std::string script = data + "\nt=getabstime();" + body + ";print(getabstime()-t);\n";
   return {"gp", [script, items] {
             if (!modarith_testing::gp_available()) return -1.0;
-            const modarith_testing::GpRun run = modarith_testing::run_gp(script, 400'000'000);
+            const modarith_testing::GpRun run =
+                modarith_testing::run_gp_one_thread(script, 400'000'000);
             if (!run.ok || run.lines.empty()) return -1.0;
             return std::atof(run.lines.back().c_str()) / 1000 / static_cast<double>(items);
           }};

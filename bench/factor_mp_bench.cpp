@@ -88,7 +88,7 @@ double time_gp(const std::vector<Int>& ns, int runs) {
   for (const Int& n : ns)
     script += "my(v=vector(" + std::to_string(runs) + ",i,my(t=getabstime());factor(" +
               n.get_str() + ");getabstime()-t));print(vecsort(v)[(#v+1)\\2]);\n";
-  const modarith_testing::GpRun gp = modarith_testing::run_gp(script, 1'000'000'000);
+  const modarith_testing::GpRun gp = modarith_testing::run_gp_one_thread(script, 1'000'000'000);
   if (!gp.ok || gp.lines.size() != ns.size()) return -1;
   std::vector<double> per_number;
   for (const std::string& line : gp.lines) per_number.push_back(std::atof(line.c_str()));

@@ -39,7 +39,7 @@ double now_ms() {
 double gp_ms(const std::string& script, std::vector<std::string>& answers) {
   std::vector<double> totals;
   for (int r = 0; r < kRounds; ++r) {
-    const modarith_testing::GpRun gp = modarith_testing::run_gp(script);
+    const modarith_testing::GpRun gp = modarith_testing::run_gp_one_thread(script);
     double total = 0;
     answers.clear();
     for (const std::string& line : gp.lines) {

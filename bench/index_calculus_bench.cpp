@@ -99,7 +99,7 @@ std::vector<GpAnswer> gp_znlog(const std::vector<Problem>& problems, double& wal
               std::to_string(pr.g) + ", " + std::to_string(pr.p) +
               ")); print(x, \" \", getabstime() - t);\n";
   }
-  const modarith_testing::GpRun gp = modarith_testing::run_gp(script);
+  const modarith_testing::GpRun gp = modarith_testing::run_gp_one_thread(script);
   std::vector<GpAnswer> answers;
   for (const std::string& line : gp.lines) {
     GpAnswer a;

@@ -108,7 +108,7 @@ std::optional<std::pair<std::string, double>> gp_log(const Problem& pr) {
   const std::string script = "t=getabstime();x=znlog(Mod(" + pr.delta.get_str() + "," +
                              pr.p.get_str() + "),Mod(" + pr.gamma.get_str() + "," + pr.p.get_str() +
                              ")," + pr.q.get_str() + ");t=getabstime()-t;print(x);print(t);\n";
-  const modarith_testing::GpRun gp = modarith_testing::run_gp(script, 2'000'000'000);
+  const modarith_testing::GpRun gp = modarith_testing::run_gp_one_thread(script, 2'000'000'000);
   if (!gp.ok || gp.lines.size() < 2) return std::nullopt;
   return std::pair{gp.lines[0], std::atof(gp.lines[1].c_str()) / 1000};
 }

@@ -32,7 +32,7 @@ std::string gp_vector(const std::vector<Int>& v) {
 // gp's lines after running body on v; empty when gp is missing or fails.
 std::vector<std::string> gp_run(const std::vector<Int>& v, const std::string& body) {
   const modarith_testing::GpRun gp =
-      modarith_testing::run_gp("v=" + gp_vector(v) + ";\n" + body + "\n", 400'000'000);
+      modarith_testing::run_gp_one_thread("v=" + gp_vector(v) + ";\n" + body + "\n", 400'000'000);
   return gp.ok ? gp.lines : std::vector<std::string>{};
 }
 

@@ -43,7 +43,7 @@ GpTimed gp_timed(const std::string& loop) {
   const std::string script =
       "default(parisize, 10^8);\nf() = " + loop +
       ";\nt = getabstime(); v = f();\nprint(v);\nprint(getabstime() - t);\nquit;\n";
-  const modarith_testing::GpRun r = modarith_testing::run_gp(script, 100'000'000);
+  const modarith_testing::GpRun r = modarith_testing::run_gp_one_thread(script, 100'000'000);
   GpTimed g;
   g.process_seconds = r.seconds;
   if (r.lines.size() >= 2) {

@@ -55,7 +55,7 @@ Run run(const std::string& modarith, const std::string& command, const std::stri
 
 // The script in one gp process; the time of the whole process.
 Run run_gp(const std::string& script) {
-  modarith_testing::GpRun gp = modarith_testing::run_gp(script);
+  modarith_testing::GpRun gp = modarith_testing::run_gp_one_thread(script);
   if (!gp.ok) std::fprintf(stderr, "roots_bench: « gp » a échoué\n");
   return {gp.seconds, std::move(gp.lines)};
 }

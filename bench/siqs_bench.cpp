@@ -69,11 +69,11 @@ Run run(const Int& n, unsigned threads) {
 // gp's factor on each number, one core, each timed by gettime() (its process time, ms); empty
 // when gp is missing or fails.
 std::vector<double> gp_seconds(const std::vector<Int>& numbers, int repeats) {
-  std::string script = "iferr(default(nbthreads,1),E,);\n";
+  std::string script;
   for (const Int& n : numbers)
     for (int i = 0; i < repeats; ++i)
       script += "gettime();factor(" + n.get_str() + ");print(gettime());\n";
-  const modarith_testing::GpRun gp = modarith_testing::run_gp(script, 1'000'000'000);
+  const modarith_testing::GpRun gp = modarith_testing::run_gp_one_thread(script, 1'000'000'000);
   std::vector<double> out;
   if (!gp.ok) return out;
   for (const std::string& line : gp.lines) out.push_back(std::atof(line.c_str()) / 1000);

@@ -37,7 +37,7 @@ inline Timed timed_run(const std::vector<std::string>& argv, const std::string& 
 
 // The script in one gp process; ends the benchmark when gp fails.
 inline Timed timed_gp(const std::string& script) {
-  modarith_testing::GpRun gp = modarith_testing::run_gp(script);
+  modarith_testing::GpRun gp = modarith_testing::run_gp_one_thread(script);
   if (!gp.ok) {
     std::fprintf(stderr, "gp: failed\n");
     std::exit(1);

@@ -39,7 +39,7 @@ Timed timed_modarith(const std::string& modarith, const char* command, const std
 }
 
 Timed timed_gp(const std::string& script) {
-  modarith_testing::GpRun gp = modarith_testing::run_gp(script);
+  modarith_testing::GpRun gp = modarith_testing::run_gp_one_thread(script);
   return {gp.seconds, std::move(gp.lines), gp.ok};
 }
 
@@ -128,7 +128,7 @@ Questions big_primes(int count, int bits) {
   std::string draw = "default(colors,\"no\");setrand(256);\n";
   for (int i = 0; i < count; ++i)
     draw += "print(nextprime(2^" + top + "+random(2^" + top + ")));\n";
-  const modarith_testing::GpRun gp = modarith_testing::run_gp(draw);
+  const modarith_testing::GpRun gp = modarith_testing::run_gp_one_thread(draw);
   Questions q{"", "default(colors,\"no\");\n"};
   for (const std::string& p : gp.lines) {
     q.queries += p + '\n';

@@ -19,4 +19,9 @@ GpRun run_gp(const std::string& script, std::size_t stack_bytes) {
   return {lines_of(run.out), run.seconds, run.exit_code == 0};
 }
 
+GpRun run_gp_one_thread(const std::string& script, std::size_t stack_bytes) {
+  // A gp built without threads has no such default: iferr keeps the script running.
+  return run_gp("iferr(default(nbthreads,1),E,);\n" + script, stack_bytes);
+}
+
 }  // namespace modarith_testing

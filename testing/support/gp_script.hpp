@@ -24,4 +24,8 @@ struct GpRun {
 // input the script, and returns what it printed; no lines and not ok when gp is missing.
 GpRun run_gp(const std::string& script, std::size_t stack_bytes = 200'000'000);
 
+// The same with gp held to one thread, as the benchmarks compare it with one core of ours: a
+// multi-threaded gp would otherwise spread isprime, factor or znlog over every core.
+GpRun run_gp_one_thread(const std::string& script, std::size_t stack_bytes = 200'000'000);
+
 }  // namespace modarith_testing
