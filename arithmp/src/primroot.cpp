@@ -1,5 +1,6 @@
 // Primitive roots at any size: candidates tried against each φ/q, a product's failures inferred
-// from its factors' (those failing for q form a subgroup); see arithmp/group.hpp.
+// from its factors' (those failing for q form a subgroup), modulo p² for p^k; see
+// arithmp/group.hpp.
 #include <array>
 #include <cstdint>
 
@@ -17,6 +18,15 @@ constexpr std::uint64_t kNotUnit = std::uint64_t{1} << 63;
 
 }  // namespace
 
+Int primitive_root_test_modulus(const Int& n, const Factorization& fn) {
+  if (n < 2 || !fn.complete() || !is_cyclic(n, fn)) return n;
+  const bool odd = mpz_odd_p(n.get_mpz_t()) != 0;
+  if (!odd && n == 4) return n;
+  const PrimeFactor& top = fn.primes.back();
+  if (top.e > 2) return top.p * top.p;
+  return odd ? n : Int(n / 2);
+}
+
 u64 smallest_primitive_root(const Int& n, const Factorization& fn, const Factorization& fphi,
                             PrimitiveRootSteps* steps) {
   if (n < 2 || !fn.complete() || !is_cyclic(n, fn)) return 0;
@@ -28,11 +38,13 @@ u64 smallest_primitive_root(const Int& n, const Factorization& fn, const Factori
   }
   // An odd g generates U(2p^k) exactly when it generates U(p^k): powers modulo the odd part.
   const bool odd = mpz_odd_p(n.get_mpz_t()) != 0;
-  const Int modulus = odd || n == 4 ? n : Int(n / 2);
   const Int& p = fn.primes.back().p;
+  const Int modulus = primitive_root_test_modulus(n, fn);
+  // φ of the modulus tested: (p − 1)·p when it is p² for p^k, k ≥ 3; φ(n) otherwise.
+  const Int test_phi = fn.primes.back().e > 2 ? Int(modulus - p) : phi;
   std::vector<Int> cofactor(fphi.primes.size());
   for (std::size_t i = 0; i < fphi.primes.size(); ++i)
-    mpz_divexact(cofactor[i].get_mpz_t(), phi.get_mpz_t(), fphi.primes[i].p.get_mpz_t());
+    mpz_divexact(cofactor[i].get_mpz_t(), test_phi.get_mpz_t(), fphi.primes[i].p.get_mpz_t());
   const bool remember = fphi.primes.size() < 63;
 
   std::vector<std::uint64_t> failed(remember ? kRemembered : 0);  // bit i: g^(φ/q_i) ≡ 1

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,56 @@ TEST(GroupMp, PrimitiveRootsOfCyclicGroupsNoneOtherwise) {
     EXPECT_EQ(smallest_primitive_root(m.n, m.fn, g.fphi), 0u) << m.n;
     EXPECT_EQ(construct_primitive_root(m.n, m.fn, g.fphi), 0) << m.n;
   }
+}
+
+// Which prime each candidate fails for, as the search reports it.
+struct Failures : PrimitiveRootSteps {
+  std::vector<std::pair<u64, Int>> failed;
+  void on_fails(u64 g, const Int& q) override { failed.emplace_back(g, q); }
+};
+
+// For p^k with k ≥ 3 the search works modulo p²: the same root, and the same prime reported for
+// each candidate, as powers modulo n itself. 40487 is the prime whose smallest root 5 is no root
+// modulo 40487² (5^40486 ≡ 1 there): the answer is 10 for every k ≥ 2.
+TEST(GroupMp, PrimitiveRootsOfHighPrimePowersAsModuloN) {
+  const std::vector<Modulus> cases = {
+      make({{40487, 3}}),     make({{40487, 7}}), make({{2, 1}, {40487, 4}}), make({{3, 9}}),
+      make({{2, 1}, {7, 5}}), make({{29, 3}}),    make({{40487, 2}})};
+  for (const Modulus& m : cases) {
+    const Group g = group_of(m);
+    const Int phi = product(g.fphi);
+    // The reference: the first unit c, odd when n is even, with no c^(φ/q) ≡ 1 (mod n).
+    std::vector<std::pair<u64, Int>> expected_failures;
+    u64 expected = 0;
+    for (u64 c = 2; expected == 0; ++c) {
+      Int d;
+      mpz_gcd_ui(d.get_mpz_t(), m.n.get_mpz_t(), c);
+      if (d != 1) continue;
+      const PrimeFactor* failing = nullptr;
+      for (const PrimeFactor& q : g.fphi.primes)
+        if (pow_mod(Int(static_cast<unsigned long>(c)), phi / q.p, m.n) == 1) {
+          failing = &q;
+          break;
+        }
+      if (failing)
+        expected_failures.emplace_back(c, failing->p);
+      else
+        expected = c;
+    }
+    Failures steps;
+    EXPECT_EQ(smallest_primitive_root(m.n, m.fn, g.fphi, &steps), expected) << m.n;
+    // The search infers products' failures; each one it tests fails as modulo n.
+    for (const auto& [c, q] : steps.failed)
+      EXPECT_NE(std::find(expected_failures.begin(), expected_failures.end(), std::pair{c, q}),
+                expected_failures.end())
+          << m.n << ": " << c << " for " << q;
+  }
+  EXPECT_EQ(primitive_root_test_modulus(Int(40487) * 40487 * 40487, make({{40487, 3}}).fn),
+            Int(40487) * 40487);
+  EXPECT_EQ(primitive_root_test_modulus(2 * Int(40487) * 40487, make({{2, 1}, {40487, 2}}).fn),
+            Int(40487) * 40487);
+  EXPECT_EQ(primitive_root_test_modulus(4, make({{2, 2}}).fn), 4);
+  EXPECT_EQ(primitive_root_test_modulus(15, make({{3, 1}, {5, 1}}).fn), 15);
 }
 
 TEST(GroupMp, NonUnitsHaveNoOrderNorLogarithm) {

@@ -514,7 +514,10 @@ void primroot_mp(Session& s, const mp::Int& n, const Options& options) {
     if (explained) steps.emplace(s);
     const u64 r = arithmp::smallest_primitive_root(n, g.fn, g.fphi, steps ? &*steps : nullptr);
     root = arithmp::from_u64(r);
-    // Each smaller candidate fails, on its own powers: not a unit, or c^(φ/q) ≡ 1 for some q.
+    // Each smaller candidate fails, on its own powers: not a unit, or c^(φ/q) ≡ 1 for some q,
+    // tested modulo m = p² for p^k (k ≥ 3), where the same q fail (see the header's proof).
+    const mp::Int m = arithmp::primitive_root_test_modulus(n, g.fn);
+    const mp::Int phi_m = g.fn.primes.back().e > 2 ? mp::Int(m - g.fn.primes.back().p) : phi;
     for (u64 c = 2; c < r; ++c) {
       mp::Int d, cc = arithmp::from_u64(c);
       mpz_gcd(d.get_mpz_t(), cc.get_mpz_t(), n.get_mpz_t());
@@ -524,7 +527,7 @@ void primroot_mp(Session& s, const mp::Int& n, const Options& options) {
       }
       const arithmp::PrimeFactor* failing = nullptr;
       for (const arithmp::PrimeFactor& q : g.fphi.primes)
-        if (mp::power_mod(cc, phi / q.p, n) == 1) {
+        if (mp::power_mod(cc, phi_m / q.p, m) == 1) {
           failing = &q;
           break;
         }
