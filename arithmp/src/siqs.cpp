@@ -8,10 +8,15 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "arith64/split_mix.hpp"
 #include "arithmp/prime.hpp"
@@ -131,6 +136,17 @@ unsigned multiplier(const Int& n, const std::vector<u32>& small) {
     if (score > best_score) best_score = score, best = k;
   }
   return best;
+}
+
+// The cores this process may run on (its affinity mask), 1 at least.
+unsigned usable_cores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 bool perfect_power(const Int& n) {
@@ -340,7 +356,8 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
         static_cast<std::uint8_t>(std::lround(std::log2(double(base.primes[i])) * scale));
   base.init = static_cast<std::uint8_t>(128 - std::lround(threshold * scale));
 
-  const unsigned threads = std::clamp(options.threads, 1u, 256u);
+  // More threads than the cores this process may run on only take turns.
+  const unsigned threads = std::min(std::clamp(options.threads, 1u, 256u), usable_cores());
   std::size_t needed = base.primes.size() + 1 + 64;
   SiqsParameters shown;
   shown.multiplier = static_cast<unsigned>(base.multiplier);
@@ -370,72 +387,112 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
   Collected collected;
   u64 prefix = 0;
 
+  // The next A to sieve, under the lock: first those an earlier round left, then new ones; false
+  // when the base gives no more.
+  auto next_a = [&](AValue& a) {
+    if (!again.empty()) {
+      a = handed[again.back()];
+      again.pop_back();
+      return true;
+    }
+    if (exhausted || !generator.next(a)) return exhausted = true, false;
+    handed.push_back(a);
+    return true;
+  };
+  // Merges the finished A's that continue the prefix, under the lock, until enough.
+  double relation_seconds = 0;
+  auto enough = [&] { return collected.full.size() + collected.cycles.size() >= needed; };
+  auto merge = [&] {
+    for (auto it = finished.find(prefix); it != finished.end() && !enough();
+         it = finished.find(prefix)) {
+      const auto add_start = Clock::now();
+      collected.add(std::move(it->second.first), it->second.second);
+      relation_seconds += since(add_start);
+      finished.erase(it);
+      ++prefix;
+    }
+  };
+  auto polynomials = [](const AValue& a) { return u64{1} << (a.factors.size() - 1); };
+
   auto worker = [&] {
     siqs::Sieve sieve(base);
-    auto leave = [&] {
-      std::lock_guard<std::mutex> guard(lock);
-      --running;
-      wake.notify_all();
-    };
     for (;;) {
       AValue a;
       {
         std::lock_guard<std::mutex> guard(lock);
-        if (abort.load() || exhausted) {
-          --running;
-          wake.notify_all();
-          return;
-        }
-        if (!again.empty()) {
-          a = handed[again.back()];
-          again.pop_back();
-        } else if (generator.next(a)) {
-          handed.push_back(a);
-        } else {
-          exhausted = true;
+        if (abort.load() || !next_a(a)) {
           --running;
           wake.notify_all();
           return;
         }
       }
       std::vector<Relation> found;
-      if (!sieve.run(a, found, abort)) return leave();
-      const u64 polys = u64{1} << (a.factors.size() - 1);
+      const bool whole = sieve.run(a, found, abort);
       std::lock_guard<std::mutex> guard(lock);
-      finished.emplace(a.index, std::make_pair(std::move(found), polys));
+      if (!whole) {
+        --running;
+        wake.notify_all();
+        return;
+      }
+      finished.emplace(a.index, std::make_pair(std::move(found), polynomials(a)));
       wake.notify_all();
     }
   };
 
-  double sieve_seconds = 0, relation_seconds = 0;
+  // One thread sieves on the caller's, with no pool; its sieve is kept between rounds.
+  std::optional<siqs::Sieve> own;
+  const std::atomic<bool>& halt = options.stop ? *options.stop : abort;
+  double sieve_seconds = 0;
   // A round gives 64 dependencies, each splitting n with probability 1/2 or more: a sixth round
   // means a fault, not bad luck.
   constexpr int rounds = 6;
   for (int round = 0; round < rounds; ++round) {
     const auto round_start = Clock::now();
     abort = false;
-    std::vector<std::thread> pool;
-    running = threads;
-    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
     auto last_report = Clock::now();
-    bool stopped = false, enough = false;
-    {
-      std::unique_lock<std::mutex> guard(lock);
-      for (;;) {
-        wake.wait_for(guard, std::chrono::milliseconds(20));
-        for (auto it = finished.find(prefix); it != finished.end(); it = finished.find(prefix)) {
-          const auto add_start = Clock::now();
-          collected.add(std::move(it->second.first), it->second.second);
-          relation_seconds += since(add_start);
-          finished.erase(it);
-          ++prefix;
-          if (collected.full.size() + collected.cycles.size() >= needed) break;
+    bool stopped = false;
+    if (threads == 1) {
+      if (!own) own.emplace(base);
+      AValue a;
+      while (!enough() && !(stopped = options.stop && options.stop->load()) && next_a(a)) {
+        std::vector<Relation> found;
+        if (!own->run(a, found, halt)) continue;  // stopped: seen at the top
+        finished.emplace(a.index, std::make_pair(std::move(found), polynomials(a)));
+        merge();
+        if (since(last_report) >= 0.25) {
+          report.progress(collected.full.size(), collected.cycles.size(), needed);
+          last_report = Clock::now();
         }
-        enough = collected.full.size() + collected.cycles.size() >= needed;
+      }
+    } else {
+      // One worker first; the others join only when the work outlasts a short delay, and no more
+      // of them than the A's it seems to need, so that a small run pays for no threads it
+      // cannot use.
+      std::vector<std::thread> pool;
+      std::unique_lock<std::mutex> guard(lock);
+      auto spawn = [&](unsigned count) {
+        for (unsigned t = 0; t < count; ++t, ++running) pool.emplace_back(worker);
+      };
+      spawn(1);
+      const u64 first = prefix;
+      const std::size_t had = collected.full.size() + collected.cycles.size();
+      bool ramped = false;
+      for (;;) {
+        wake.wait_for(guard, std::chrono::milliseconds(ramped ? 20 : 1));
+        merge();
         stopped = options.stop && options.stop->load();
-        if (enough || stopped ||
+        if (enough() || stopped ||
             (exhausted && running == 0 && finished.find(prefix) == finished.end()))
           break;
+        if (!ramped && since(round_start) >= 0.002) {
+          // The A's left at the pace so far, two a thread at least (cycles only speed it up).
+          u64 more = threads - 1;
+          const std::size_t got = collected.full.size() + collected.cycles.size() - had;
+          if (prefix > first && got > 0)
+            more = std::min<u64>(more, ((prefix - first) * (needed - had - got) / got + 1) / 2);
+          spawn(static_cast<unsigned>(more));
+          ramped = true;
+        }
         if (since(last_report) >= 0.25) {
           guard.unlock();
           report.progress(collected.full.size(), collected.cycles.size(), needed);
@@ -444,10 +501,11 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
         }
       }
       abort = true;
+      guard.unlock();
+      for (auto& t : pool) t.join();
     }
-    for (auto& t : pool) t.join();
     sieve_seconds += since(round_start);
-    if (stopped || !enough) return std::nullopt;
+    if (stopped || !enough()) return std::nullopt;
     report.progress(collected.full.size(), collected.cycles.size(), needed);
     // The next round's work: the A's after the prefix that no thread finished.
     again.clear();
