@@ -527,14 +527,17 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
     const auto matrix_start = Clock::now();
     std::vector<std::vector<std::size_t>> members;
     std::vector<siqs::Gf2Row> rows;
-    std::vector<char> odd(base.primes.size() + 1);
     auto add_row = [&](std::vector<std::size_t> ids) {
-      std::fill(odd.begin(), odd.end(), 0);
+      // The columns of all its relations, sorted: a run of odd length leaves a 1.
+      siqs::Gf2Row all, r;
       for (std::size_t id : ids)
-        for (u32 col : collected.relations[id].columns) odd[col] ^= 1;
-      siqs::Gf2Row r;
-      for (u32 col = 0; col < odd.size(); ++col)
-        if (odd[col]) r.push_back(col);
+        all.insert(all.end(), collected.relations[id].columns.begin(),
+                   collected.relations[id].columns.end());
+      std::sort(all.begin(), all.end());
+      for (std::size_t i = 0, j = 0; i < all.size(); i = j) {
+        while (j < all.size() && all[j] == all[i]) ++j;
+        if ((j - i) % 2 != 0) r.push_back(all[i]);
+      }
       rows.push_back(std::move(r));
       members.push_back(std::move(ids));
     };
