@@ -149,10 +149,14 @@ unsigned usable_cores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-bool perfect_power(const Int& n) {
+// Whether n is a perfect power, given the primes up to its bit length: a k-th power is a p-th
+// power for each prime p dividing k.
+bool perfect_power(const Int& n, const std::vector<u32>& primes) {
   Int r;
-  for (unsigned k = 2; k <= bit_length(n); ++k)
+  for (u32 k : primes) {
+    if (k > bit_length(n)) break;
     if (mpz_root(r.get_mpz_t(), n.get_mpz_t(), k) != 0) return true;
+  }
   return false;
 }
 
@@ -273,7 +277,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
   const std::vector<u32> small = primes_below(1000);
   for (u32 p : small)
     if (mpz_divisible_ui_p(n.get_mpz_t(), p)) return std::nullopt;
-  if (perfect_power(n) || is_probable_prime(n)) return std::nullopt;
+  if (perfect_power(n, small) || is_probable_prime(n)) return std::nullopt;
 
   Base base;
   base.n = n;
@@ -284,7 +288,10 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
   const std::size_t wanted = static_cast<std::size_t>(row.primes);
 
   // The base: 2, the primes of k, and the odd primes where kn is a nonzero square.
-  for (u32 limit = 1 << 16;; limit *= 4) {
+  // The k-th prime is near k ln k and about half the primes are in the base: a first bound with
+  // room to spare, raised if short.
+  for (u32 limit = std::max<u32>(4096, static_cast<u32>(3 * wanted * std::log(2.0 * wanted + 2)));;
+       limit *= 4) {
     base.primes.clear(), base.roots.clear(), base.sieved.clear();
     for (u32 p : primes_below(limit)) {
       if (base.primes.size() >= wanted) break;
@@ -358,7 +365,9 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
 
   // More threads than the cores this process may run on only take turns.
   const unsigned threads = std::min(std::clamp(options.threads, 1u, 256u), usable_cores());
-  std::size_t needed = base.primes.size() + 1 + 64;
+  // 32 rows beyond the columns give 32 dependencies at least: enough, as each splits n with
+  // probability 1/2 or more.
+  std::size_t needed = base.primes.size() + 1 + 32;
   SiqsParameters shown;
   shown.multiplier = static_cast<unsigned>(base.multiplier);
   shown.bits = static_cast<std::size_t>(bits);
@@ -443,8 +452,8 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
   std::optional<siqs::Sieve> own;
   const std::atomic<bool>& halt = options.stop ? *options.stop : abort;
   double sieve_seconds = 0;
-  // A round gives 64 dependencies, each splitting n with probability 1/2 or more: a sixth round
-  // means a fault, not bad luck.
+  // A round gives 32 dependencies or more, each splitting n with probability 1/2 or more: a sixth
+  // round means a fault, not bad luck.
   constexpr int rounds = 6;
   for (int round = 0; round < rounds; ++round) {
     const auto round_start = Clock::now();

@@ -8,8 +8,8 @@ void Collected::add(std::vector<Relation>&& batch, u64 polys) {
   polynomials += polys;
   ++a_values;
   for (Relation& r : batch) {
-    const u64 key =
-        mpz_get_ui(Int(abs(r.x)).get_mpz_t()) ^ (u64{mpz_sizeinbase(r.x.get_mpz_t(), 2)} << 56);
+    // mpz_get_ui reads the low limb of |x|: X and -X share a key.
+    const u64 key = mpz_get_ui(r.x.get_mpz_t()) ^ (u64{mpz_sizeinbase(r.x.get_mpz_t(), 2)} << 56);
     if (!seen_.insert(key).second) continue;
     const std::size_t id = relations.size();
     const u64 a = r.large, b = r.large2;
