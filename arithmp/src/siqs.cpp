@@ -452,8 +452,8 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
   std::optional<siqs::Sieve> own;
   const std::atomic<bool>& halt = options.stop ? *options.stop : abort;
   double sieve_seconds = 0;
-  // A round gives 32 dependencies or more, each splitting n with probability 1/2 or more: a sixth
-  // round means a fault, not bad luck.
+  // A round tries 16 dependencies (of the 32 or more there are), each splitting n with probability
+  // 1/2 or more: a second round is rare, a sixth means a fault, not bad luck.
   constexpr int rounds = 6;
   for (int round = 0; round < rounds; ++round) {
     const auto round_start = Clock::now();
@@ -554,7 +554,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
     for (const auto& cycle : collected.cycles) add_row(cycle);
     siqs::Gf2Stats stats;
     const auto deps =
-        siqs::gf2_dependencies(rows, base.primes.size() + 1, 64, &stats, options.stop);
+        siqs::gf2_dependencies(rows, base.primes.size() + 1, 16, &stats, options.stop);
     if (options.stop && options.stop->load()) return std::nullopt;
     report.matrix({rows.size(), base.primes.size() + 1, stats.reduced_rows, stats.reduced_columns,
                    deps.size(), since(matrix_start)});
