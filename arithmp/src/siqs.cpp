@@ -18,6 +18,7 @@
 #include <sched.h>
 #endif
 
+#include "arith64/integer.hpp"
 #include "arith64/split_mix.hpp"
 #include "arithmp/prime.hpp"
 #include "siqs_matrix.hpp"
@@ -131,7 +132,7 @@ unsigned multiplier(const Int& n, const std::vector<u32>& small) {
         continue;
       }
       const u64 r = (mpz_fdiv_ui(n.get_mpz_t(), p) * k) % p;
-      if (pow_mod(r, (p - 1) / 2, p) == 1) score += 2 * std::log(double(p)) / (p - 1);
+      if (arith64::jacobi(r, p) == 1) score += 2 * std::log(double(p)) / (p - 1);
     }
     if (score > best_score) best_score = score, best = k;
   }
@@ -301,7 +302,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
         continue;
       }
       if (mpz_divisible_ui_p(n.get_mpz_t(), p)) return Int(p);
-      if (pow_mod(r, (p - 1) / 2, p) != 1) continue;
+      if (arith64::jacobi(r, p) != 1) continue;
       base.primes.push_back(p);
       base.roots.push_back(static_cast<u32>(sqrt_mod(r, p)));
       base.sieved.push_back(1);
