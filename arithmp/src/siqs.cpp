@@ -393,6 +393,8 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
   std::vector<u64> again;  // A's abandoned by an earlier round, handed out first
   bool exhausted = false;
   unsigned running = 0;
+  std::condition_variable ahead;  // wakes the threads waiting for allowed to grow
+  u64 allowed = UINT64_MAX;       // A's that may be handed out, from the pace of the prefix
   std::atomic<bool> abort{false};
   Collected collected;
   u64 prefix = 0;
@@ -429,7 +431,12 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
     for (;;) {
       AValue a;
       {
-        std::lock_guard<std::mutex> guard(lock);
+        // No A far past those the prefix shows to be needed: a thread held up (by the machine's
+        // other work) would otherwise keep the prefix back while the others sieve A's never used.
+        std::unique_lock<std::mutex> guard(lock);
+        ahead.wait(guard, [&] {
+          return abort.load() || exhausted || !again.empty() || handed.size() < allowed;
+        });
         if (abort.load() || !next_a(a)) {
           --running;
           wake.notify_all();
@@ -483,6 +490,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
       auto spawn = [&](unsigned count) {
         for (unsigned t = 0; t < count; ++t, ++running) pool.emplace_back(worker);
       };
+      allowed = UINT64_MAX;
       spawn(1);
       const u64 first = prefix;
       const std::size_t had = collected.full.size() + collected.cycles.size();
@@ -490,6 +498,17 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
       for (;;) {
         wake.wait_for(guard, std::chrono::milliseconds(ramped ? 20 : 1));
         merge();
+        // The A's the relations so far say are needed (cycles only make it fewer), and one more
+        // per thread.
+        if (const std::size_t got = collected.full.size() + collected.cycles.size() - had;
+            prefix > first && got > 0 && !enough()) {
+          const u64 more = ((prefix - first) * (needed - had - got) + got - 1) / got;
+          const u64 bound = prefix + more + threads;
+          if (bound != allowed) {
+            allowed = bound;
+            ahead.notify_all();
+          }
+        }
         stopped = options.stop && options.stop->load();
         if (enough() || stopped ||
             (exhausted && running == 0 && finished.find(prefix) == finished.end()))
@@ -511,6 +530,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
         }
       }
       abort = true;
+      ahead.notify_all();
       guard.unlock();
       for (auto& t : pool) t.join();
     }
