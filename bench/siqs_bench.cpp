@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "arith64/split_mix.hpp"
+#include "arithmp/factor.hpp"
 #include "arithmp/siqs.hpp"
 #include "gp_script.hpp"
 #include "median.hpp"
@@ -66,6 +67,23 @@ Run run(const Int& n, unsigned threads) {
   return r;
 }
 
+// The whole factorisation on one thread, as the explorer's factor runs it: process time, and of
+// it the wall time of what runs before the sieve (rho, p − 1, curves).
+struct Before : arithmp::FactorSteps {
+  double seconds = 0;
+  void on_attempt(const arithmp::Attempt& a) override {
+    if (a.method != arithmp::Method::siqs) seconds += a.seconds;
+  }
+};
+
+std::pair<double, double> run_factor(const Int& n) {
+  Before before;
+  const std::clock_t c0 = std::clock();
+  const arithmp::Factorization f = arithmp::factor(n, {}, &before);
+  const double cpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+  return {f.primes.size() == 2 && f.composites.empty() ? cpu : -1, before.seconds};
+}
+
 // gp's factor on each number, one core, each timed by gettime() (its process time, ms); empty
 // when gp is missing or fails.
 std::vector<double> gp_seconds(const std::vector<Int>& numbers, int repeats) {
@@ -107,7 +125,7 @@ int main(int argc, char** argv) {
     std::vector<Int> numbers;
     for (int i = 0; i < size.numbers; ++i)
       numbers.push_back(random_prime(rng, size.bits / 2) * random_prime(rng, size.bits / 2));
-    std::vector<double> one, all, sieve, relations, matrix, root;
+    std::vector<double> one, all, sieve, relations, matrix, root, whole, before;
     std::size_t failed = 0;
     Phases shown;
     for (const Int& n : numbers)
@@ -122,6 +140,9 @@ int main(int argc, char** argv) {
         const Run a = run(n, cores);
         failed += !a.ok;
         all.push_back(a.wall);
+        const auto [cpu, ahead] = run_factor(n);
+        failed += cpu < 0;
+        whole.push_back(cpu), before.push_back(ahead);
       }
     const std::vector<double> gp = gp_seconds(numbers, size.repeats);
     const double ours = modarith_testing::median(one);
@@ -137,6 +158,8 @@ int main(int argc, char** argv) {
         modarith_testing::median(sieve), modarith_testing::median(relations),
         modarith_testing::median(matrix), modarith_testing::median(root));
     std::printf("  siqs, %2u threads: %9.3f s (wall)\n", cores, modarith_testing::median(all));
+    std::printf("  factor, 1 thread: %8.3f s (process time; of it rho, p - 1 and curves %.4f s)\n",
+                modarith_testing::median(whole), modarith_testing::median(before));
     if (gp.empty()) {
       std::printf("  gp             : not run (gp missing or failed)\n");
     } else {
@@ -145,6 +168,7 @@ int main(int argc, char** argv) {
                   size.gp_here);
       std::printf("  ratio          : %9.3f (siqs 1 thread / gp; target at most 0.5)\n",
                   ours / theirs);
+      std::printf("  factor / gp    : %9.3f\n", modarith_testing::median(whole) / theirs);
     }
     if (failed) std::printf("  FAILED: %zu runs found no factor\n", failed);
     std::printf("\n");

@@ -8,11 +8,17 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include "arith64/integer.hpp"
 #include "arith64/split_mix.hpp"
 #include "arithmp/prime.hpp"
 #include "siqs_matrix.hpp"
@@ -126,17 +132,32 @@ unsigned multiplier(const Int& n, const std::vector<u32>& small) {
         continue;
       }
       const u64 r = (mpz_fdiv_ui(n.get_mpz_t(), p) * k) % p;
-      if (pow_mod(r, (p - 1) / 2, p) == 1) score += 2 * std::log(double(p)) / (p - 1);
+      if (arith64::jacobi(r, p) == 1) score += 2 * std::log(double(p)) / (p - 1);
     }
     if (score > best_score) best_score = score, best = k;
   }
   return best;
 }
 
-bool perfect_power(const Int& n) {
+// The cores this process may run on (its affinity mask), 1 at least.
+unsigned usable_cores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Whether n is a perfect power, given the primes up to its bit length: a k-th power is a p-th
+// power for each prime p dividing k.
+bool perfect_power(const Int& n, const std::vector<u32>& primes) {
   Int r;
-  for (unsigned k = 2; k <= bit_length(n); ++k)
+  for (u32 k : primes) {
+    if (k > bit_length(n)) break;
     if (mpz_root(r.get_mpz_t(), n.get_mpz_t(), k) != 0) return true;
+  }
   return false;
 }
 
@@ -257,7 +278,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
   const std::vector<u32> small = primes_below(1000);
   for (u32 p : small)
     if (mpz_divisible_ui_p(n.get_mpz_t(), p)) return std::nullopt;
-  if (perfect_power(n) || is_probable_prime(n)) return std::nullopt;
+  if (perfect_power(n, small) || is_probable_prime(n)) return std::nullopt;
 
   Base base;
   base.n = n;
@@ -268,7 +289,10 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
   const std::size_t wanted = static_cast<std::size_t>(row.primes);
 
   // The base: 2, the primes of k, and the odd primes where kn is a nonzero square.
-  for (u32 limit = 1 << 16;; limit *= 4) {
+  // The k-th prime is near k ln k and about half the primes are in the base: a first bound with
+  // room to spare, raised if short.
+  for (u32 limit = std::max<u32>(4096, static_cast<u32>(3 * wanted * std::log(2.0 * wanted + 2)));;
+       limit *= 4) {
     base.primes.clear(), base.roots.clear(), base.sieved.clear();
     for (u32 p : primes_below(limit)) {
       if (base.primes.size() >= wanted) break;
@@ -278,7 +302,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
         continue;
       }
       if (mpz_divisible_ui_p(n.get_mpz_t(), p)) return Int(p);
-      if (pow_mod(r, (p - 1) / 2, p) != 1) continue;
+      if (arith64::jacobi(r, p) != 1) continue;
       base.primes.push_back(p);
       base.roots.push_back(static_cast<u32>(sqrt_mod(r, p)));
       base.sieved.push_back(1);
@@ -340,8 +364,11 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
         static_cast<std::uint8_t>(std::lround(std::log2(double(base.primes[i])) * scale));
   base.init = static_cast<std::uint8_t>(128 - std::lround(threshold * scale));
 
-  const unsigned threads = std::clamp(options.threads, 1u, 256u);
-  std::size_t needed = base.primes.size() + 1 + 64;
+  // More threads than the cores this process may run on only take turns.
+  const unsigned threads = std::min(std::clamp(options.threads, 1u, 256u), usable_cores());
+  // 32 rows beyond the columns give 32 dependencies at least: enough, as each splits n with
+  // probability 1/2 or more.
+  std::size_t needed = base.primes.size() + 1 + 32;
   SiqsParameters shown;
   shown.multiplier = static_cast<unsigned>(base.multiplier);
   shown.bits = static_cast<std::size_t>(bits);
@@ -366,76 +393,135 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
   std::vector<u64> again;  // A's abandoned by an earlier round, handed out first
   bool exhausted = false;
   unsigned running = 0;
+  std::condition_variable ahead;  // wakes the threads waiting for allowed to grow
+  u64 allowed = UINT64_MAX;       // A's that may be handed out, from the pace of the prefix
   std::atomic<bool> abort{false};
   Collected collected;
   u64 prefix = 0;
 
+  // The next A to sieve, under the lock: first those an earlier round left, then new ones; false
+  // when the base gives no more.
+  auto next_a = [&](AValue& a) {
+    if (!again.empty()) {
+      a = handed[again.back()];
+      again.pop_back();
+      return true;
+    }
+    if (exhausted || !generator.next(a)) return exhausted = true, false;
+    handed.push_back(a);
+    return true;
+  };
+  // Merges the finished A's that continue the prefix, under the lock, until enough.
+  double relation_seconds = 0;
+  auto enough = [&] { return collected.full.size() + collected.cycles.size() >= needed; };
+  auto merge = [&] {
+    for (auto it = finished.find(prefix); it != finished.end() && !enough();
+         it = finished.find(prefix)) {
+      const auto add_start = Clock::now();
+      collected.add(std::move(it->second.first), it->second.second);
+      relation_seconds += since(add_start);
+      finished.erase(it);
+      ++prefix;
+    }
+  };
+  auto polynomials = [](const AValue& a) { return u64{1} << (a.factors.size() - 1); };
+
   auto worker = [&] {
     siqs::Sieve sieve(base);
-    auto leave = [&] {
-      std::lock_guard<std::mutex> guard(lock);
-      --running;
-      wake.notify_all();
-    };
     for (;;) {
       AValue a;
       {
-        std::lock_guard<std::mutex> guard(lock);
-        if (abort.load() || exhausted) {
-          --running;
-          wake.notify_all();
-          return;
-        }
-        if (!again.empty()) {
-          a = handed[again.back()];
-          again.pop_back();
-        } else if (generator.next(a)) {
-          handed.push_back(a);
-        } else {
-          exhausted = true;
+        // No A far past those the prefix shows to be needed: a thread held up (by the machine's
+        // other work) would otherwise keep the prefix back while the others sieve A's never used.
+        std::unique_lock<std::mutex> guard(lock);
+        ahead.wait(guard, [&] {
+          return abort.load() || exhausted || !again.empty() || handed.size() < allowed;
+        });
+        if (abort.load() || !next_a(a)) {
           --running;
           wake.notify_all();
           return;
         }
       }
       std::vector<Relation> found;
-      if (!sieve.run(a, found, abort)) return leave();
-      const u64 polys = u64{1} << (a.factors.size() - 1);
+      const bool whole = sieve.run(a, found, abort);
       std::lock_guard<std::mutex> guard(lock);
-      finished.emplace(a.index, std::make_pair(std::move(found), polys));
+      if (!whole) {
+        --running;
+        wake.notify_all();
+        return;
+      }
+      finished.emplace(a.index, std::make_pair(std::move(found), polynomials(a)));
       wake.notify_all();
     }
   };
 
-  double sieve_seconds = 0, relation_seconds = 0;
-  // A round gives 64 dependencies, each splitting n with probability 1/2 or more: a sixth round
-  // means a fault, not bad luck.
+  // One thread sieves on the caller's, with no pool; its sieve is kept between rounds.
+  std::optional<siqs::Sieve> own;
+  const std::atomic<bool>& halt = options.stop ? *options.stop : abort;
+  double sieve_seconds = 0;
+  // A round tries 16 dependencies (of the 32 or more there are), each splitting n with probability
+  // 1/2 or more: a second round is rare, a sixth means a fault, not bad luck.
   constexpr int rounds = 6;
   for (int round = 0; round < rounds; ++round) {
     const auto round_start = Clock::now();
     abort = false;
-    std::vector<std::thread> pool;
-    running = threads;
-    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
     auto last_report = Clock::now();
-    bool stopped = false, enough = false;
-    {
-      std::unique_lock<std::mutex> guard(lock);
-      for (;;) {
-        wake.wait_for(guard, std::chrono::milliseconds(20));
-        for (auto it = finished.find(prefix); it != finished.end(); it = finished.find(prefix)) {
-          const auto add_start = Clock::now();
-          collected.add(std::move(it->second.first), it->second.second);
-          relation_seconds += since(add_start);
-          finished.erase(it);
-          ++prefix;
-          if (collected.full.size() + collected.cycles.size() >= needed) break;
+    bool stopped = false;
+    if (threads == 1) {
+      if (!own) own.emplace(base);
+      AValue a;
+      while (!enough() && !(stopped = options.stop && options.stop->load()) && next_a(a)) {
+        std::vector<Relation> found;
+        if (!own->run(a, found, halt)) continue;  // stopped: seen at the top
+        finished.emplace(a.index, std::make_pair(std::move(found), polynomials(a)));
+        merge();
+        if (since(last_report) >= 0.25) {
+          report.progress(collected.full.size(), collected.cycles.size(), needed);
+          last_report = Clock::now();
         }
-        enough = collected.full.size() + collected.cycles.size() >= needed;
+      }
+    } else {
+      // One worker first; the others join only when the work outlasts a short delay, and no more
+      // of them than the A's it seems to need, so that a small run pays for no threads it
+      // cannot use.
+      std::vector<std::thread> pool;
+      std::unique_lock<std::mutex> guard(lock);
+      auto spawn = [&](unsigned count) {
+        for (unsigned t = 0; t < count; ++t, ++running) pool.emplace_back(worker);
+      };
+      allowed = UINT64_MAX;
+      spawn(1);
+      const u64 first = prefix;
+      const std::size_t had = collected.full.size() + collected.cycles.size();
+      bool ramped = false;
+      for (;;) {
+        wake.wait_for(guard, std::chrono::milliseconds(ramped ? 20 : 1));
+        merge();
+        // The A's the relations so far say are needed (cycles only make it fewer), and one more
+        // per thread.
+        if (const std::size_t got = collected.full.size() + collected.cycles.size() - had;
+            prefix > first && got > 0 && !enough()) {
+          const u64 more = ((prefix - first) * (needed - had - got) + got - 1) / got;
+          const u64 bound = prefix + more + threads;
+          if (bound != allowed) {
+            allowed = bound;
+            ahead.notify_all();
+          }
+        }
         stopped = options.stop && options.stop->load();
-        if (enough || stopped ||
+        if (enough() || stopped ||
             (exhausted && running == 0 && finished.find(prefix) == finished.end()))
           break;
+        if (!ramped && since(round_start) >= 0.002) {
+          // The A's left at the pace so far, two a thread at least (cycles only speed it up).
+          u64 more = threads - 1;
+          const std::size_t got = collected.full.size() + collected.cycles.size() - had;
+          if (prefix > first && got > 0)
+            more = std::min<u64>(more, ((prefix - first) * (needed - had - got) / got + 1) / 2);
+          spawn(static_cast<unsigned>(more));
+          ramped = true;
+        }
         if (since(last_report) >= 0.25) {
           guard.unlock();
           report.progress(collected.full.size(), collected.cycles.size(), needed);
@@ -444,10 +530,12 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
         }
       }
       abort = true;
+      ahead.notify_all();
+      guard.unlock();
+      for (auto& t : pool) t.join();
     }
-    for (auto& t : pool) t.join();
     sieve_seconds += since(round_start);
-    if (stopped || !enough) return std::nullopt;
+    if (stopped || !enough()) return std::nullopt;
     report.progress(collected.full.size(), collected.cycles.size(), needed);
     // The next round's work: the A's after the prefix that no thread finished.
     again.clear();
@@ -469,14 +557,17 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
     const auto matrix_start = Clock::now();
     std::vector<std::vector<std::size_t>> members;
     std::vector<siqs::Gf2Row> rows;
-    std::vector<char> odd(base.primes.size() + 1);
     auto add_row = [&](std::vector<std::size_t> ids) {
-      std::fill(odd.begin(), odd.end(), 0);
+      // The columns of all its relations, sorted: a run of odd length leaves a 1.
+      siqs::Gf2Row all, r;
       for (std::size_t id : ids)
-        for (u32 col : collected.relations[id].columns) odd[col] ^= 1;
-      siqs::Gf2Row r;
-      for (u32 col = 0; col < odd.size(); ++col)
-        if (odd[col]) r.push_back(col);
+        all.insert(all.end(), collected.relations[id].columns.begin(),
+                   collected.relations[id].columns.end());
+      std::sort(all.begin(), all.end());
+      for (std::size_t i = 0, j = 0; i < all.size(); i = j) {
+        while (j < all.size() && all[j] == all[i]) ++j;
+        if ((j - i) % 2 != 0) r.push_back(all[i]);
+      }
       rows.push_back(std::move(r));
       members.push_back(std::move(ids));
     };
@@ -484,7 +575,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
     for (const auto& cycle : collected.cycles) add_row(cycle);
     siqs::Gf2Stats stats;
     const auto deps =
-        siqs::gf2_dependencies(rows, base.primes.size() + 1, 64, &stats, options.stop);
+        siqs::gf2_dependencies(rows, base.primes.size() + 1, 16, &stats, options.stop);
     if (options.stop && options.stop->load()) return std::nullopt;
     report.matrix({rows.size(), base.primes.size() + 1, stats.reduced_rows, stats.reduced_columns,
                    deps.size(), since(matrix_start)});

@@ -124,24 +124,23 @@ std::vector<std::vector<u32>> gf2_dependencies(const std::vector<Gf2Row>& input,
     for (u32 c : rows[alive[i]].columns) row[renumber[c] / 64] |= u64{1} << (renumber[c] % 64);
     row[cw + i / 64] |= u64{1} << (i % 64);
   }
+  // Row by row: each row's lowest column is its pivot, cleared from the rows below. A row's
+  // history then only has bits of the rows up to it, so only those words are summed, and a row
+  // left without columns is a dependency.
   std::vector<char> pivoted(height);
-  for (std::size_t j = 0; j < width; ++j) {
-    if (j % 64 == 0 && stop && stop->load(std::memory_order_relaxed)) return {};
-    const std::size_t word = j / 64;
-    const u64 bit = u64{1} << (j % 64);
-    std::size_t pivot = height;
-    for (std::size_t i = 0; i < height; ++i)
-      if (!pivoted[i] && (dense[i * stride + word] & bit)) {
-        pivot = i;
-        break;
-      }
-    if (pivot == height) continue;
-    pivoted[pivot] = 1;
-    const u64* p = &dense[pivot * stride];
-    for (std::size_t i = pivot + 1; i < height; ++i) {
-      u64* row = &dense[i * stride];
-      if (pivoted[i] || !(row[word] & bit)) continue;
-      for (std::size_t w = word; w < stride; ++w) row[w] ^= p[w];
+  for (std::size_t i = 0; i < height; ++i) {
+    if (i % 64 == 0 && stop && stop->load(std::memory_order_relaxed)) return {};
+    const u64* p = &dense[i * stride];
+    std::size_t word = 0;
+    while (word < cw && p[word] == 0) ++word;
+    if (word == cw) continue;
+    pivoted[i] = 1;
+    const u64 bit = p[word] & (~p[word] + 1);
+    const std::size_t end = cw + i / 64 + 1;
+    for (std::size_t k = i + 1; k < height; ++k) {
+      u64* row = &dense[k * stride];
+      if (!(row[word] & bit)) continue;
+      for (std::size_t w = word; w < end; ++w) row[w] ^= p[w];
     }
   }
 

@@ -2,14 +2,16 @@
 // turned into the relations along it.
 #include "siqs_relations.hpp"
 
+#include <algorithm>
+
 namespace arithmp::siqs {
 
 void Collected::add(std::vector<Relation>&& batch, u64 polys) {
   polynomials += polys;
   ++a_values;
   for (Relation& r : batch) {
-    const u64 key =
-        mpz_get_ui(Int(abs(r.x)).get_mpz_t()) ^ (u64{mpz_sizeinbase(r.x.get_mpz_t(), 2)} << 56);
+    // mpz_get_ui reads the low limb of |x|: X and -X share a key.
+    const u64 key = mpz_get_ui(r.x.get_mpz_t()) ^ (u64{mpz_sizeinbase(r.x.get_mpz_t(), 2)} << 56);
     if (!seen_.insert(key).second) continue;
     const std::size_t id = relations.size();
     const u64 a = r.large, b = r.large2;
@@ -66,13 +68,19 @@ void Collected::edge(u64 a, u64 b, std::size_t id) {
     vertices_[big].size += vertices_[small].size;
     return;
   }
-  // The path from b up to the first ancestor of a, then from a up to it.
-  std::unordered_set<u64> above_a;
-  for (u64 v = a; v != 0; v = vertices_[v].parent) above_a.insert(v);
+  // The path from b up to the first ancestor of a, then from a up to it. The trees are mostly
+  // shallow: a list searched in turn, sorted once when long.
+  std::vector<u64> above_a;
+  for (u64 v = a; v != 0; v = vertices_[v].parent) above_a.push_back(v);
+  const bool sorted = above_a.size() > 32;
+  if (sorted) std::sort(above_a.begin(), above_a.end());
+  auto above = [&](u64 v) {
+    return sorted ? std::binary_search(above_a.begin(), above_a.end(), v)
+                  : std::find(above_a.begin(), above_a.end(), v) != above_a.end();
+  };
   std::vector<std::size_t> cycle{id};
   u64 meet = b;
-  for (; !above_a.contains(meet); meet = vertices_[meet].parent)
-    cycle.push_back(vertices_[meet].edge);
+  for (; !above(meet); meet = vertices_[meet].parent) cycle.push_back(vertices_[meet].edge);
   for (u64 v = a; v != meet; v = vertices_[v].parent) cycle.push_back(vertices_[v].edge);
   cycles.push_back(std::move(cycle));
 }

@@ -100,6 +100,8 @@ TEST(Siqs, SplitsASquareTimesAPrimeAndThreePrimes) {
     }
 }
 
+// One thread sieves without a pool, more through one that grows as the work shows its size: the
+// same A's merged in the same order, so the same relations, counts and factor.
 TEST(Siqs, FactorDoesNotDependOnTheThreadCount) {
   SplitMix rng{99};
   const unsigned bits =
@@ -109,12 +111,23 @@ TEST(Siqs, FactorDoesNotDependOnTheThreadCount) {
       150;
 #endif
   const Int n = random_prime(rng, bits / 2) * random_prime(rng, bits / 2);
-  SiqsOptions one, four;
-  four.threads = 4;
-  const std::optional<Int> a = siqs_factor(n, one), b = siqs_factor(n, four);
+  SiqsOptions one;
+  Recorder alone;
+  const std::optional<Int> a = siqs_factor(n, one, &alone);
   ASSERT_TRUE(splits(n, a));
-  ASSERT_TRUE(splits(n, b));
-  EXPECT_EQ(*a, *b);
+  for (unsigned threads : {2u, 4u, 16u}) {
+    SiqsOptions many;
+    many.threads = threads;
+    Recorder shared;
+    const std::optional<Int> b = siqs_factor(n, many, &shared);
+    ASSERT_TRUE(splits(n, b)) << threads << " threads";
+    EXPECT_EQ(*a, *b) << threads << " threads";
+    EXPECT_EQ(alone.counts.polynomials, shared.counts.polynomials) << threads << " threads";
+    EXPECT_EQ(alone.counts.full, shared.counts.full) << threads << " threads";
+    EXPECT_EQ(alone.counts.partial, shared.counts.partial) << threads << " threads";
+    EXPECT_EQ(alone.counts.cycles, shared.counts.cycles) << threads << " threads";
+    EXPECT_EQ(alone.m.dependencies, shared.m.dependencies) << threads << " threads";
+  }
 }
 
 // The large primes sieved straight into the interval or through buckets: the same byte sums, so
@@ -187,17 +200,20 @@ TEST(Siqs, HonoursStop) {
   options.stop = &stop;
   EXPECT_FALSE(siqs_factor(n, options));
 
-  // Set while it sieves, from another thread.
-  stop = false;
-  options.threads = 2;
-  std::thread setter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    stop = true;
-  });
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(siqs_factor(n, options));
-  setter.join();
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5);
+  // Set while it sieves, from another thread: on the caller's thread alone and with a pool.
+  for (unsigned threads : {1u, 2u}) {
+    stop = false;
+    options.threads = threads;
+    std::thread setter([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      stop = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(siqs_factor(n, options)) << threads << " threads";
+    setter.join();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5)
+        << threads << " threads";
+  }
 }
 
 TEST(Siqs, RefusesNumbersOutsideItsDomain) {
