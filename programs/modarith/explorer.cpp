@@ -116,19 +116,27 @@ class Help : public CLI::FormatterBase {
   }
 };
 
-// Blank-separated words of a line, at most most of them kept; returns how many there are.
+// ' ', '\t' or '\r'; most bytes (digits) are past ' ' and take one comparison.
+inline bool blank(char c) {
+  return c <= ' ' && (c == ' ' || c == '\t' || c == '\r');
+}
+
+// Blank-separated words of a line, at most most of them kept; returns how many there are. The
+// strings of words are reused, so that a batch of long numbers allocates nothing per line.
 std::size_t split(const std::string& line, Numbers& words,
                   std::size_t most = std::numeric_limits<std::size_t>::max()) {
-  words.clear();
   std::size_t count = 0;
   std::size_t i = 0;
   while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    while (i < line.size() && blank(line[i])) ++i;
     std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    while (i < line.size() && !blank(line[i])) ++i;
     if (i == start) continue;
-    if (++count <= most) words.push_back(line.substr(start, i - start));
+    if (++count > most) continue;
+    if (count > words.size()) words.emplace_back();
+    words[count - 1].assign(line, start, i - start);
   }
+  words.resize(std::min(count, most));
   return count;
 }
 
