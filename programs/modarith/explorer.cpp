@@ -126,17 +126,18 @@ inline bool blank(char c) {
 std::size_t split(const std::string& line, Numbers& words,
                   std::size_t most = std::numeric_limits<std::size_t>::max()) {
   std::size_t count = 0;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && blank(line[i])) ++i;
-    std::size_t start = i;
-    while (i < line.size() && !blank(line[i])) ++i;
-    if (i == start) continue;
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  while (at != end) {
+    while (at != end && blank(*at)) ++at;
+    const char* start = at;
+    while (at != end && !blank(*at)) ++at;
+    if (at == start) continue;
     if (++count > most) continue;
     if (count > words.size()) words.emplace_back();
-    words[count - 1].assign(line, start, i - start);
+    words[count - 1].assign(start, at);
   }
-  words.resize(std::min(count, most));
+  if (const std::size_t kept = std::min(count, most); words.size() != kept) words.resize(kept);
   return count;
 }
 
