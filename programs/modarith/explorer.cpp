@@ -131,6 +131,12 @@ std::size_t split(const std::string& line, Numbers& words,
   while (at != end) {
     while (at != end && blank(*at)) ++at;
     const char* start = at;
+    // Eight bytes at a time while none is ' ' or below (the whole of most numbers): a byte
+    // below 0x21 sets its high bit in x − 0x21…21 while its own is clear.
+    for (u64 x; end - at >= 8; at += 8) {
+      std::memcpy(&x, at, 8);
+      if (((x - 0x2121212121212121) & ~x & 0x8080808080808080) != 0) break;
+    }
     while (at != end && !blank(*at)) ++at;
     if (at == start) continue;
     if (++count > most) continue;

@@ -193,9 +193,9 @@ TEST(Batch, EveryCommandAndCleanRuns) {
   EXPECT_EQ(empty.status, 0);
 }
 
-// Plain decimals are read without the expression parser: on both sides of 2^64 and of twenty
-// digits, with a leading zero, and after a line of another word count, each answer is the
-// parser's.
+// Plain decimals are read without the expression parser, and a line's words eight bytes at a
+// time: on both sides of 2^64 and of twenty digits, with a leading zero, after a line of another
+// word count, with a blank or a control byte past eight bytes, each answer is the parser's.
 TEST(Batch, FactorReadsPlainDecimalsAsTheParserDoes) {
   const struct {
     const char* line;
@@ -214,6 +214,13 @@ TEST(Batch, FactorReadsPlainDecimalsAsTheParserDoes) {
       {"0", "erreur: ligne 11 : N = 0 : hors de l'intervalle permis, 1 ≤ N ≤ 10^100000 − 1"},
       {"6 35", "erreur: ligne 12 : « factor » attend un nombre (N), la ligne en a 2"},
       {"6", "2 3"},
+      // Blanks and control bytes past the first eight bytes of a word.
+      {"1000000000000000\r", "2^15 5^15"},
+      {"123456789\t12345678",
+       "erreur: ligne 15 : « factor » attend un nombre (N), la ligne en a 2"},
+      {"1234567890\x01"
+       "2",
+       "erreur: ligne 16 : N = « 1234567890?2 » : caractère inattendu (octet 0x01) en position 11"},
   };
   std::string input, expected;
   for (const auto& c : cases) {
