@@ -166,11 +166,23 @@ void batch_of_primes(const std::string& modarith, const std::string& base, int r
   close(fd);
   std::vector<Contender> cs = {{"modarith", {modarith, "factor", "--batch", "-q"}}};
   if (!base.empty()) cs.push_back({"base", {base, "factor", "--batch", "-q"}});
-  interleave(cs, runs, path);
+  // The primality test a prime's query needs, on the same primes between the runs: what is
+  // left of a query is the program's own (reading, checking, writing).
+  std::vector<double> test;
+  u64 count = 0;
+  for (int r = 0; r < runs; ++r) {
+    interleave(cs, 1, path);
+    test.push_back(ns_each(
+        primes, [](u64 n) { return arith64::is_prime(n); }, count));
+  }
   unlink(path);
   std::printf("factor --batch -q of 10^5 random 64-bit primes, µs a query (median of %d)\n", runs);
-  for (const Contender& c : cs)
-    std::printf("  %-9s %6.3f\n", c.name.c_str(), median(c.seconds) * 1e6 / kQueries);
+  for (const Contender& c : cs) {
+    const double query = median(c.seconds) * 1e6 / kQueries;
+    std::printf("  %-9s %6.3f   of which outside is_prime %6.3f\n", c.name.c_str(), query,
+                query - median(test) / 1e3);
+  }
+  std::printf("  is_prime alone %6.3f\n", median(test) / 1e3);
   if (cs.size() == 2)
     std::printf("  base/modarith %.2f\n", median(cs[1].seconds) / median(cs[0].seconds));
   std::printf("\n");

@@ -64,9 +64,7 @@ u64 perfect_power_root(u64 m, unsigned& k) {
   return m;
 }
 
-}  // namespace
-
-Factorization factor(u64 n, FactorSteps* steps) {
+Factorization factor_from(u64 n, FactorSteps* steps, bool composite) {
   Factorization result;
   if (n == 0) return result;
   u64 m = trial_division(n, result);
@@ -85,7 +83,8 @@ Factorization factor(u64 n, FactorSteps* steps) {
   while (!stack.empty()) {
     Pending cur = stack.back();
     stack.pop_back();
-    if (cur.m < kTrialProvenBelow || is_prime(cur.m)) {
+    // n itself, when the caller knows it composite, needs no test.
+    if (cur.m < kTrialProvenBelow || (!(composite && cur.m == n) && is_prime(cur.m))) {
       // Reported once per distinct prime.
       if (steps && std::none_of(result.begin(), result.end(),
                                 [&](const PrimePower& pp) { return pp.p == cur.m; }))
@@ -111,6 +110,16 @@ Factorization factor(u64 n, FactorSteps* steps) {
     }
   }
   return result;
+}
+
+}  // namespace
+
+Factorization factor(u64 n, FactorSteps* steps) {
+  return factor_from(n, steps, false);
+}
+
+Factorization factor_composite(u64 n, FactorSteps* steps) {
+  return factor_from(n, steps, true);
 }
 
 u128 product(const Factorization& f) {

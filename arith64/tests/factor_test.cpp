@@ -66,7 +66,13 @@ TEST(Factor, KnownFactorisations) {
       // Four 16-bit primes: every curve finds all of them at once, rho one at a time.
       {3884055313105750877ULL, {{37057, 1}, {41269, 1}, {41443, 1}, {61283, 1}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(factor(c.n), c.f) << c.n;
+  for (const Case& c : cases) {
+    EXPECT_EQ(factor(c.n), c.f) << c.n;
+    // The composites again, as a caller that has tested them already asks.
+    if (c.n >= 4 && !arith64::is_prime(c.n)) {
+      EXPECT_EQ(arith64::factor_composite(c.n), c.f) << c.n;
+    }
+  }
 }
 
 // The product is exact in 128 bits and saturates beyond, so no wrong list wraps around to n.

@@ -116,19 +116,34 @@ class Help : public CLI::FormatterBase {
   }
 };
 
-// Blank-separated words of a line, at most most of them kept; returns how many there are.
+// ' ', '\t' or '\r'; most bytes (digits) are past ' ' and take one comparison.
+inline bool blank(char c) {
+  return c <= ' ' && (c == ' ' || c == '\t' || c == '\r');
+}
+
+// Blank-separated words of a line, at most most of them kept; returns how many there are. The
+// strings of words are reused, so that a batch of long numbers allocates nothing per line.
 std::size_t split(const std::string& line, Numbers& words,
                   std::size_t most = std::numeric_limits<std::size_t>::max()) {
-  words.clear();
   std::size_t count = 0;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-    std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-    if (i == start) continue;
-    if (++count <= most) words.push_back(line.substr(start, i - start));
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  while (at != end) {
+    while (at != end && blank(*at)) ++at;
+    const char* start = at;
+    // Eight bytes at a time while none is ' ' or below (the whole of most numbers): a byte
+    // below 0x21 sets its high bit in x − 0x21…21 while its own is clear.
+    for (u64 x; end - at >= 8; at += 8) {
+      std::memcpy(&x, at, 8);
+      if (((x - 0x2121212121212121) & ~x & 0x8080808080808080) != 0) break;
+    }
+    while (at != end && !blank(*at)) ++at;
+    if (at == start) continue;
+    if (++count > most) continue;
+    if (count > words.size()) words.emplace_back();
+    words[count - 1].assign(start, at);
   }
+  if (const std::size_t kept = std::min(count, most); words.size() != kept) words.resize(kept);
   return count;
 }
 

@@ -44,6 +44,11 @@ struct FactorSteps {
 // list. Example: 360 gives {2, 3}, {3, 2}, {5, 1}.
 Factorization factor(u64 n, FactorSteps* steps = nullptr);
 
+// factor(n) for an n already known composite (is_prime(n) false, n >= 4), without testing n's
+// primality again. Outside that domain: 0 and 1 give the empty list, a prime below 10^6 the
+// list {n, 1}, and a larger prime never returns (no split of it ends).
+Factorization factor_composite(u64 n, FactorSteps* steps = nullptr);
+
 // The product of p^e over f, in 128 bits so that a wrong factorisation cannot wrap to n.
 u128 product(const Factorization& f);
 

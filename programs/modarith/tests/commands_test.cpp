@@ -193,6 +193,45 @@ TEST(Batch, EveryCommandAndCleanRuns) {
   EXPECT_EQ(empty.status, 0);
 }
 
+// Plain decimals are read without the expression parser, and a line's words eight bytes at a
+// time: on both sides of 2^64 and of twenty digits, with a leading zero, after a line of another
+// word count, with a blank or a control byte past eight bytes, each answer is the parser's.
+TEST(Batch, FactorReadsPlainDecimalsAsTheParserDoes) {
+  const struct {
+    const char* line;
+    const char* answer;
+  } cases[] = {
+      {"18446744073709551615", "3 5 17 257 641 65537 6700417"},
+      {"18446744073709551616", "2^64"},
+      {"99999999999999999999", "3^2 11 41 101 271 3541 9091 27961"},
+      {"10000000000000000000", "2^19 5^19"},
+      {"9999999999999999999", "3^2 1111111111111111111"},
+      {"18446744073709551557", "18446744073709551557"},
+      {"18446744030759878681", "4294967291^2"},
+      {"18446743979220271189", "4294967279 4294967291"},
+      {"0360", "2^3 3^2 5"},
+      {"1", "1"},
+      {"0", "erreur: ligne 11 : N = 0 : hors de l'intervalle permis, 1 ≤ N ≤ 10^100000 − 1"},
+      {"6 35", "erreur: ligne 12 : « factor » attend un nombre (N), la ligne en a 2"},
+      {"6", "2 3"},
+      // Blanks and control bytes past the first eight bytes of a word.
+      {"1000000000000000\r", "2^15 5^15"},
+      {"123456789\t12345678",
+       "erreur: ligne 15 : « factor » attend un nombre (N), la ligne en a 2"},
+      {"1234567890\x01"
+       "2",
+       "erreur: ligne 16 : N = « 1234567890?2 » : caractère inattendu (octet 0x01) en position 11"},
+  };
+  std::string input, expected;
+  for (const auto& c : cases) {
+    input += std::string(c.line) + '\n';
+    expected += std::string(c.answer) + '\n';
+  }
+  const auto o = run({"factor", "--batch", "-q"}, input);
+  EXPECT_EQ(o.out, expected);
+  EXPECT_EQ(o.status, 2);
+}
+
 TEST(Help, FrenchOnTheProgramAndEachCommand) {
   auto top = run({"--help"});
   EXPECT_EQ(top.status, 0);
