@@ -216,7 +216,7 @@ Sieve::Sieve(const Base& base)
       next2_(base.primes.size()),
       bucket_fill_((base.length + base.block - 1) / base.block),
       bucket_end_(bucket_fill_.size()),
-      block_(whole_ ? base.length : base.block),
+      block_(whole_ ? base.length + 1 : base.block),
       mark_(whole_ ? 0 : base.block) {
   odd_inverse_.resize(base.primes.size());
   quotient_limit_.resize(base.primes.size());
@@ -237,6 +237,11 @@ Sieve::Sieve(const Base& base)
   for (std::size_t i = base.first_large; i < base.primes.size() && !whole_; ++i)
     bucket_room_ += 2 * ((base.block + base.primes[i] - 1) / base.primes[i]);
   if (!whole_) buckets_.resize(bucket_fill_.size() * bucket_room_);
+  if (whole_) {
+    reach_.resize(base.primes.size());
+    for (std::size_t i = base.first_large; i < base.primes.size(); ++i)
+      reach_[i] = static_cast<u32>(base.length / base.primes[i]);
+  }
   for (std::size_t i = base.first_large; i < base.primes.size(); ++i)
     if (i == base.first_large || base.logs[i] != base.logs[i - 1]) {
       run_start_.push_back(i);
@@ -384,13 +389,19 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation
       std::memset(sv + start, base_.init, len);
       sieve_medium(sv + start, start, len);
     }
+    // A root of p lands floor(length / p) times for sure, then once more or not: that last one
+    // goes to the spare byte past the interval when it falls beyond, with no branch on it.
+    const u32 end = static_cast<u32>(length);
+    const u32* const reach = reach_.data();
     for (std::size_t g = 0; g + 1 < run_start_.size(); ++g) {
       const std::uint8_t lg = run_log_[g];
       for (std::size_t i = run_start_[g]; i < run_start_[g + 1]; ++i) {
         if (r1[i] == UINT32_MAX) continue;
         const u32 p = primes[i];
-        for (u32 pos = r1[i]; pos < length; pos += p) sv[pos] += lg;
-        for (u32 pos = r2[i]; pos < length; pos += p) sv[pos] += lg;
+        u32 x = r1[i], y = r2[i];
+        for (u32 t = reach[i]; t != 0; --t, x += p, y += p) sv[x] += lg, sv[y] += lg;
+        sv[std::min(x, end)] += lg;
+        sv[std::min(y, end)] += lg;
       }
     }
     find_candidates(sv, length);
