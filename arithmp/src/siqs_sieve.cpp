@@ -342,12 +342,18 @@ void Sieve::sieve_medium(std::uint8_t* sv, std::size_t start, std::size_t len) {
 void Sieve::find_candidates(const std::uint8_t* sv, std::size_t len) {
   candidates_.clear();
 #if defined(__SSE2__)
-  // The high bits of 32 bytes in one mask; the length is a multiple of 64.
-  for (std::size_t w0 = 0; w0 < len; w0 += 32) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sv + w0));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sv + w0 + 16));
-    for (u32 mask = static_cast<u32>(_mm_movemask_epi8(low)) |
-                    (static_cast<u32>(_mm_movemask_epi8(high)) << 16);
+  // 64 bytes tested at once, most having no candidate, then the high bits of those in one mask;
+  // the length is a multiple of 64.
+  auto load = [sv](std::size_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sv + at));
+  };
+  for (std::size_t w0 = 0; w0 < len; w0 += 64) {
+    const __m128i a = load(w0), b = load(w0 + 16), c = load(w0 + 32), d = load(w0 + 48);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
+    for (u64 mask = static_cast<u64>(static_cast<u32>(_mm_movemask_epi8(a))) |
+                    static_cast<u64>(static_cast<u32>(_mm_movemask_epi8(b))) << 16 |
+                    static_cast<u64>(static_cast<u32>(_mm_movemask_epi8(c))) << 32 |
+                    static_cast<u64>(static_cast<u32>(_mm_movemask_epi8(d))) << 48;
          mask != 0; mask &= mask - 1)
       candidates_.push_back(static_cast<u32>(w0) + static_cast<u32>(std::countr_zero(mask)));
   }

@@ -71,7 +71,7 @@ class Sieve {
   // their next positions past it.
   void sieve_medium(std::uint8_t* sv, std::size_t start, std::size_t len);
   // The offsets in sv[0, len) of the bytes that reached 128, into candidates_; len a multiple of
-  // 32.
+  // 64.
   void find_candidates(const std::uint8_t* sv, std::size_t len);
   void divide(const AValue& a, const Int& b, const Int& c, std::size_t position,
               std::span<const u32> landed, std::vector<Relation>& out);
