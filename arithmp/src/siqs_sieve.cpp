@@ -216,7 +216,7 @@ Sieve::Sieve(const Base& base)
       next2_(base.primes.size()),
       bucket_fill_((base.length + base.block - 1) / base.block),
       bucket_end_(bucket_fill_.size()),
-      block_(whole_ ? base.length + 1 : base.block),
+      block_((whole_ ? base.length : base.block) + 1),
       mark_(whole_ ? 0 : base.block) {
   odd_inverse_.resize(base.primes.size());
   quotient_limit_.resize(base.primes.size());
@@ -237,11 +237,10 @@ Sieve::Sieve(const Base& base)
   for (std::size_t i = base.first_large; i < base.primes.size() && !whole_; ++i)
     bucket_room_ += 2 * ((base.block + base.primes[i] - 1) / base.primes[i]);
   if (!whole_) buckets_.resize(bucket_fill_.size() * bucket_room_);
-  if (whole_) {
-    reach_.resize(base.primes.size());
-    for (std::size_t i = base.first_large; i < base.primes.size(); ++i)
-      reach_[i] = static_cast<u32>(base.length / base.primes[i]);
-  }
+  reach_.resize(base.primes.size());
+  for (std::size_t i = base.first_sieved; i < base.primes.size(); ++i)
+    reach_[i] =
+        static_cast<u32>((i < base.first_large ? base.block : base.length) / base.primes[i]);
   for (std::size_t i = base.first_large; i < base.primes.size(); ++i)
     if (i == base.first_large || base.logs[i] != base.logs[i - 1]) {
       run_start_.push_back(i);
@@ -310,31 +309,21 @@ bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<b
 
 void Sieve::sieve_medium(std::uint8_t* sv, std::size_t start, std::size_t len) {
   const std::size_t medium_end = std::min(base_.first_large, base_.primes.size());
+  const u32 end = static_cast<u32>(len);
   for (std::size_t i = base_.first_sieved; i < medium_end; ++i) {
     if (root1_[i] == UINT32_MAX) continue;
     const u32 p = base_.primes[i];
     const std::uint8_t lg = base_.logs[i];
-    // Offsets in the block, the smaller first.
-    std::size_t o1 = next1_[i] - start, o2 = next2_[i] - start;
-    if (o1 > o2) std::swap(o1, o2);
-    if (o2 < len) {
-      // Both roots in step while the larger one is in the block: one index, two bases.
-      const std::size_t gap = o2 - o1, stop = len - gap;
-      std::uint8_t* const second = sv + gap;
-      for (const std::size_t p2 = 2 * p; o1 + p < stop; o1 += p2) {
-        sv[o1] += lg;
-        second[o1] += lg;
-        sv[o1 + p] += lg;
-        second[o1 + p] += lg;
-      }
-      while (o1 < stop) {
-        sv[o1] += lg;
-        second[o1] += lg;
-        o1 += p;
-      }
-      o2 = o1 + gap;
-    }
-    if (o1 < len) sv[o1] += lg, o1 += p;
+    // Offsets in the block, both below p. Each lands floor(len / p) times for sure, then once more
+    // or not: the last one goes to sv[len] when it falls beyond (the next block's first byte,
+    // cleared later, or the spare byte), with no branch on it.
+    u32 o1 = next1_[i] - static_cast<u32>(start), o2 = next2_[i] - static_cast<u32>(start);
+    for (u32 k = len == base_.block ? reach_[i] : end / p; k != 0; --k, o1 += p, o2 += p)
+      sv[o1] += lg, sv[o2] += lg;
+    sv[std::min(o1, end)] += lg;
+    sv[std::min(o2, end)] += lg;
+    o1 += o1 < end ? p : 0;
+    o2 += o2 < end ? p : 0;
     next1_[i] = static_cast<u32>(o1 + start), next2_[i] = static_cast<u32>(o2 + start);
   }
 }

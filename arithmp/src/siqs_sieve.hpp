@@ -99,10 +99,11 @@ class Sieve {
   std::vector<std::uint8_t> run_log_;
   std::vector<std::size_t> run_fill_;
   std::size_t bucket_room_ = 0;
-  std::vector<std::uint8_t> block_;  // a whole interval has a spare byte at its end
-  std::vector<u32> reach_;           // for a whole interval: floor(length / p) for the large primes
-  std::vector<u32> candidates_;      // offsets in the block
-  std::vector<std::uint16_t> mark_;  // per offset: 1 + its index among candidates_, or 0
+  std::vector<std::uint8_t> block_;  // with a spare byte at its end
+  // floor(block / p) for the medium primes, floor(length / p) for the large ones.
+  std::vector<u32> reach_;
+  std::vector<u32> candidates_;               // offsets in the block
+  std::vector<std::uint16_t> mark_;           // per offset: 1 + its index among candidates_, or 0
   std::vector<std::vector<u32>> large_hits_;  // per candidate: its large primes
   std::vector<u32> columns_;                  // of the candidate being divided
   Int q_, t_;
