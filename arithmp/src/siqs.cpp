@@ -51,9 +51,9 @@ struct Row {
 constexpr Row table[] = {
     {40, 40, 1, 40, 6, 0},         {64, 80, 1, 60, 6, 0},          {100, 150, 1, 80, 7, 0},
     {128, 420, 1, 100, 8, 0},      {150, 950, 1, 120, 10, 0},      {170, 1900, 2, 140, 12, 0},
-    {190, 3200, 3, 160, 12, 0},    {200, 4400, 4, 160, 6, 1.7},    {215, 5400, 6, 100, 6, 1.7},
-    {230, 7500, 8, 100, 6, 1.7},   {250, 12000, 10, 110, 6, 1.75}, {280, 24000, 12, 120, 6, 1.8},
-    {310, 45000, 16, 130, 6, 1.8}, {350, 70000, 20, 140, 6, 1.8},  {400, 100000, 24, 150, 6, 1.8},
+    {190, 3200, 3, 160, 12, 0},    {200, 4000, 4, 100, 8, 1.6},    {215, 6200, 6, 100, 8, 1.65},
+    {230, 9000, 8, 100, 8, 1.7},   {250, 12000, 10, 110, 8, 1.75}, {280, 24000, 12, 120, 8, 1.8},
+    {310, 45000, 16, 130, 8, 1.8}, {350, 70000, 20, 140, 8, 1.8},  {400, 100000, 24, 150, 8, 1.8},
 };
 
 Row parameters_for(double bits) {
@@ -330,7 +330,9 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
       std::log2(std::min<double>(2000, base.primes[base.primes.size() * 2 / 3]));
   const unsigned s = std::max(2u, static_cast<unsigned>(std::ceil(target_bits / per_prime)));
 
-  const u64 small_limit = 30;
+  // From 200 bits on the primes below 100 cost more passes than their logs are worth: the rows'
+  // slack takes them.
+  const u64 small_limit = bits > 195 ? 100 : 30;
   base.first_sieved = 0;
   while (base.first_sieved < base.primes.size() && base.primes[base.first_sieved] < small_limit)
     ++base.first_sieved;

@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "arith64/factor.hpp"
 #include "arith64/montgomery.hpp"
@@ -73,35 +76,115 @@ u64 rho_split(u64 n) {
   return 0;
 }
 
-// hit[i] = 1 when position j is a root of primes i < count, 0 otherwise (see odd_inverse_).
-[[gnu::always_inline]] inline void flag_roots_body(u32 j, const u32* r1, const u32* r2,
-                                                   const u32* inv, const u32* lim,
-                                                   std::uint8_t* hit, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const u32 l = lim[i], d1 = (j - r1[i]) * inv[i] + l, d2 = (j - r2[i]) * inv[i] + l;
-    hit[i] = static_cast<std::uint8_t>((d1 <= 2 * l) | (d2 <= 2 * l));
+// Bit i % 64 of hit[i / 64] set when position j is a root of prime i < count (see odd_inverse_),
+// for the primes from first (a multiple of 64) on; the bits past count clear.
+void flag_roots_from(std::size_t first, u32 j, const u32* r1, const u32* r2, const u32* inv,
+                     const u32* lim, u64* hit, std::size_t count) {
+  for (std::size_t i = first; i < count; i += 64) {
+    u64 word = 0;
+    for (std::size_t k = i; k < std::min(count, i + 64); ++k) {
+      const u32 l = lim[k], d1 = (j - r1[k]) * inv[k] + l, d2 = (j - r2[k]) * inv[k] + l;
+      word |= static_cast<u64>((d1 <= 2 * l) | (d2 <= 2 * l)) << (k - i);
+    }
+    hit[i / 64] = word;
+  }
+}
+
+// Moves both roots of primes i < count by d[i] mod p[i], or by -d[i] when up; p[i] = d[i] = 0
+// leaves them. The roots stay below p: min(r, r - p) is r - p exactly when r >= p.
+[[gnu::always_inline]] inline void move_roots_body(u32* __restrict r1, u32* __restrict r2,
+                                                   const u32* __restrict p, const u32* __restrict d,
+                                                   bool up, std::size_t count) {
+  if (up) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const u32 step = p[i] - d[i], x = r1[i] + step, y = r2[i] + step;
+      r1[i] = std::min(x, x - p[i]);
+      r2[i] = std::min(y, y - p[i]);
+    }
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      const u32 x = r1[i] + d[i], y = r2[i] + d[i];
+      r1[i] = std::min(x, x - p[i]);
+      r2[i] = std::min(y, y - p[i]);
+    }
   }
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// The build targets plain x86-64; where the processor has AVX2, eight lanes of 32-bit products.
+// The build targets plain x86-64; where the processor has AVX2 or AVX-512, 8 or 16 lanes of
+// 32-bit products, each compare straight into the bits.
 [[gnu::target("avx2")]] void flag_roots_avx2(u32 j, const u32* r1, const u32* r2, const u32* inv,
-                                             const u32* lim, std::uint8_t* hit, std::size_t count) {
-  flag_roots_body(j, r1, r2, inv, lim, hit, count);
+                                             const u32* lim, u64* hit, std::size_t count) {
+#define MODARITH_LOAD8(x) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x))
+  const __m256i at = _mm256_set1_epi32(static_cast<int>(j));
+  std::size_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    u64 word = 0;
+    for (std::size_t k = 0; k < 64; k += 8) {
+      const __m256i l = MODARITH_LOAD8(lim + i + k), v = MODARITH_LOAD8(inv + i + k),
+                    l2 = _mm256_add_epi32(l, l);
+      const __m256i d1 = _mm256_add_epi32(
+          _mm256_mullo_epi32(_mm256_sub_epi32(at, MODARITH_LOAD8(r1 + i + k)), v), l);
+      const __m256i d2 = _mm256_add_epi32(
+          _mm256_mullo_epi32(_mm256_sub_epi32(at, MODARITH_LOAD8(r2 + i + k)), v), l);
+      // d <= 2l as unsigned numbers: min(d, 2l) == d.
+      const __m256i h = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(d1, l2), d1),
+                                        _mm256_cmpeq_epi32(_mm256_min_epu32(d2, l2), d2));
+      word |= static_cast<u64>(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(h))))
+              << k;
+    }
+    hit[i / 64] = word;
+  }
+  flag_roots_from(i, j, r1, r2, inv, lim, hit, count);
 }
-void flag_roots_plain(u32 j, const u32* r1, const u32* r2, const u32* inv, const u32* lim,
-                      std::uint8_t* hit, std::size_t count) {
-  flag_roots_body(j, r1, r2, inv, lim, hit, count);
+#undef MODARITH_LOAD8
+[[gnu::target("avx512f")]] void flag_roots_avx512(u32 j, const u32* r1, const u32* r2,
+                                                  const u32* inv, const u32* lim, u64* hit,
+                                                  std::size_t count) {
+  const __m512i at = _mm512_set1_epi32(static_cast<int>(j));
+  std::size_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    u64 word = 0;
+    for (std::size_t k = 0; k < 64; k += 16) {
+      const __m512i l = _mm512_loadu_si512(lim + i + k), v = _mm512_loadu_si512(inv + i + k);
+      const __m512i l2 = _mm512_add_epi32(l, l);
+      const __m512i d1 = _mm512_add_epi32(
+          _mm512_mullo_epi32(_mm512_sub_epi32(at, _mm512_loadu_si512(r1 + i + k)), v), l);
+      const __m512i d2 = _mm512_add_epi32(
+          _mm512_mullo_epi32(_mm512_sub_epi32(at, _mm512_loadu_si512(r2 + i + k)), v), l);
+      const unsigned h = static_cast<unsigned>(_mm512_cmple_epu32_mask(d1, l2)) |
+                         static_cast<unsigned>(_mm512_cmple_epu32_mask(d2, l2));
+      word |= static_cast<u64>(h) << k;
+    }
+    hit[i / 64] = word;
+  }
+  flag_roots_from(i, j, r1, r2, inv, lim, hit, count);
 }
-void flag_roots(u32 j, const u32* r1, const u32* r2, const u32* inv, const u32* lim,
-                std::uint8_t* hit, std::size_t count) {
+void flag_roots(u32 j, const u32* r1, const u32* r2, const u32* inv, const u32* lim, u64* hit,
+                std::size_t count) {
+  static const int level = __builtin_cpu_supports("avx512f") ? 2
+                           : __builtin_cpu_supports("avx2")  ? 1
+                                                             : 0;
+  if (level == 2) return flag_roots_avx512(j, r1, r2, inv, lim, hit, count);
+  if (level == 1) return flag_roots_avx2(j, r1, r2, inv, lim, hit, count);
+  flag_roots_from(0, j, r1, r2, inv, lim, hit, count);
+}
+[[gnu::target("avx2")]] void move_roots_avx2(u32* r1, u32* r2, const u32* p, const u32* d, bool up,
+                                             std::size_t count) {
+  move_roots_body(r1, r2, p, d, up, count);
+}
+void move_roots(u32* r1, u32* r2, const u32* p, const u32* d, bool up, std::size_t count) {
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  (avx2 ? flag_roots_avx2 : flag_roots_plain)(j, r1, r2, inv, lim, hit, count);
+  if (avx2) return move_roots_avx2(r1, r2, p, d, up, count);
+  move_roots_body(r1, r2, p, d, up, count);
 }
 #else
-void flag_roots(u32 j, const u32* r1, const u32* r2, const u32* inv, const u32* lim,
-                std::uint8_t* hit, std::size_t count) {
-  flag_roots_body(j, r1, r2, inv, lim, hit, count);
+void flag_roots(u32 j, const u32* r1, const u32* r2, const u32* inv, const u32* lim, u64* hit,
+                std::size_t count) {
+  flag_roots_from(0, j, r1, r2, inv, lim, hit, count);
+}
+void move_roots(u32* r1, u32* r2, const u32* p, const u32* d, bool up, std::size_t count) {
+  move_roots_body(r1, r2, p, d, up, count);
 }
 #endif
 
@@ -133,11 +216,13 @@ Sieve::Sieve(const Base& base)
       next2_(base.primes.size()),
       bucket_fill_((base.length + base.block - 1) / base.block),
       bucket_end_(bucket_fill_.size()),
-      block_(whole_ ? base.length : base.block),
+      block_((whole_ ? base.length : base.block) + 1),
       mark_(whole_ ? 0 : base.block) {
   odd_inverse_.resize(base.primes.size());
   quotient_limit_.resize(base.primes.size());
-  hits_.resize((whole_ ? base.primes.size() : std::min(base.first_large, base.primes.size())) + 32);
+  hits_.resize(
+      ((whole_ ? base.primes.size() : std::min(base.first_large, base.primes.size())) + 63) / 64);
+  modulus_.resize(base.primes.size());
   reciprocal_.resize(base.primes.size());
   for (std::size_t i = 0; i < base.primes.size(); ++i) {
     const u32 p = base.primes[i];
@@ -152,6 +237,10 @@ Sieve::Sieve(const Base& base)
   for (std::size_t i = base.first_large; i < base.primes.size() && !whole_; ++i)
     bucket_room_ += 2 * ((base.block + base.primes[i] - 1) / base.primes[i]);
   if (!whole_) buckets_.resize(bucket_fill_.size() * bucket_room_);
+  reach_.resize(base.primes.size());
+  for (std::size_t i = base.first_sieved; i < base.primes.size(); ++i)
+    reach_[i] =
+        static_cast<u32>((i < base.first_large ? base.block : base.length) / base.primes[i]);
   for (std::size_t i = base.first_large; i < base.primes.size(); ++i)
     if (i == base.first_large || base.logs[i] != base.logs[i - 1]) {
       run_start_.push_back(i);
@@ -181,8 +270,10 @@ bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<b
     for (std::size_t l = 0; l < s; ++l) before[l] = am, am = mod(am * base_.primes[a.factors[l]]);
     if (!base_.sieved[i] || am == 0) {
       root1_[i] = root2_[i] = UINT32_MAX;  // not sieved for this A
+      modulus_[i] = 0;
       continue;
     }
+    modulus_[i] = p;
     const u64 inv = inverse_mod(am, p);
     u64 after = 1, bm = 0;
     for (std::size_t l = s; l-- > 0;) {
@@ -198,71 +289,41 @@ bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<b
     root2_[i] = static_cast<u32>(mod((2 * p - t - bm) * inv + mp));
   }
   const u64 count = u64{1} << (s - 1);
-  const std::size_t medium_end = std::min(base_.first_large, size);
   for (u64 k = 0; k < count; ++k) {
     if (abort.load(std::memory_order_relaxed)) return false;
-    const u32* delta = nullptr;
-    bool up = false;
     if (k > 0) {
       // B moves by ±2 B_v; both roots move by the opposite multiple of 2 B_v / A.
       const unsigned v = static_cast<unsigned>(std::countr_zero(k));
       // The sign of ceil(k / 2^(v+1)): B_v changes sign in turn, the last B_l never.
-      up = (((k + (u64{1} << (v + 1)) - 1) >> (v + 1)) & 1) == 0;
+      const bool up = (((k + (u64{1} << (v + 1)) - 1) >> (v + 1)) & 1) == 0;
       if (up)
         b += 2 * a.b_parts[v];
       else
         b -= 2 * a.b_parts[v];
-      // The large primes' roots move as they are sieved.
-      const std::vector<u32>& d = deltas_[v];
-      delta = d.data();
-      for (std::size_t i = 0; i < medium_end; ++i) {
-        if (root1_[i] == UINT32_MAX) continue;
-        const u32 p = base_.primes[i];
-        if (up) {
-          u32 r = root1_[i] + p - d[i];
-          root1_[i] = r >= p ? r - p : r;
-          r = root2_[i] + p - d[i];
-          root2_[i] = r >= p ? r - p : r;
-        } else {
-          u32 r = root1_[i] + d[i];
-          root1_[i] = r >= p ? r - p : r;
-          r = root2_[i] + d[i];
-          root2_[i] = r >= p ? r - p : r;
-        }
-      }
+      move_roots(root1_.data(), root2_.data(), modulus_.data(), deltas_[v].data(), up, size);
     }
-    sieve_polynomial(a, b, delta, up, out);
+    sieve_polynomial(a, b, out);
   }
   return true;
 }
 
 void Sieve::sieve_medium(std::uint8_t* sv, std::size_t start, std::size_t len) {
   const std::size_t medium_end = std::min(base_.first_large, base_.primes.size());
+  const u32 end = static_cast<u32>(len);
   for (std::size_t i = base_.first_sieved; i < medium_end; ++i) {
     if (root1_[i] == UINT32_MAX) continue;
     const u32 p = base_.primes[i];
     const std::uint8_t lg = base_.logs[i];
-    // Offsets in the block, the smaller first.
-    std::size_t o1 = next1_[i] - start, o2 = next2_[i] - start;
-    if (o1 > o2) std::swap(o1, o2);
-    if (o2 < len) {
-      // Both roots in step while the larger one is in the block: one index, two bases.
-      const std::size_t gap = o2 - o1, stop = len - gap;
-      std::uint8_t* const second = sv + gap;
-      for (const std::size_t p2 = 2 * p; o1 + p < stop; o1 += p2) {
-        sv[o1] += lg;
-        second[o1] += lg;
-        sv[o1 + p] += lg;
-        second[o1 + p] += lg;
-      }
-      while (o1 < stop) {
-        sv[o1] += lg;
-        second[o1] += lg;
-        o1 += p;
-      }
-      o2 = o1 + gap;
-    }
-    if (o1 < len) sv[o1] += lg, o1 += p;
+    // Offsets in the block, both below p. Each lands floor(len / p) times for sure, then once more
+    // or not: the last one goes to sv[len] when it falls beyond (the next block's first byte,
+    // cleared later, or the spare byte), with no branch on it.
+    u32 o1 = next1_[i] - static_cast<u32>(start), o2 = next2_[i] - static_cast<u32>(start);
+    for (u32 k = len == base_.block ? reach_[i] : end / p; k != 0; --k, o1 += p, o2 += p)
+      sv[o1] += lg, sv[o2] += lg;
+    sv[std::min(o1, end)] += lg;
+    sv[std::min(o2, end)] += lg;
+    o1 += o1 < end ? p : 0;
+    o2 += o2 < end ? p : 0;
     next1_[i] = static_cast<u32>(o1 + start), next2_[i] = static_cast<u32>(o2 + start);
   }
 }
@@ -270,12 +331,18 @@ void Sieve::sieve_medium(std::uint8_t* sv, std::size_t start, std::size_t len) {
 void Sieve::find_candidates(const std::uint8_t* sv, std::size_t len) {
   candidates_.clear();
 #if defined(__SSE2__)
-  // The high bits of 32 bytes in one mask; the length is a multiple of 64.
-  for (std::size_t w0 = 0; w0 < len; w0 += 32) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sv + w0));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sv + w0 + 16));
-    for (u32 mask = static_cast<u32>(_mm_movemask_epi8(low)) |
-                    (static_cast<u32>(_mm_movemask_epi8(high)) << 16);
+  // 64 bytes tested at once, most having no candidate, then the high bits of those in one mask;
+  // the length is a multiple of 64.
+  auto load = [sv](std::size_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sv + at));
+  };
+  for (std::size_t w0 = 0; w0 < len; w0 += 64) {
+    const __m128i a = load(w0), b = load(w0 + 16), c = load(w0 + 32), d = load(w0 + 48);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
+    for (u64 mask = static_cast<u64>(static_cast<u32>(_mm_movemask_epi8(a))) |
+                    static_cast<u64>(static_cast<u32>(_mm_movemask_epi8(b))) << 16 |
+                    static_cast<u64>(static_cast<u32>(_mm_movemask_epi8(c))) << 32 |
+                    static_cast<u64>(static_cast<u32>(_mm_movemask_epi8(d))) << 48;
          mask != 0; mask &= mask - 1)
       candidates_.push_back(static_cast<u32>(w0) + static_cast<u32>(std::countr_zero(mask)));
   }
@@ -297,21 +364,13 @@ void Sieve::find_candidates(const std::uint8_t* sv, std::size_t len) {
 #endif
 }
 
-void Sieve::sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bool up,
-                             std::vector<Relation>& out) {
+void Sieve::sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation>& out) {
   const std::size_t size = base_.primes.size(), length = base_.length, block = base_.block;
   // C = (B^2 - kn) / A, exact since B^2 ≡ kn (mod A).
   Int c = b * b - base_.kn;
   mpz_divexact(c.get_mpz_t(), c.get_mpz_t(), a.a.get_mpz_t());
   const u32* const primes = base_.primes.data();
   u32 *r1 = root1_.data(), *r2 = root2_.data();
-  auto move_roots = [&](std::size_t i) {
-    const u32 p = primes[i], d = up ? p - delta[i] : delta[i];
-    u32 r = r1[i] + d;
-    r1[i] = r >= p ? r - p : r;
-    r = r2[i] + d;
-    r2[i] = r >= p ? r - p : r;
-  };
   const std::size_t medium_end = std::min(base_.first_large, size);
   for (std::size_t i = base_.first_sieved; i < medium_end; ++i)
     next1_[i] = root1_[i], next2_[i] = root2_[i];
@@ -325,14 +384,19 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bo
       std::memset(sv + start, base_.init, len);
       sieve_medium(sv + start, start, len);
     }
+    // A root of p lands floor(length / p) times for sure, then once more or not: that last one
+    // goes to the spare byte past the interval when it falls beyond, with no branch on it.
+    const u32 end = static_cast<u32>(length);
+    const u32* const reach = reach_.data();
     for (std::size_t g = 0; g + 1 < run_start_.size(); ++g) {
       const std::uint8_t lg = run_log_[g];
       for (std::size_t i = run_start_[g]; i < run_start_[g + 1]; ++i) {
         if (r1[i] == UINT32_MAX) continue;
-        if (delta != nullptr) move_roots(i);
         const u32 p = primes[i];
-        for (u32 pos = r1[i]; pos < length; pos += p) sv[pos] += lg;
-        for (u32 pos = r2[i]; pos < length; pos += p) sv[pos] += lg;
+        u32 x = r1[i], y = r2[i];
+        for (u32 t = reach[i]; t != 0; --t, x += p, y += p) sv[x] += lg, sv[y] += lg;
+        sv[std::min(x, end)] += lg;
+        sv[std::min(y, end)] += lg;
       }
     }
     find_candidates(sv, length);
@@ -354,7 +418,6 @@ void Sieve::sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bo
     for (std::size_t i = run_start_[g]; i < run_start_[g + 1]; ++i) {
       if (r1[i] == UINT32_MAX) continue;
       const u32 p = primes[i], tag = static_cast<u32>(i) << shift;
-      if (delta != nullptr) move_roots(i);
       // Each root's hits in order, so that a bucket stays sorted by prime; a prime beyond the
       // interval hits at most once per root.
       if (p >= length) {
@@ -425,19 +488,21 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
   mpz_mul_si(q_.get_mpz_t(), q_.get_mpz_t(), x);
   q_ += c;
   if (q_ == 0) return;
-  Relation r;
-  if (q_ < 0) r.columns.push_back(0), q_ = -q_;
+  // Most candidates fail: their columns go to a buffer kept from one to the next.
+  std::vector<u32>& columns = columns_;
+  columns.clear();
+  if (q_ < 0) columns.push_back(0), q_ = -q_;
   mpz_ptr q = q_.get_mpz_t();
   // Divides out p_i; a root of p_i at this position divides once for sure, with no test.
   auto take = [&](std::size_t i) {
     const u32 p = base_.primes[i];
     if (root1_[i] != UINT32_MAX) {
       mpz_divexact_ui(q, q, p);
-      r.columns.push_back(static_cast<u32>(i + 1));
+      columns.push_back(static_cast<u32>(i + 1));
     }
     while (mpz_divisible_ui_p(q, p)) {
       mpz_divexact_ui(q, q, p);
-      r.columns.push_back(static_cast<u32>(i + 1));
+      columns.push_back(static_cast<u32>(i + 1));
     }
   };
   const std::size_t size = base_.primes.size();
@@ -445,18 +510,12 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
   // Which primes have a root at this position (the medium ones, or all for a whole interval): a
   // flag each, in a loop without branches that the compiler vectorises, then the few flags set (an
   // A's primes, without roots, may be flagged by chance: take divides only what divides).
-  std::uint8_t* hit = hits_.data();
+  u64* const hit = hits_.data();
   flag_roots(static_cast<u32>(position), root1_.data(), root2_.data(), odd_inverse_.data(),
              quotient_limit_.data(), hit, medium_end);
-  // 32 flags at a time: a candidate has few.
-  for (std::size_t i = 0; i < medium_end; i += 32) {
-    u64 words[4];
-    std::memcpy(words, hit + i, 32);
-    if ((words[0] | words[1] | words[2] | words[3]) == 0) continue;
-    for (std::size_t h = 0; h < 4; ++h)
-      for (u64 word = words[h]; word != 0; word &= word - 1)
-        take(i + 8 * h + static_cast<unsigned>(std::countr_zero(word)) / 8);
-  }
+  for (std::size_t w = 0; w < hits_.size(); ++w)
+    for (u64 word = hit[w]; word != 0; word &= word - 1)
+      take(64 * w + static_cast<unsigned>(std::countr_zero(word)));
   for (u32 i : a.factors) take(i);  // their roots are not defined
   for (u32 i : landed) take(i);
   u64 large = 1, large2 = 1;
@@ -483,7 +542,9 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
       if (large == large2 || large2 > base_.large_bound) return;
     }
   }
-  for (u32 i : a.factors) r.columns.push_back(i + 1);
+  for (u32 i : a.factors) columns.push_back(i + 1);
+  Relation r;
+  r.columns = columns;
   mpz_mul_si(t_.get_mpz_t(), a.a.get_mpz_t(), x);
   r.x = t_ + b;
   r.large = large;

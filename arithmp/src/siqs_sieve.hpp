@@ -62,10 +62,8 @@ class Sieve {
   bool run(const AValue& a, std::vector<Relation>& out, const std::atomic<bool>& abort);
 
  private:
-  // Sieves the polynomial of b; the large primes' roots move first by delta (2 B_v / A), added
-  // or, when up, subtracted: null leaves them.
-  void sieve_polynomial(const AValue& a, const Int& b, const u32* delta, bool up,
-                        std::vector<Relation>& out);
+  // Sieves the polynomial of b, its roots in root1_, root2_.
+  void sieve_polynomial(const AValue& a, const Int& b, std::vector<Relation>& out);
   // Divides q(x) at position by the primes of the base that divide it (of the large ones, when
   // the interval goes through buckets, landed: those whose bucket entries fell there) and keeps
   // the relation if what is left is one or two large primes within the bounds.
@@ -73,7 +71,7 @@ class Sieve {
   // their next positions past it.
   void sieve_medium(std::uint8_t* sv, std::size_t start, std::size_t len);
   // The offsets in sv[0, len) of the bytes that reached 128, into candidates_; len a multiple of
-  // 32.
+  // 64.
   void find_candidates(const std::uint8_t* sv, std::size_t len);
   void divide(const AValue& a, const Int& b, const Int& c, std::size_t position,
               std::span<const u32> landed, std::vector<Relation>& out);
@@ -83,11 +81,12 @@ class Sieve {
   std::vector<u64> reciprocal_;           // floor((2^64 - 1) / p): x mod p by a product
   std::vector<std::vector<u32>> deltas_;  // 2 B_l / A mod p
   std::vector<u32> root1_, root2_;        // of the current polynomial, as sieve positions
+  std::vector<u32> modulus_;              // p, or 0 for a prime not sieved for this A
   // For odd p and |d| < 2^31 (d taken mod 2^32), p | d exactly when d · (1/p mod 2^32) is within
   // (2^31 - 1) / p of 0 mod 2^32: no division by p, no absolute value. Both 0 for 2 and the primes
   // of k, which are then tried everywhere.
   std::vector<u32> odd_inverse_, quotient_limit_;
-  std::vector<std::uint8_t> hits_;  // the primes that divide a candidate, 32 spare at the end
+  std::vector<u64> hits_;           // the primes whose roots land on a candidate, a bit each
   std::vector<u32> next1_, next2_;  // the medium primes' next positions
   // Per block, up to bucket_room_ hits of the large primes: (prime index << block_shift) | offset,
   // so the base stays below 2^17 primes.
@@ -100,10 +99,13 @@ class Sieve {
   std::vector<std::uint8_t> run_log_;
   std::vector<std::size_t> run_fill_;
   std::size_t bucket_room_ = 0;
-  std::vector<std::uint8_t> block_;
+  std::vector<std::uint8_t> block_;  // with a spare byte at its end
+  // floor(block / p) for the medium primes, floor(length / p) for the large ones.
+  std::vector<u32> reach_;
   std::vector<u32> candidates_;               // offsets in the block
   std::vector<std::uint16_t> mark_;           // per offset: 1 + its index among candidates_, or 0
   std::vector<std::vector<u32>> large_hits_;  // per candidate: its large primes
+  std::vector<u32> columns_;                  // of the candidate being divided
   Int q_, t_;
 };
 

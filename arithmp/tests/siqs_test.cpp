@@ -43,7 +43,7 @@ Int random_prime(SplitMix& rng, unsigned bits) {
 #ifdef MODARITH_SANITIZED
 constexpr unsigned largest_semiprime = 128;
 #else
-constexpr unsigned largest_semiprime = 180;
+constexpr unsigned largest_semiprime = 200;
 #endif
 
 // Records what the sieve reports, to check that the counts agree with each other.
@@ -62,7 +62,8 @@ struct Recorder : SiqsSteps {
 
 TEST(Siqs, SplitsBalancedSemiprimes) {
   SplitMix rng{20261225};
-  for (unsigned bits : {60u, 70u, 80u, 100u, 120u, 128u, 140u, 160u, 180u}) {
+  // 200 bits: two large primes, the primes below 100 left unsieved.
+  for (unsigned bits : {60u, 70u, 80u, 100u, 120u, 128u, 140u, 160u, 180u, 200u}) {
     if (bits > largest_semiprime) continue;
     const Int p = random_prime(rng, bits / 2), q = random_prime(rng, bits - bits / 2);
     const Int n = p * q;
