@@ -28,6 +28,7 @@ class Field {
 
   explicit Field(const Int& q) : modulus_(q) {
     q_ = limbs(q);
+    if constexpr (N == 2) q2_ = join(q_);
     qinv_ = -arith64::inverse_mod_2_64(q_[0]);
     const Int r = Int(1) << (64 * N);
     mpz_invert(rinv_.get_mpz_t(), r.get_mpz_t(), q.get_mpz_t());
@@ -70,7 +71,17 @@ class Field {
     }
     return borrow;
   }
+  // Two limbs as one number: the paths of q < 2^128 in u128, kept in registers.
+  static u128 join(const E& e) { return static_cast<u128>(e[1]) << 64 | e[0]; }
+  static E split(u128 v) { return {static_cast<u64>(v), static_cast<u64>(v >> 64)}; }
+
   E add(const E& a, const E& b) const {
+    if constexpr (N == 2) {
+      u128 s;
+      const bool carry = __builtin_add_overflow(join(a), join(b), &s);
+      if (carry || s >= q2_) s -= q2_;
+      return split(s);
+    }
     E s;
     u64 carry = 0;
     for (int i = 0; i < N; ++i) {
@@ -82,6 +93,11 @@ class Field {
     return s;
   }
   E sub(const E& a, const E& b) const {
+    if constexpr (N == 2) {
+      u128 d;
+      if (__builtin_sub_overflow(join(a), join(b), &d)) d += q2_;
+      return split(d);
+    }
     E d = a;
     if (sub_into(d.data(), b.data())) {
       u64 carry = 0;
@@ -95,6 +111,34 @@ class Field {
   }
   // a·b·R^-1 mod q (coarsely integrated Montgomery multiplication).
   [[gnu::always_inline]] E mul(const E& a, const E& b) const {
+    if constexpr (N == 2) {
+      const u64 q0 = q_[0], q1 = q_[1];
+      u128 p = static_cast<u128>(a[0]) * b[0];
+      u64 t0 = static_cast<u64>(p);
+      p = static_cast<u128>(a[1]) * b[0] + (p >> 64);
+      u64 t1 = static_cast<u64>(p), t2 = static_cast<u64>(p >> 64);
+      u64 m = t0 * qinv_;
+      p = (static_cast<u128>(m) * q0 + t0) >> 64;
+      p = static_cast<u128>(m) * q1 + t1 + static_cast<u64>(p);
+      t0 = static_cast<u64>(p);
+      p = static_cast<u128>(t2) + static_cast<u64>(p >> 64);
+      t1 = static_cast<u64>(p), t2 = static_cast<u64>(p >> 64);
+      p = static_cast<u128>(a[0]) * b[1] + t0;
+      t0 = static_cast<u64>(p);
+      p = static_cast<u128>(a[1]) * b[1] + t1 + static_cast<u64>(p >> 64);
+      t1 = static_cast<u64>(p);
+      p = static_cast<u128>(t2) + static_cast<u64>(p >> 64);
+      t2 = static_cast<u64>(p);
+      const u64 t3 = static_cast<u64>(p >> 64);
+      m = t0 * qinv_;
+      p = (static_cast<u128>(m) * q0 + t0) >> 64;
+      p = static_cast<u128>(m) * q1 + t1 + static_cast<u64>(p);
+      const u64 r0 = static_cast<u64>(p);
+      p = static_cast<u128>(t2) + static_cast<u64>(p >> 64);
+      u128 r = static_cast<u128>(static_cast<u64>(p)) << 64 | r0;
+      if (t3 + static_cast<u64>(p >> 64) != 0 || r >= q2_) r -= q2_;
+      return split(r);
+    }
     u64 t[N + 2] = {};
     for (int i = 0; i < N; ++i) {
       u64 carry = 0;
@@ -125,6 +169,23 @@ class Field {
   }
   // t·R^-1 mod q for t < q·R given in N + 1 limbs.
   E reduce(const Wide& wide) const {
+    if constexpr (N == 2) {
+      const u64 q0 = q_[0], q1 = q_[1];
+      u64 m = wide[0] * qinv_;
+      u128 p = (static_cast<u128>(m) * q0 + wide[0]) >> 64;
+      p = static_cast<u128>(m) * q1 + wide[1] + static_cast<u64>(p);
+      const u64 t1 = static_cast<u64>(p);
+      p = static_cast<u128>(wide[2]) + static_cast<u64>(p >> 64);
+      const u64 t2 = static_cast<u64>(p), t3 = static_cast<u64>(p >> 64);
+      m = t1 * qinv_;
+      p = (static_cast<u128>(m) * q0 + t1) >> 64;
+      p = static_cast<u128>(m) * q1 + t2 + static_cast<u64>(p);
+      const u64 r0 = static_cast<u64>(p);
+      p = static_cast<u128>(t3) + static_cast<u64>(p >> 64);
+      u128 r = static_cast<u128>(static_cast<u64>(p)) << 64 | r0;
+      if (static_cast<u64>(p >> 64) != 0 || r >= q2_) r -= q2_;
+      return split(r);
+    }
     u64 t[2 * N + 1] = {};
     for (int i = 0; i <= N; ++i) t[i] = wide[i];
     for (int i = 0; i < N; ++i) {
@@ -152,6 +213,7 @@ class Field {
   Int modulus_, rinv_, r_;
   E q_{};
   u64 qinv_ = 0;
+  u128 q2_ = 0;  // q itself when N = 2
 };
 
 // A matrix by rows over `columns` columns, for products with a vector y given beside its
@@ -456,6 +518,47 @@ void dot_add(std::array<u64, 2 * N + 1>& s, const std::array<u64, N>& a,
   s[2 * N] += carry;
 }
 
+// Σ a_i·b_i as dot_add() gives it; for two limbs the partial products summed apart in u128
+// with their carries counted, in registers.
+template <int N>
+class Dot {
+ public:
+  void add(const std::array<u64, N>& a, const std::array<u64, N>& b) {
+    if constexpr (N == 2) {
+      carry_[0] += __builtin_add_overflow(part_[0], static_cast<u128>(a[0]) * b[0], &part_[0]);
+      carry_[1] += __builtin_add_overflow(part_[1], static_cast<u128>(a[0]) * b[1], &part_[1]);
+      carry_[1] += __builtin_add_overflow(part_[1], static_cast<u128>(a[1]) * b[0], &part_[1]);
+      carry_[2] += __builtin_add_overflow(part_[2], static_cast<u128>(a[1]) * b[1], &part_[2]);
+    } else {
+      dot_add<N>(sum_, a, b);
+    }
+  }
+  std::array<u64, 2 * N + 1> total() const {
+    if constexpr (N == 2) {
+      // part_k·2^(64k) + carry_k·2^(64k + 128), k = 0, 1, 2, in five limbs.
+      std::array<u64, 5> s{};
+      for (int k = 0; k < 3; ++k) {
+        const u64 add[3] = {static_cast<u64>(part_[k]), static_cast<u64>(part_[k] >> 64),
+                            carry_[k]};
+        u64 carry = 0;
+        for (int l = k; l < 5; ++l) {
+          const u128 t = static_cast<u128>(s[l]) + (l - k < 3 ? add[l - k] : 0) + carry;
+          s[l] = static_cast<u64>(t);
+          carry = static_cast<u64>(t >> 64);
+        }
+      }
+      return s;
+    } else {
+      return sum_;
+    }
+  }
+
+ private:
+  u128 part_[3] = {0, 0, 0};
+  u64 carry_[3] = {0, 0, 0};
+  std::array<u64, 2 * N + 1> sum_{};
+};
+
 template <int N>
 std::optional<std::vector<Int>> lanczos_with(const std::vector<SparseRow>& rows,
                                              std::size_t columns, const Int& q, std::uint64_t seed,
@@ -496,12 +599,13 @@ std::optional<std::vector<Int>> lanczos_with(const std::vector<SparseRow>& rows,
   const std::size_t report = std::max<std::size_t>(1, n / 100);
   for (std::size_t i = 0; i <= n + 8; ++i) {
     apply(w, v);
-    Sum wv{}, vv{}, wb{};
+    Dot<N> wv_dot, vv_dot, wb_dot;
     for (std::size_t j = 0; j < n; ++j) {
-      dot_add<N>(wv, w[j], v[j]);
-      dot_add<N>(vv, v[j], v[j]);
-      dot_add<N>(wb, w[j], b[j]);
+      wv_dot.add(w[j], v[j]);
+      vv_dot.add(v[j], v[j]);
+      wb_dot.add(w[j], b[j]);
     }
+    const Sum wv = wv_dot.total(), vv = vv_dot.total(), wb = wb_dot.total();
     const Int alpha = f.plain_sum(wv);
     if (alpha == 0) break;  // w = 0 once the Krylov space is spanned
     ++iterations;
