@@ -75,6 +75,24 @@ class Field {
   static u128 join(const E& e) { return static_cast<u128>(e[1]) << 64 | e[0]; }
   static E split(u128 v) { return {static_cast<u64>(v), static_cast<u64>(v >> 64)}; }
 
+  // (t0 + t1·2^64 + t2·2^128 + m·q)/2^64 for the m that makes it exact, in limbs r0, r1, r2:
+  // one step of a Montgomery reduction modulo q < 2^128.
+  [[gnu::always_inline]] void fold(u64 t0, u64 t1, u64 t2, u64& r0, u64& r1, u64& r2) const {
+    const u64 m = t0 * qinv_;
+    u128 p = (static_cast<u128>(m) * q_[0] + t0) >> 64;
+    p = static_cast<u128>(m) * q_[1] + t1 + static_cast<u64>(p);
+    r0 = static_cast<u64>(p);
+    p = static_cast<u128>(t2) + static_cast<u64>(p >> 64);
+    r1 = static_cast<u64>(p);
+    r2 = static_cast<u64>(p >> 64);
+  }
+  // r0 + r1·2^64 + top·2^128, below 2q, brought below q.
+  E below_q(u64 r0, u64 r1, u64 top) const {
+    u128 r = static_cast<u128>(r1) << 64 | r0;
+    if (top != 0 || r >= q2_) r -= q2_;
+    return split(r);
+  }
+
   E add(const E& a, const E& b) const {
     if constexpr (N == 2) {
       u128 s;
@@ -112,32 +130,19 @@ class Field {
   // a·b·R^-1 mod q (coarsely integrated Montgomery multiplication).
   [[gnu::always_inline]] E mul(const E& a, const E& b) const {
     if constexpr (N == 2) {
-      const u64 q0 = q_[0], q1 = q_[1];
       u128 p = static_cast<u128>(a[0]) * b[0];
-      u64 t0 = static_cast<u64>(p);
+      const u64 t0 = static_cast<u64>(p);
       p = static_cast<u128>(a[1]) * b[0] + (p >> 64);
-      u64 t1 = static_cast<u64>(p), t2 = static_cast<u64>(p >> 64);
-      u64 m = t0 * qinv_;
-      p = (static_cast<u128>(m) * q0 + t0) >> 64;
-      p = static_cast<u128>(m) * q1 + t1 + static_cast<u64>(p);
-      t0 = static_cast<u64>(p);
-      p = static_cast<u128>(t2) + static_cast<u64>(p >> 64);
-      t1 = static_cast<u64>(p), t2 = static_cast<u64>(p >> 64);
-      p = static_cast<u128>(a[0]) * b[1] + t0;
-      t0 = static_cast<u64>(p);
-      p = static_cast<u128>(a[1]) * b[1] + t1 + static_cast<u64>(p >> 64);
-      t1 = static_cast<u64>(p);
-      p = static_cast<u128>(t2) + static_cast<u64>(p >> 64);
-      t2 = static_cast<u64>(p);
-      const u64 t3 = static_cast<u64>(p >> 64);
-      m = t0 * qinv_;
-      p = (static_cast<u128>(m) * q0 + t0) >> 64;
-      p = static_cast<u128>(m) * q1 + t1 + static_cast<u64>(p);
-      const u64 r0 = static_cast<u64>(p);
-      p = static_cast<u128>(t2) + static_cast<u64>(p >> 64);
-      u128 r = static_cast<u128>(static_cast<u64>(p)) << 64 | r0;
-      if (t3 + static_cast<u64>(p >> 64) != 0 || r >= q2_) r -= q2_;
-      return split(r);
+      u64 s0, s1, s2;
+      fold(t0, static_cast<u64>(p), static_cast<u64>(p >> 64), s0, s1, s2);
+      p = static_cast<u128>(a[0]) * b[1] + s0;
+      const u64 u0 = static_cast<u64>(p);
+      p = static_cast<u128>(a[1]) * b[1] + s1 + static_cast<u64>(p >> 64);
+      const u64 u1 = static_cast<u64>(p);
+      p = static_cast<u128>(s2) + static_cast<u64>(p >> 64);
+      u64 r0, r1, carry;
+      fold(u0, u1, static_cast<u64>(p), r0, r1, carry);
+      return below_q(r0, r1, carry + static_cast<u64>(p >> 64));
     }
     u64 t[N + 2] = {};
     for (int i = 0; i < N; ++i) {
@@ -170,21 +175,10 @@ class Field {
   // t·R^-1 mod q for t < q·R given in N + 1 limbs.
   E reduce(const Wide& wide) const {
     if constexpr (N == 2) {
-      const u64 q0 = q_[0], q1 = q_[1];
-      u64 m = wide[0] * qinv_;
-      u128 p = (static_cast<u128>(m) * q0 + wide[0]) >> 64;
-      p = static_cast<u128>(m) * q1 + wide[1] + static_cast<u64>(p);
-      const u64 t1 = static_cast<u64>(p);
-      p = static_cast<u128>(wide[2]) + static_cast<u64>(p >> 64);
-      const u64 t2 = static_cast<u64>(p), t3 = static_cast<u64>(p >> 64);
-      m = t1 * qinv_;
-      p = (static_cast<u128>(m) * q0 + t1) >> 64;
-      p = static_cast<u128>(m) * q1 + t2 + static_cast<u64>(p);
-      const u64 r0 = static_cast<u64>(p);
-      p = static_cast<u128>(t3) + static_cast<u64>(p >> 64);
-      u128 r = static_cast<u128>(static_cast<u64>(p)) << 64 | r0;
-      if (static_cast<u64>(p >> 64) != 0 || r >= q2_) r -= q2_;
-      return split(r);
+      u64 t1, t2, t3, r0, r1, carry;
+      fold(wide[0], wide[1], wide[2], t1, t2, t3);
+      fold(t1, t2, t3, r0, r1, carry);
+      return below_q(r0, r1, carry);
     }
     u64 t[2 * N + 1] = {};
     for (int i = 0; i <= N; ++i) t[i] = wide[i];
