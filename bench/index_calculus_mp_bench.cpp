@@ -5,7 +5,7 @@
 // logarithms; gp is timed by its own clock, one problem per gp process. Then the cost of a rho
 // step, from which the crossover with rho follows. Measures; judges nothing but correctness.
 //
-//   index_calculus_mp_bench [--long] [--threads N] [--no-gp]
+//   index_calculus_mp_bench [--long | --short] [--threads N] [--no-gp]   (--short: 80 bits only)
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -65,6 +65,7 @@ struct Phases : arithmp::IndexCalculusMpSteps {
   double sieve = 0, algebra = 0, descent = 0;
   std::size_t columns = 0, primes = 0;
   u64 bound = 0, span = 0;
+  arithmp::KernelStats kernel;  // of the last system solved
   void on_factor_base(unsigned, u64 b, std::size_t n, u64 c, u64, const Int&, const Int&) override {
     bound = b;
     primes = n;
@@ -77,6 +78,7 @@ struct Phases : arithmp::IndexCalculusMpSteps {
   void on_kernel(std::size_t, std::size_t c, std::size_t, const arithmp::KernelStats& s,
                  bool) override {
     columns = c;
+    kernel = s;
     algebra += s.filter_seconds + s.reduce_seconds + s.solve_seconds;
   }
   void on_individual_log(bool, const Int&, const Int&, u64, u64,
@@ -127,6 +129,12 @@ double compare(const Problem& pr, unsigned threads, bool with_gp, std::vector<do
       r.phases.primes, static_cast<unsigned long long>(r.phases.span), r.phases.columns,
       checked ? "" : "  *** WRONG ***");
   if (!checked) failed = true;
+  const arithmp::KernelStats& k = r.phases.kernel;
+  std::printf(
+      "\n      algebra: filter %.3f (%zu x %zu), reduce %.3f (%zu x %zu, %zu entries), %s %.3f "
+      "(%zu steps)\n     ",
+      k.filter_seconds, k.filtered_rows, k.filtered_columns, k.reduce_seconds, k.reduced_rows,
+      k.reduced_columns, k.reduced_weight, k.solver.c_str(), k.solve_seconds, k.iterations);
   if (with_gp) {
     const auto gp = gp_log(pr);
     if (!gp) {
@@ -184,17 +192,19 @@ double rho_step(arith64::SplitMix& rng, unsigned bits) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool long_run = false, with_gp = true;
+  bool long_run = false, short_run = false, with_gp = true;
   unsigned all = std::max(1u, std::thread::hardware_concurrency());
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--long") == 0) {
       long_run = true;
+    } else if (std::strcmp(argv[i], "--short") == 0) {
+      short_run = true;
     } else if (std::strcmp(argv[i], "--no-gp") == 0) {
       with_gp = false;
     } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
       all = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
     } else {
-      std::fprintf(stderr, "usage: %s [--long] [--threads N] [--no-gp]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--long | --short] [--threads N] [--no-gp]\n", argv[0]);
       return 2;
     }
   }
@@ -203,11 +213,12 @@ int main(int argc, char** argv) {
   std::vector<double> seconds80, seconds100, ratios80, ratios100, ratios128;
   for (int i = 0; i < 5; ++i)
     seconds80.push_back(compare(safe_problem(rng, 80), 1, with_gp, ratios80));
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 3 && !short_run; ++i)
     seconds100.push_back(compare(safe_problem(rng, 100), 1, with_gp, ratios100));
   std::printf("  medians: 80 bits %.3f s (ratio %.3f), 100 bits %.3f s (ratio %.3f)\n",
               modarith_testing::median(seconds80), modarith_testing::median(ratios80),
               modarith_testing::median(seconds100), modarith_testing::median(ratios100));
+  if (short_run) return failed ? 1 : 0;
   std::vector<double> seconds128;
   if (long_run) {
     const Problem pr = safe_problem(rng, 128);

@@ -28,13 +28,11 @@ class Field {
 
   explicit Field(const Int& q) : modulus_(q) {
     q_ = limbs(q);
+    if constexpr (N == 2) q2_ = join(q_);
     qinv_ = -arith64::inverse_mod_2_64(q_[0]);
     const Int r = Int(1) << (64 * N);
     mpz_invert(rinv_.get_mpz_t(), r.get_mpz_t(), q.get_mpz_t());
     r_ = r % q;
-    // The subtracted terms are taken as q·2^62 − Σ: positive, and T < q·R still.
-    const Int k = q << 62;
-    for (int i = 0; i <= N; ++i) bias_[i] = mpz_getlimbn(k.get_mpz_t(), i);
   }
 
   // The limbs of 0 <= v < 2^(64·N).
@@ -73,7 +71,35 @@ class Field {
     }
     return borrow;
   }
+  // Two limbs as one number: the paths of q < 2^128 in u128, kept in registers.
+  static u128 join(const E& e) { return static_cast<u128>(e[1]) << 64 | e[0]; }
+  static E split(u128 v) { return {static_cast<u64>(v), static_cast<u64>(v >> 64)}; }
+
+  // (t0 + t1·2^64 + t2·2^128 + m·q)/2^64 for the m that makes it exact, in limbs r0, r1, r2:
+  // one step of a Montgomery reduction modulo q < 2^128.
+  [[gnu::always_inline]] void fold(u64 t0, u64 t1, u64 t2, u64& r0, u64& r1, u64& r2) const {
+    const u64 m = t0 * qinv_;
+    u128 p = (static_cast<u128>(m) * q_[0] + t0) >> 64;
+    p = static_cast<u128>(m) * q_[1] + t1 + static_cast<u64>(p);
+    r0 = static_cast<u64>(p);
+    p = static_cast<u128>(t2) + static_cast<u64>(p >> 64);
+    r1 = static_cast<u64>(p);
+    r2 = static_cast<u64>(p >> 64);
+  }
+  // r0 + r1·2^64 + top·2^128, below 2q, brought below q.
+  E below_q(u64 r0, u64 r1, u64 top) const {
+    u128 r = static_cast<u128>(r1) << 64 | r0;
+    if (top != 0 || r >= q2_) r -= q2_;
+    return split(r);
+  }
+
   E add(const E& a, const E& b) const {
+    if constexpr (N == 2) {
+      u128 s;
+      const bool carry = __builtin_add_overflow(join(a), join(b), &s);
+      if (carry || s >= q2_) s -= q2_;
+      return split(s);
+    }
     E s;
     u64 carry = 0;
     for (int i = 0; i < N; ++i) {
@@ -85,6 +111,11 @@ class Field {
     return s;
   }
   E sub(const E& a, const E& b) const {
+    if constexpr (N == 2) {
+      u128 d;
+      if (__builtin_sub_overflow(join(a), join(b), &d)) d += q2_;
+      return split(d);
+    }
     E d = a;
     if (sub_into(d.data(), b.data())) {
       u64 carry = 0;
@@ -98,6 +129,21 @@ class Field {
   }
   // a·b·R^-1 mod q (coarsely integrated Montgomery multiplication).
   [[gnu::always_inline]] E mul(const E& a, const E& b) const {
+    if constexpr (N == 2) {
+      u128 p = static_cast<u128>(a[0]) * b[0];
+      const u64 t0 = static_cast<u64>(p);
+      p = static_cast<u128>(a[1]) * b[0] + (p >> 64);
+      u64 s0, s1, s2;
+      fold(t0, static_cast<u64>(p), static_cast<u64>(p >> 64), s0, s1, s2);
+      p = static_cast<u128>(a[0]) * b[1] + s0;
+      const u64 u0 = static_cast<u64>(p);
+      p = static_cast<u128>(a[1]) * b[1] + s1 + static_cast<u64>(p >> 64);
+      const u64 u1 = static_cast<u64>(p);
+      p = static_cast<u128>(s2) + static_cast<u64>(p >> 64);
+      u64 r0, r1, carry;
+      fold(u0, u1, static_cast<u64>(p), r0, r1, carry);
+      return below_q(r0, r1, carry + static_cast<u64>(p >> 64));
+    }
     u64 t[N + 2] = {};
     for (int i = 0; i < N; ++i) {
       u64 carry = 0;
@@ -128,6 +174,12 @@ class Field {
   }
   // t·R^-1 mod q for t < q·R given in N + 1 limbs.
   E reduce(const Wide& wide) const {
+    if constexpr (N == 2) {
+      u64 t1, t2, t3, r0, r1, carry;
+      fold(wide[0], wide[1], wide[2], t1, t2, t3);
+      fold(t1, t2, t3, r0, r1, carry);
+      return below_q(r0, r1, carry);
+    }
     u64 t[2 * N + 1] = {};
     for (int i = 0; i <= N; ++i) t[i] = wide[i];
     for (int i = 0; i < N; ++i) {
@@ -149,49 +201,52 @@ class Field {
     if (t[2 * N] || !less_q(r.data())) sub_into(r.data(), q_.data());
     return r;
   }
-  const Wide& bias() const { return bias_; }
   const E& q() const { return q_; }
 
  private:
   Int modulus_, rinv_, r_;
   E q_{};
   u64 qinv_ = 0;
-  Wide bias_{};
+  u128 q2_ = 0;  // q itself when N = 2
 };
 
-// A matrix by rows, each row's entries of positive coefficient first (so that the sign costs no
-// branch), the coefficient's magnitude kept. Most entries are packed in 32 bits, the column in
-// the low 24 and the coefficient above (half the memory a product reads); the others are wide:
-// row i is packed[pstart[i] .. pstart[i+1]), negative from packed[psplit[i]] on, and the same
-// for entry[] with start and split.
+// A matrix by rows over `columns` columns, for products with a vector y given beside its
+// negation: an entry a·y_j with a < 0 reads |a|·(q − y_j) at index columns + j, so that every
+// term is positive and a row costs one sum. Entries ±1, most of an index-calculus matrix, are
+// the index alone (their terms cost an addition, no product); of the others most are packed in
+// 32 bits, the index in the low 24 and |a| above (half the memory a product reads), the rest
+// wide. Row i is unit[ustart[i] .. ustart[i+1]), and the same for packed[] with pstart and for
+// entry[] with start.
 struct Csr {
-  std::vector<std::size_t> pstart, psplit, start, split;
-  std::vector<std::uint32_t> packed;
+  std::size_t columns = 0;
+  std::vector<std::size_t> ustart, pstart, start;
+  std::vector<std::uint32_t> unit, packed;
   std::vector<SparseEntry> entry;
-  std::size_t weight(std::size_t i) const { return pstart[i] + start[i]; }  // entries before row i
+  // Entries before row i.
+  std::size_t weight(std::size_t i) const { return ustart[i] + pstart[i] + start[i]; }
 };
 
-constexpr std::uint32_t kPackedColumns = 1u << 24;
+constexpr std::uint32_t kPackedIndices = 1u << 24;
 
-Csr by_rows(const std::vector<SparseRow>& rows, bool pack) {
+Csr by_rows(const std::vector<SparseRow>& rows, std::size_t columns) {
   Csr a;
-  a.start.push_back(0), a.pstart.push_back(0);
-  const auto packs = [&](const SparseEntry& e) {
-    return pack && e.coefficient > -256 && e.coefficient < 256;
-  };
+  a.columns = columns;
+  a.ustart.push_back(0), a.start.push_back(0), a.pstart.push_back(0);
+  const bool pack = 2 * columns <= kPackedIndices;
   for (const SparseRow& r : rows) {
-    for (int sign : {1, -1}) {
-      for (const SparseEntry& e : r) {
-        if ((e.coefficient > 0) != (sign > 0)) continue;
-        const std::int32_t magnitude = sign * e.coefficient;
-        if (packs(e))
-          a.packed.push_back(e.column | static_cast<std::uint32_t>(magnitude) << 24);
-        else
-          a.entry.push_back({e.column, magnitude});
-      }
-      if (sign > 0) a.psplit.push_back(a.packed.size()), a.split.push_back(a.entry.size());
+    for (const SparseEntry& e : r) {
+      const std::int32_t magnitude = e.coefficient < 0 ? -e.coefficient : e.coefficient;
+      const std::uint32_t index =
+          e.column + (e.coefficient < 0 ? static_cast<std::uint32_t>(columns) : 0);
+      if (magnitude == 1)
+        a.unit.push_back(index);
+      else if (pack && magnitude < 256)
+        a.packed.push_back(index | static_cast<std::uint32_t>(magnitude) << 24);
+      else
+        a.entry.push_back({index, magnitude});
     }
-    a.pstart.push_back(a.packed.size()), a.start.push_back(a.entry.size());
+    a.ustart.push_back(a.unit.size()), a.pstart.push_back(a.packed.size()),
+        a.start.push_back(a.entry.size());
   }
   return a;
 }
@@ -202,7 +257,7 @@ Csr transposed(const std::vector<SparseRow>& rows, std::size_t columns) {
   for (std::size_t i = 0; i < rows.size(); ++i)
     for (const SparseEntry& e : rows[i])
       t[e.column].push_back({static_cast<std::uint32_t>(i), e.coefficient});
-  return by_rows(t, rows.size() < kPackedColumns);
+  return by_rows(t, rows.size());
 }
 
 // Workers for the products. A job is cut into chunks that the threads take in turn, so that a
@@ -334,8 +389,8 @@ inline void gather_packed(std::array<u128, N>& s, const std::uint32_t* e, const 
   std::array<u128, N> t{};
   for (; end - e >= 2; e += 2) {
     const u64 a = e[0] >> 24, b = e[1] >> 24;
-    const std::array<u64, N>&y = in[e[0] & (kPackedColumns - 1)],
-                          &z = in[e[1] & (kPackedColumns - 1)];
+    const std::array<u64, N>&y = in[e[0] & (kPackedIndices - 1)],
+                          &z = in[e[1] & (kPackedIndices - 1)];
     for (int l = 0; l < N; ++l) {
       s[l] += static_cast<u128>(a) * y[l];
       t[l] += static_cast<u128>(b) * z[l];
@@ -343,8 +398,46 @@ inline void gather_packed(std::array<u128, N>& s, const std::uint32_t* e, const 
   }
   if (e != end)
     for (int l = 0; l < N; ++l)
-      s[l] += static_cast<u128>(*e >> 24) * in[*e & (kPackedColumns - 1)][l];
+      s[l] += static_cast<u128>(*e >> 24) * in[*e & (kPackedIndices - 1)][l];
   for (int l = 0; l < N; ++l) s[l] += t[l];
+}
+
+// The same over entries of coefficient 1: the limbs added, no product.
+template <int N>
+inline void gather_units(std::array<u128, N>& s, const std::uint32_t* e, const std::uint32_t* end,
+                         const std::array<u64, N>* in) {
+  if constexpr (N == 2) {
+    // Two limbs are one u128 and a count of its carries: three registers a sum, none spilled.
+    u128 low[2] = {0, 0};
+    u64 carries[2] = {0, 0};
+    for (; end - e >= 2; e += 2) {
+      for (int k = 0; k < 2; ++k) {
+        const std::array<u64, N>& y = in[e[k]];
+        const u128 v = static_cast<u128>(y[1]) << 64 | y[0];
+        carries[k] += __builtin_add_overflow(low[k], v, &low[k]);
+      }
+    }
+    if (e != end) {
+      const u128 v = static_cast<u128>(in[*e][1]) << 64 | in[*e][0];
+      carries[0] += __builtin_add_overflow(low[0], v, &low[0]);
+    }
+    for (int k = 0; k < 2; ++k) {
+      s[0] += static_cast<u64>(low[k]);
+      s[1] += (low[k] >> 64) + (static_cast<u128>(carries[k]) << 64);
+    }
+  } else {
+    std::array<u128, N> t{};
+    for (; end - e >= 2; e += 2) {
+      const std::array<u64, N>&y = in[e[0]], &z = in[e[1]];
+      for (int l = 0; l < N; ++l) {
+        s[l] += y[l];
+        t[l] += z[l];
+      }
+    }
+    if (e != end)
+      for (int l = 0; l < N; ++l) s[l] += in[*e][l];
+    for (int l = 0; l < N; ++l) s[l] += t[l];
+  }
 }
 
 // The limbs of Σ_l s_l·2^(64·l), in N + 1 limbs (the sums are below 2^(64·(N+1)) here).
@@ -361,33 +454,36 @@ inline std::array<u64, N + 1> spread(const std::array<u128, N>& s) {
   return t;
 }
 
-// out = a·in with every sum divided by R (one reduction per row): the terms of negative
-// coefficient are gathered apart and taken from q·2^62.
+// out = a·in with every sum divided by R (one reduction per row); signed holds in and then
+// q − in, its negation (0 stays 0), the terms' inputs.
 template <int N>
 void product(const Field<N>& f, const Csr& a, const std::vector<std::size_t>& cut, Pool& pool,
-             const std::vector<typename Field<N>::E>& in, std::vector<typename Field<N>::E>& out) {
-  using Wide = typename Field<N>::Wide;
+             const std::vector<typename Field<N>::E>& in,
+             std::vector<typename Field<N>::E>& signed_in, std::vector<typename Field<N>::E>& out) {
+  using E = typename Field<N>::E;
+  const std::size_t n = a.columns;
+  signed_in.resize(2 * n);
+  for (std::size_t j = 0; j < n; ++j) {
+    signed_in[j] = in[j];
+    E& minus = signed_in[n + j];
+    minus = f.q();
+    Field<N>::sub_into(minus.data(), in[j].data());
+    u64 nonzero = 0;
+    for (int l = 0; l < N; ++l) nonzero |= in[j][l];
+    const u64 mask = -static_cast<u64>(nonzero != 0);
+    for (int l = 0; l < N; ++l) minus[l] &= mask;
+  }
   const std::function<void(std::size_t)> job = [&](std::size_t c) {
+    const std::uint32_t *unit = a.unit.data(), *packed = a.packed.data();
     const SparseEntry* entry = a.entry.data();
+    const E* y = signed_in.data();
     for (std::size_t i = cut[c]; i < cut[c + 1]; ++i) {
-      std::array<u128, N> ps{}, ns{};
-      const std::uint32_t* packed = a.packed.data();
-      gather_packed<N>(ps, packed + a.pstart[i], packed + a.psplit[i], in.data());
-      gather_packed<N>(ns, packed + a.psplit[i], packed + a.pstart[i + 1], in.data());
-      gather<N>(ps, entry + a.start[i], entry + a.split[i], in.data());
-      gather<N>(ns, entry + a.split[i], entry + a.start[i + 1], in.data());
-      Wide pos = spread<N>(ps);
-      const Wide neg = spread<N>(ns);
-      const Wide& bias = f.bias();
-      u64 carry = 0, borrow = 0;
-      for (int j = 0; j <= N; ++j) {
-        const u128 s = static_cast<u128>(pos[j]) + bias[j] + carry;
-        carry = static_cast<u64>(s >> 64);
-        const u128 d = static_cast<u128>(static_cast<u64>(s)) - neg[j] - borrow;
-        pos[j] = static_cast<u64>(d);
-        borrow = static_cast<u64>(d >> 64) & 1;
-      }
-      out[i] = f.reduce(pos);
+      // Below 2^62 terms of q at most: the sum is below q·R, as the reduction wants.
+      std::array<u128, N> s{};
+      gather_units<N>(s, unit + a.ustart[i], unit + a.ustart[i + 1], y);
+      gather_packed<N>(s, packed + a.pstart[i], packed + a.pstart[i + 1], y);
+      gather<N>(s, entry + a.start[i], entry + a.start[i + 1], y);
+      out[i] = f.reduce(spread<N>(s));
     }
   };
   pool.run(cut.size() - 1, job);
@@ -416,6 +512,47 @@ void dot_add(std::array<u64, 2 * N + 1>& s, const std::array<u64, N>& a,
   s[2 * N] += carry;
 }
 
+// Σ a_i·b_i as dot_add() gives it; for two limbs the partial products summed apart in u128
+// with their carries counted, in registers.
+template <int N>
+class Dot {
+ public:
+  void add(const std::array<u64, N>& a, const std::array<u64, N>& b) {
+    if constexpr (N == 2) {
+      carry_[0] += __builtin_add_overflow(part_[0], static_cast<u128>(a[0]) * b[0], &part_[0]);
+      carry_[1] += __builtin_add_overflow(part_[1], static_cast<u128>(a[0]) * b[1], &part_[1]);
+      carry_[1] += __builtin_add_overflow(part_[1], static_cast<u128>(a[1]) * b[0], &part_[1]);
+      carry_[2] += __builtin_add_overflow(part_[2], static_cast<u128>(a[1]) * b[1], &part_[2]);
+    } else {
+      dot_add<N>(sum_, a, b);
+    }
+  }
+  std::array<u64, 2 * N + 1> total() const {
+    if constexpr (N == 2) {
+      // part_k·2^(64k) + carry_k·2^(64k + 128), k = 0, 1, 2, in five limbs.
+      std::array<u64, 5> s{};
+      for (int k = 0; k < 3; ++k) {
+        const u64 add[3] = {static_cast<u64>(part_[k]), static_cast<u64>(part_[k] >> 64),
+                            carry_[k]};
+        u64 carry = 0;
+        for (int l = k; l < 5; ++l) {
+          const u128 t = static_cast<u128>(s[l]) + (l - k < 3 ? add[l - k] : 0) + carry;
+          s[l] = static_cast<u64>(t);
+          carry = static_cast<u64>(t >> 64);
+        }
+      }
+      return s;
+    } else {
+      return sum_;
+    }
+  }
+
+ private:
+  u128 part_[3] = {0, 0, 0};
+  u64 carry_[3] = {0, 0, 0};
+  std::array<u64, 2 * N + 1> sum_{};
+};
+
 template <int N>
 std::optional<std::vector<Int>> lanczos_with(const std::vector<SparseRow>& rows,
                                              std::size_t columns, const Int& q, std::uint64_t seed,
@@ -424,7 +561,7 @@ std::optional<std::vector<Int>> lanczos_with(const std::vector<SparseRow>& rows,
   using E = typename Field<N>::E;
   using Sum = std::array<u64, 2 * N + 1>;
   const Field<N> f(q);
-  const Csr a = by_rows(rows, columns < kPackedColumns), at = transposed(rows, columns);
+  const Csr a = by_rows(rows, columns), at = transposed(rows, columns);
   Pool pool(std::max(1u, threads));
   // Chunks of some 16000 entries: far more than threads, each far longer than taking it.
   const std::vector<std::size_t> cut_a = chunks_of(a, 16000), cut_at = chunks_of(at, 16000);
@@ -440,13 +577,13 @@ std::optional<std::vector<Int>> lanczos_with(const std::vector<SparseRow>& rows,
   };
   // B = Aᵀ·D·A is symmetric, with the kernel of A for a random diagonal D. Stored as D·R³ so that
   // the two reductions of the products and the one of the diagonal leave B·w in Montgomery form.
-  std::vector<E> d(m), y(n), u(m), w(n), previous(n, E{}), v(n), x(n, E{}), b(n);
+  std::vector<E> d(m), y(n), u(m), w(n), previous(n, E{}), v(n), x(n, E{}), b(n), signed_in;
   for (E& e : d) e = random(true);
   for (E& e : y) e = random(false);
   const auto apply = [&](const std::vector<E>& in, std::vector<E>& out) {
-    product<N>(f, a, cut_a, pool, in, u);
+    product<N>(f, a, cut_a, pool, in, signed_in, u);
     for (std::size_t i = 0; i < m; ++i) u[i] = f.mul(d[i], u[i]);
-    product<N>(f, at, cut_at, pool, u, out);
+    product<N>(f, at, cut_at, pool, u, signed_in, out);
   };
   // B·x = b for b = B·y; then B·(x − y) = 0 and x − y is a kernel vector.
   apply(y, b);
@@ -456,12 +593,13 @@ std::optional<std::vector<Int>> lanczos_with(const std::vector<SparseRow>& rows,
   const std::size_t report = std::max<std::size_t>(1, n / 100);
   for (std::size_t i = 0; i <= n + 8; ++i) {
     apply(w, v);
-    Sum wv{}, vv{}, wb{};
+    Dot<N> wv_dot, vv_dot, wb_dot;
     for (std::size_t j = 0; j < n; ++j) {
-      dot_add<N>(wv, w[j], v[j]);
-      dot_add<N>(vv, v[j], v[j]);
-      dot_add<N>(wb, w[j], b[j]);
+      wv_dot.add(w[j], v[j]);
+      vv_dot.add(v[j], v[j]);
+      wb_dot.add(w[j], b[j]);
     }
+    const Sum wv = wv_dot.total(), vv = vv_dot.total(), wb = wb_dot.total();
     const Int alpha = f.plain_sum(wv);
     if (alpha == 0) break;  // w = 0 once the Krylov space is spanned
     ++iterations;
@@ -487,7 +625,7 @@ std::optional<std::vector<Int>> lanczos_with(const std::vector<SparseRow>& rows,
     bool zero = true;
     for (const E& e : z) zero = zero && e == E{};
     if (zero) return std::nullopt;
-    product<N>(f, a, cut_a, pool, z, u);
+    product<N>(f, a, cut_a, pool, z, signed_in, u);
     for (const E& e : u)
       if (e != E{}) return std::nullopt;
     std::vector<Int> out(n);
