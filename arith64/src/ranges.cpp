@@ -143,14 +143,29 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
     // of s, s^2 … s^f that does not divide it: the tests on λ as it was, by masks, as a branch
     // would go at random.
     // The powers' constants in registers: a loop of its own for each count of powers up to
-    // four, which covers most r; the general loop for the others.
+    // four, which covers most r; the general loop (kAny) reads them from the table.
+    constexpr unsigned kAny = ~0u;
     const auto hits = [&]<unsigned K>(std::integral_constant<unsigned, K>) {
-      Word inverse[K + 1], limit[K + 1], less[K + 1];
-      for (unsigned k = 0; k < K; ++k) {
-        inverse[k] = static_cast<Word>(pw[k].inverse);
-        limit[k] = narrow ? static_cast<Word>(pw[k].limit32) : static_cast<Word>(pw[k].limit);
-        less[k] = static_cast<Word>(pw[k].s - 1);
-      }
+      constexpr unsigned slots = K == kAny ? 1 : K + 1;
+      Word inverse[slots], limit[slots], less[slots];
+      if constexpr (K != kAny)
+        for (unsigned k = 0; k < K; ++k) {
+          inverse[k] = static_cast<Word>(pw[k].inverse);
+          limit[k] = narrow ? static_cast<Word>(pw[k].limit32) : static_cast<Word>(pw[k].limit);
+          less[k] = static_cast<Word>(pw[k].s - 1);
+        }
+      // s − 1 when l lacks the k-th power, else 0.
+      const auto lacking = [&](unsigned k, Word l) {
+        if constexpr (K == kAny) {
+          const Word lacks = static_cast<Word>(0) - static_cast<Word>(!divides(pw[k], l));
+          return (static_cast<Word>(pw[k].s) - 1) & lacks;
+        } else {
+          const Word lacks = static_cast<Word>(0) -
+                             static_cast<Word>(static_cast<Word>(l * inverse[k]) > limit[k]);
+          return less[k] & lacks;
+        }
+      };
+      const unsigned powers_of_r = K == kAny ? pw_count : K;
       for (std::size_t i = first; i < count; i += r) {
         Cell<Word>& c = cell[i];
         c.rest *= r_inverse;
@@ -158,11 +173,7 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
         c.two = std::max(c.two, r_two);
         const Word l = c.lambda;
         Word gain = 1;
-        for (unsigned k = 0; k < K; ++k) {
-          const Word lacks = static_cast<Word>(0) -
-                             static_cast<Word>(static_cast<Word>(l * inverse[k]) > limit[k]);
-          gain *= (less[k] & lacks) + 1;
-        }
+        for (unsigned k = 0; k < powers_of_r; ++k) gain *= lacking(k, l) + 1;
         c.lambda = l * gain;
       }
     };
@@ -183,19 +194,7 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
         hits(std::integral_constant<unsigned, 4>{});
         break;
       default:
-        for (std::size_t i = first; i < count; i += r) {
-          Cell<Word>& c = cell[i];
-          c.rest *= r_inverse;
-          c.phi *= r_less;
-          c.two = std::max(c.two, r_two);
-          const Word l = c.lambda;
-          Word gain = 1;
-          for (unsigned k = 0; k < pw_count; ++k) {
-            const Word lacks = static_cast<Word>(0) - static_cast<Word>(!divides(pw[k], l));
-            gain *= ((static_cast<Word>(pw[k].s) - 1) & lacks) + 1;
-          }
-          c.lambda = l * gain;
-        }
+        hits(std::integral_constant<unsigned, kAny>{});
     }
     // Higher powers: U(r^e) is cyclic of order r^(e−1)(r − 1).
     const Word r_word = static_cast<Word>(r);
