@@ -51,7 +51,7 @@ Run run(const std::vector<std::string>& argv, int cpu) {
   return {r.seconds, r.out};
 }
 
-double seconds_since(Clock::time_point start) {
+[[maybe_unused]] double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
