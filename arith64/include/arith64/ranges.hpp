@@ -165,11 +165,12 @@ class PrimitiveRootSieve {
 
  private:
   std::shared_ptr<const SievingPrimes> tables_;
-  std::vector<unsigned char> composite_;  // as long as the block's capacity
+  std::size_t capacity_;
+  std::vector<unsigned char> composite_;  // for the odd n of a block, at i / 2
   std::vector<u64> primes_;
   std::vector<u64> roots_;
   std::vector<unsigned char> artin_;
-  std::vector<int> index_;         // index in primes_ of lo + i, or −1
+  std::vector<int> index_;         // index in primes_ of the odd lo + i at i / 2, or −1
   std::vector<u64> cofactor_;      // p − 1 with the sieving primes divided out
   std::vector<unsigned> factors_;  // the small odd primes of p − 1 (their indices in the
                                    // tables), kMaxSmallFactors places per prime
