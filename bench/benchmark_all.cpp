@@ -32,6 +32,7 @@
 #include "runner.hpp"
 #include "shapes.hpp"
 #include "smooth_dlog.hpp"
+#include "stats_powering.hpp"
 
 #ifdef MODARITH_HAVE_FLINT
 #include <flint/ulong_extras.h>
@@ -243,19 +244,6 @@ u64 flint_order(u64 a, u64 n) {
 }
 #endif
 
-// Σ over the primes p ≤ x of ω(p − 1)·⌈log2 p⌉: the squarings of one exponentiation per prime of
-// p − 1 for every p, the powering that proving each smallest root takes at the least.
-double powering_squarings(u64 x) {
-  std::vector<unsigned char> omega(x + 1, 0);
-  double total = 0;
-  for (u64 p = 2; p <= x; ++p) {
-    if (omega[p] != 0) continue;
-    if (p > 2) total += omega[p - 1] * std::ceil(std::log2(static_cast<double>(p)));
-    for (u64 j = p; j <= x; j += p) ++omega[j];
-  }
-  return total;
-}
-
 void usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s --modarith PATH --empty PATH --plain-sieve PATH [--factor PATH] "
@@ -322,6 +310,8 @@ int main(int argc, char** argv) {
   if (!modarith_testing::gp_available()) std::printf("gp absent: its column is empty\n");
   const bool have_factor = executable(o.factor);
   if (!have_factor) std::printf("coreutils factor absent: its column is empty\n");
+  std::printf("stats' estimate, the powerings it must make timed alone: %s\n",
+              modarith_bench::kPoweringCounts);
   std::printf(
       "medians of %d interleaved round%s; spread: (largest − smallest) / median of "
       "modarith's rounds; gp timed by its own clock, commands from start to exit\n\n",
@@ -462,8 +452,8 @@ int main(int argc, char** argv) {
                  }});
     order.push_back(peer_primesieve);
 #endif
-    const double squarings = powering_squarings(x);
-    c.push_back({"estimate", [squarings, mul] { return squarings * mul; }});
+    // The powerings stats must make, timed alone: the same estimate as ranges_limit_bench's.
+    c.push_back({"estimate", [x] { return modarith_bench::powering_work(x).seconds; }});
     order.push_back(peer_estimate);
     measure({"stats " + range + " -j 1 (estimate: powering)", "s", 1}, c, order, quick ? 1 : 3);
   }

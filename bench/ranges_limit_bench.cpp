@@ -2,8 +2,9 @@
 // interleaved, medians of the rounds. Not a test: it measures and prints.
 //
 //   scan --summary 1 N -j 1  beside  plain_sieve N (the smallest prime factor of every n <= N)
-//   stats X -j 1             beside  the modular powerings its primes need, timed alone here,
-//                                    and primesieve's iteration over the same primes (when built)
+//   stats X -j 1             beside  the modular powerings its primes need, timed alone here
+//                                    (stats_powering.hpp), and primesieve's iteration over the
+//                                    same primes (when built)
 //
 //   ranges_limit_bench --modarith PATH --plain PATH [--base PATH] [--cpu K] [--runs R]
 //                      [--n N] [--x X]
@@ -11,22 +12,16 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "arith64/integer.hpp"
-#include "arith64/ranges.hpp"
-#include "lanes.hpp"
 #include "median.hpp"
 #include "process.hpp"
+#include "stats_powering.hpp"
 #if defined(MODARITH_HAVE_PRIMESIEVE)
 #include <primesieve.hpp>
 #endif
@@ -56,118 +51,8 @@ Run run(const std::vector<std::string>& argv, int cpu) {
   return {r.seconds, r.out};
 }
 
-double seconds_since(Clock::time_point start) {
+[[maybe_unused]] double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The powerings stats makes for the primes 7 < p < x: for each odd prime q of p − 1,
-// 2, 3, 5 and 7 to the power (p − 1)/q, two chains at a time in the vector lanes, the chains of
-// a pair of about the same length; then, for the primes none of 2, 3, 5, 6, 7, 10 generates,
-// the candidates from 11 to the root that are neither perfect powers nor products of 2, 3, 5
-// and 7 (those reuse the powers above): a Jacobi symbol, then h^((p − 1)/q) until one is 1.
-// Only those loops are timed; the primes, the factors of p − 1 and the roots come from the
-// sieve beforehand. Returns the seconds and the number of primes.
-struct Powering {
-  double seconds = 0;
-  double search_seconds = 0;  // of which the candidates above 10
-  u64 primes = 0;
-  std::uint32_t check = 0;  // a value of every power, so that none is left out
-};
-
-bool seven_smooth(u64 h) {
-  for (u64 r : {2, 3, 5, 7})
-    while (h % r == 0) h /= r;
-  return h == 1;
-}
-
-bool perfect_power(u64 h) {
-  for (u64 b = 2; b * b <= h; ++b) {
-    u64 v = b * b;
-    while (v < h) v *= b;
-    if (v == h) return true;
-  }
-  return false;
-}
-
-Powering powering_work(u64 x) {
-  Powering w;
-  if (x < 12 || x - 1 >= (u64{1} << 32)) return w;
-  constexpr std::size_t block = 1 << 16;
-  auto tables = std::make_shared<const arith64::SievingPrimes>(x - 1);
-  arith64::PrimitiveRootSieve sieve(tables, block);
-  struct Job {
-    arith64::detail::Montgomery32 m;
-    u64 e;
-  };
-  std::vector<Job> jobs;
-  struct Search {
-    u64 p, root;
-    std::vector<u64> exponents;
-  };
-  std::vector<Search> searches;
-  std::vector<bool> candidate;  // h tested by powers of its own
-  std::uint32_t out[8];
-  for (u64 lo = 1; lo < x; lo += block) {
-    sieve.run(lo, static_cast<std::size_t>(std::min<u64>(block, x - lo)));
-    jobs.clear();
-    const auto& primes = sieve.primes();
-    for (std::size_t k = 0; k < primes.size(); ++k) {
-      const u64 p = primes[k];
-      if (p <= 7) continue;
-      ++w.primes;
-      const arith64::detail::Montgomery32 m(static_cast<std::uint32_t>(p));
-      const std::vector<u64> f = sieve.factors_of_p_minus_1(k);
-      for (std::size_t j = 1; j < f.size(); ++j) jobs.push_back({m, (p - 1) / f[j]});
-    }
-    std::sort(jobs.begin(), jobs.end(),
-              [](const Job& a, const Job& b) { return std::bit_width(a.e) < std::bit_width(b.e); });
-    const Clock::time_point start = Clock::now();
-    std::size_t j = 0;
-    if (arith64::detail::avx2_lanes()) {
-      for (; j + 1 < jobs.size(); j += 2) {
-        arith64::detail::power4x2_avx2(jobs[j].m, jobs[j].e, out, jobs[j + 1].m, jobs[j + 1].e,
-                                       out + 4);
-        w.check += out[0] ^ out[7];
-      }
-    }
-    for (; j < jobs.size(); ++j) {
-      arith64::detail::power4(jobs[j].m, jobs[j].e, out);
-      w.check += out[0] ^ out[3];
-    }
-    w.seconds += seconds_since(start);
-
-    // Each search: p, its root, and the exponents (p − 1)/q for its odd q.
-    searches.clear();
-    for (std::size_t k = 0; k < primes.size(); ++k) {
-      const u64 g = sieve.roots()[k];
-      if (primes[k] <= 7 || g <= 10) continue;
-      Search search{primes[k], g, {}};
-      const std::vector<u64> f = sieve.factors_of_p_minus_1(k);
-      for (std::size_t t = 1; t < f.size(); ++t) search.exponents.push_back((primes[k] - 1) / f[t]);
-      searches.push_back(std::move(search));
-      while (candidate.size() <= g) {
-        const u64 h = candidate.size();
-        candidate.push_back(h > 10 && !seven_smooth(h) && !perfect_power(h));
-      }
-    }
-    const Clock::time_point search_start = Clock::now();
-    for (const Search& search : searches) {
-      const arith64::detail::Montgomery32 m(static_cast<std::uint32_t>(search.p));
-      for (u64 h = 11; h <= search.root; ++h) {
-        if (!candidate[h] || arith64::jacobi(h, search.p) != -1) continue;
-        const std::uint32_t x_form = m.to(static_cast<std::uint32_t>(h));
-        for (u64 e : search.exponents) {
-          const std::uint32_t y = m.pow(x_form, e);
-          w.check += y;
-          if (y == m.one()) break;
-        }
-      }
-    }
-    const double search = seconds_since(search_start);
-    w.seconds += search;
-    w.search_seconds += search;
-  }
-  return w;
 }
 
 // primesieve's iteration over the odd primes below x: their count, and its time.
@@ -264,13 +149,13 @@ int main(int argc, char** argv) {
   // stats beside its powerings and primesieve.
   const u64 xv = parse(x.c_str());
   std::vector<double> stats, stats_base, power, search, iterate;
-  Powering w;
+  modarith_bench::Powering w;
   Iteration it;
   for (int r = 0; r < runs; ++r) {
     const Run s = run({modarith, "stats", "-q", "-j", "1", x}, cpu);
     stats.push_back(s.seconds);
     answer = s.out;
-    w = powering_work(xv);
+    w = modarith_bench::powering_work(xv);
     power.push_back(w.seconds);
     search.push_back(w.search_seconds);
     it = primesieve_iteration(xv);
@@ -286,6 +171,7 @@ int main(int argc, char** argv) {
   line("modarith", stats);
   if (!base.empty()) line("modarith before", stats_base);
   line("estimate: the powerings of its primes alone", power);
+  std::printf("    (%s)\n", modarith_bench::kPoweringCounts);
   line("  of which candidates above 10", search);
   std::printf(
       "  %-46s %8.1f ns   (check %u)\n", "  the same, each prime",

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <numeric>
+#include <type_traits>
 #include <utility>
 
 #include "arith64/integer.hpp"
@@ -79,6 +80,7 @@ PhiLambdaSieve::PhiLambdaSieve(std::shared_ptr<const SievingPrimes> tables, std:
 bool PhiLambdaSieve::run(u64 lo, std::size_t count) {
   lo_ = lo;
   count_ = 0;
+  summary_ = ScanSummary{};
   if (lo == 0 || count == 0 || count > phi_.size() || lo - 1 > tables_->max() - count) return false;
   count_ = count;
   if (lo + count - 1 < (u64{1} << 32)) {
@@ -94,6 +96,7 @@ bool PhiLambdaSieve::run(u64 lo, std::size_t count) {
 template <typename Word>
 void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
   constexpr bool narrow = sizeof(Word) < sizeof(u64);
+  using Product = std::conditional_t<narrow, u64, u128>;
   const u64 lo = lo_;
   const std::size_t count = count_;
   const u64 hi = lo + count - 1;
@@ -102,12 +105,13 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
   // The prime 2 from each n's trailing zeros: U(2) = 1, U(4) = C(2), U(2^k) ≅ C(2) × C(2^(k−2)).
   // rest is what is left of n: each prime found is divided out by a product with its inverse
   // modulo 2^64 (or 2^32), exact because it divides.
-  for (std::size_t i = 0; i < count; ++i) {
+  // Every n as if odd first, in a loop the compiler vectorizes; then the even n.
+  for (std::size_t i = 0; i < count; ++i) cell[i] = Cell<Word>{static_cast<Word>(lo + i), 1, 1, 0};
+  for (std::size_t i = lo & 1; i < count; i += 2) {
     const unsigned v = static_cast<unsigned>(std::countr_zero(lo + i));
     cell[i].rest = static_cast<Word>((lo + i) >> v);
-    cell[i].phi = v == 0 ? 1 : Word{1} << (v - 1);
-    cell[i].lambda = 1;
-    cell[i].two = v <= 1 ? 0 : v == 2 ? 1 : v - 2;
+    cell[i].phi = Word{1} << (v - 1);
+    cell[i].two = v == 1 ? 0 : v == 2 ? 1 : v - 2;
   }
 
   // The index of the block's first multiple of d (d <= hi): one division, in 32 bits below 2^32,
@@ -138,18 +142,59 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
     // order, so r itself does not divide λ yet. For each s^f of r − 1, λ gains one s for each
     // of s, s^2 … s^f that does not divide it: the tests on λ as it was, by masks, as a branch
     // would go at random.
-    for (std::size_t i = first; i < count; i += r) {
-      Cell<Word>& c = cell[i];
-      c.rest *= r_inverse;
-      c.phi *= r_less;
-      c.two = std::max(c.two, r_two);
-      const Word l = c.lambda;
-      Word gain = 1;
-      for (unsigned k = 0; k < pw_count; ++k) {
-        const Word lacks = static_cast<Word>(0) - static_cast<Word>(!divides(pw[k], l));
-        gain *= ((static_cast<Word>(pw[k].s) - 1) & lacks) + 1;
+    // The powers' constants in registers: a loop of its own for each count of powers up to
+    // four, which covers most r; the general loop (kAny) reads them from the table.
+    constexpr unsigned kAny = ~0u;
+    const auto hits = [&]<unsigned K>(std::integral_constant<unsigned, K>) {
+      constexpr unsigned slots = K == kAny ? 1 : K + 1;
+      Word inverse[slots], limit[slots], less[slots];
+      if constexpr (K != kAny)
+        for (unsigned k = 0; k < K; ++k) {
+          inverse[k] = static_cast<Word>(pw[k].inverse);
+          limit[k] = narrow ? static_cast<Word>(pw[k].limit32) : static_cast<Word>(pw[k].limit);
+          less[k] = static_cast<Word>(pw[k].s - 1);
+        }
+      // s − 1 when l lacks the k-th power, else 0.
+      const auto lacking = [&](unsigned k, Word l) {
+        if constexpr (K == kAny) {
+          const Word lacks = static_cast<Word>(0) - static_cast<Word>(!divides(pw[k], l));
+          return (static_cast<Word>(pw[k].s) - 1) & lacks;
+        } else {
+          const Word lacks = static_cast<Word>(0) -
+                             static_cast<Word>(static_cast<Word>(l * inverse[k]) > limit[k]);
+          return less[k] & lacks;
+        }
+      };
+      const unsigned powers_of_r = K == kAny ? pw_count : K;
+      for (std::size_t i = first; i < count; i += r) {
+        Cell<Word>& c = cell[i];
+        c.rest *= r_inverse;
+        c.phi *= r_less;
+        c.two = std::max(c.two, r_two);
+        const Word l = c.lambda;
+        Word gain = 1;
+        for (unsigned k = 0; k < powers_of_r; ++k) gain *= lacking(k, l) + 1;
+        c.lambda = l * gain;
       }
-      c.lambda = l * gain;
+    };
+    switch (pw_count) {
+      case 0:
+        hits(std::integral_constant<unsigned, 0>{});
+        break;
+      case 1:
+        hits(std::integral_constant<unsigned, 1>{});
+        break;
+      case 2:
+        hits(std::integral_constant<unsigned, 2>{});
+        break;
+      case 3:
+        hits(std::integral_constant<unsigned, 3>{});
+        break;
+      case 4:
+        hits(std::integral_constant<unsigned, 4>{});
+        break;
+      default:
+        hits(std::integral_constant<unsigned, kAny>{});
     }
     // Higher powers: U(r^e) is cyclic of order r^(e−1)(r − 1).
     const Word r_word = static_cast<Word>(r);
@@ -169,6 +214,11 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
   const SievingPrimes::Divisor* divisors = tables_->divisors().data();
   const SievingPrimes::Factors* factors = tables_->factors().data();
   const std::size_t factors_size = tables_->factors().size();
+  // The block's summary as it goes: below 2^32 each φ and λ and the count fit 32 bits, so the
+  // sums and the test for a larger q fit 64.
+  using Sum = std::conditional_t<narrow, u64, u128>;
+  Sum phi_sum = 0, lambda_sum = 0;
+  u64 noncyclic = 0, q_max = 0, q_max_n = 0;
   const auto divides = [](const SievingPrimes::Divisor& d, Word x) {
     if constexpr (narrow)
       return static_cast<Word>(x * d.inverse32) <= d.limit32;
@@ -206,9 +256,24 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
       const Word rest = odd % l;
       lcm = rest == 0 ? odd : l / std::gcd(l, rest) * odd;
     }
-    phi[i] = cell[i].phi * m;
-    lambda[i] = static_cast<u64>(lcm) << t;
+    const Word p = cell[i].phi * m;
+    const Word l_full = static_cast<Word>(lcm << t);
+    phi[i] = p;
+    lambda[i] = l_full;
+    noncyclic += p != l_full;
+    phi_sum += p;
+    lambda_sum += l_full;
+    // q > q_max, without a division: φ > q_max·λ.
+    if (static_cast<Product>(q_max) * l_full < p) {
+      q_max = p / l_full;
+      q_max_n = lo + i;
+    }
   }
+  summary_.noncyclic = noncyclic;
+  summary_.phi_sum = phi_sum;
+  summary_.lambda_sum = lambda_sum;
+  summary_.q_max = q_max;
+  summary_.q_max_n = q_max_n;
 }
 
 // The range that follows has larger n: on a tie, merge keeps this one's, as append must.
@@ -226,45 +291,8 @@ void ScanSummary::merge(const ScanSummary& other) {
   }
 }
 
-namespace {
-
-// The block's n added to summary, in Word arithmetic: u32 when every φ and λ of the block is
-// below 2^32, so that the block's sums (at most 2^16 · 2^32) and the test for a larger q fit 64
-// bits.
-template <typename Word, typename Sum, typename Product>
-void add_block(const PhiLambdaSieve& block, ScanSummary& summary) {
-  const u64* phi = block.phi();
-  const u64* lambda = block.lambda();
-  u64 noncyclic = 0;
-  Sum phi_sum = 0, lambda_sum = 0;
-  u64 q_max = summary.q_max, q_max_n = summary.q_max_n;
-  for (std::size_t i = 0; i < block.count(); ++i) {
-    const Word p = static_cast<Word>(phi[i]), l = static_cast<Word>(lambda[i]);
-    noncyclic += p != l;
-    phi_sum += p;
-    lambda_sum += l;
-    // q > q_max, without a division: φ > q_max·λ.
-    if (static_cast<Product>(q_max) * l < p) {
-      q_max = p / l;
-      q_max_n = block.lo() + i;
-    }
-  }
-  summary.noncyclic += noncyclic;
-  summary.phi_sum += phi_sum;
-  summary.lambda_sum += lambda_sum;
-  summary.q_max = q_max;
-  summary.q_max_n = q_max_n;
-}
-
-}  // namespace
-
 void add_to_summary(const PhiLambdaSieve& block, ScanSummary& summary) {
-  // q_max <= φ < 2^32 for the n so far: the product stays below 2^64.
-  if (block.lo() + block.count() - 1 < (u64{1} << 32) && block.count() <= (std::size_t{1} << 16) &&
-      summary.q_max < (u64{1} << 32))
-    add_block<std::uint32_t, u64, u64>(block, summary);
-  else
-    add_block<u64, u128, u128>(block, summary);
+  summary.append(block.summary());
 }
 
 }  // namespace arith64

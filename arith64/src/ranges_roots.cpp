@@ -143,7 +143,10 @@ u64 smallest_root_from(const Arith& m, u64 p, const u64* exponents, unsigned cou
 
 PrimitiveRootSieve::PrimitiveRootSieve(std::shared_ptr<const SievingPrimes> tables,
                                        std::size_t capacity)
-    : tables_(std::move(tables)), composite_(capacity), index_(capacity) {}
+    : tables_(std::move(tables)),
+      capacity_(capacity),
+      composite_(capacity / 2 + 1),
+      index_(capacity / 2 + 1) {}
 
 bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
   primes_.clear();
@@ -152,30 +155,32 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
   cofactor_.clear();
   factors_.clear();
   factor_count_.clear();
-  if (lo == 0 || count == 0 || count > composite_.size() || lo - 1 > tables_->max() - count)
-    return false;
+  if (lo == 0 || count == 0 || count > capacity_ || lo - 1 > tables_->max() - count) return false;
   const u64 hi = lo + count - 1;
   const auto& sieving = tables_->primes();
 
-  // The odd primes of the block.
-  std::fill(composite_.begin(), composite_.begin() + static_cast<std::ptrdiff_t>(count), 0);
+  // The odd primes of the block, the odd n alone: lo + i at i / 2, since the odd n's i all
+  // have one parity.
+  const std::size_t odd_first = (lo & 1) ? 0 : 1;
+  std::fill(composite_.begin(), composite_.begin() + static_cast<std::ptrdiff_t>(count / 2 + 1), 0);
   unsigned char* composite = composite_.data();
-  for (std::size_t i = (lo & 1) ? 1 : 0; i < count; i += 2) composite[i] = 1;
   if (lo == 1) composite[0] = 1;
   for (const SievingPrimes::Prime& prime : sieving) {
     const u64 r = prime.r;
     if (r * r > hi) break;
     u64 start = std::max(r * r, (lo + r - 1) / r * r);
     if ((start & 1) == 0) start += r;
-    for (u64 n = start; n <= hi; n += 2 * r) composite[n - lo] = 1;
+    for (std::size_t i = static_cast<std::size_t>(start - lo) / 2, last = (count - 1) / 2;
+         i <= last; i += r)
+      composite[i] = 1;
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    if (composite[i]) {
-      index_[i] = -1;
+  for (std::size_t i = odd_first; i < count; i += 2) {
+    if (composite[i / 2]) {
+      index_[i / 2] = -1;
       continue;
     }
     const u64 m = lo + i - 1;
-    index_[i] = static_cast<int>(primes_.size());
+    index_[i / 2] = static_cast<int>(primes_.size());
     primes_.push_back(lo + i);
     cofactor_.push_back(m >> std::countr_zero(m));
   }
@@ -189,7 +194,7 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
     const u64 step = 2 * r;
     for (std::size_t i = static_cast<std::size_t>((step - (lo - 1) % step) % step); i < count;
          i += step) {
-      const int k = index_[i];
+      const int k = index_[i / 2];
       if (k < 0) continue;
       factors_[static_cast<std::size_t>(k) * kMaxSmallFactors + factor_count_[k]++] =
           static_cast<unsigned>(&prime - sieving.data());

@@ -179,6 +179,13 @@ TEST(PhiLambdaSieve, RefusesBlocksOutsideItsDomain) {
   }
   EXPECT_TRUE(sieve.run(951, 50));
   EXPECT_EQ(sieve.count(), 50u);
+  // A refused block after a good one leaves no summary of the good one behind.
+  EXPECT_NE(sieve.summary(), ScanSummary{});
+  EXPECT_FALSE(sieve.run(0, 10));
+  EXPECT_EQ(sieve.summary(), ScanSummary{});
+  ScanSummary summary;
+  add_to_summary(sieve, summary);
+  EXPECT_EQ(summary, ScanSummary{});
 }
 
 ScanSummary naive_summary(u64 first, u64 last) {

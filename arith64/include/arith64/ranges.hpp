@@ -81,6 +81,21 @@ class SievingPrimes {
   std::vector<Factors> factors_;
 };
 
+// What the summary of a scan carries; two summaries of consecutive ranges combine exactly.
+struct ScanSummary {
+  u64 noncyclic = 0;    // n with U(n) not cyclic
+  u128 phi_sum = 0;     // Σ φ(n)
+  u128 lambda_sum = 0;  // Σ λ(n)
+  u64 q_max = 0;        // the largest q = φ(n)/λ(n) (1 for a cyclic group); 0 when empty
+  u64 q_max_n = 0;      // the first n with q(n) = q_max; 0 when empty
+  // Appends the summary of the range that follows this one.
+  void append(const ScanSummary& next);
+  // Adds the summary of a disjoint range, before or after this one: the same as append in the
+  // right order, whatever the order of the calls (a tie on q_max keeps the smaller n).
+  void merge(const ScanSummary& other);
+  friend bool operator==(const ScanSummary&, const ScanSummary&) = default;
+};
+
 // φ(n) and λ(n) (Carmichael's function) for every n of one block lo <= n < lo + count.
 class PhiLambdaSieve {
  public:
@@ -96,6 +111,8 @@ class PhiLambdaSieve {
   // φ(lo + i) and λ(lo + i) for i < count().
   const u64* phi() const { return phi_.data(); }
   const u64* lambda() const { return lambda_.data(); }
+  // The summary of the block's n, made while sieving; empty after a refused block.
+  const ScanSummary& summary() const { return summary_; }
 
  private:
   // One n while sieving: n with the primes found so far divided out, φ so far, λ's odd part
@@ -118,21 +135,7 @@ class PhiLambdaSieve {
   std::vector<Cell<u64>> cells64_;
   std::vector<u64> phi_;
   std::vector<u64> lambda_;
-};
-
-// What the summary of a scan carries; two summaries of consecutive ranges combine exactly.
-struct ScanSummary {
-  u64 noncyclic = 0;    // n with U(n) not cyclic
-  u128 phi_sum = 0;     // Σ φ(n)
-  u128 lambda_sum = 0;  // Σ λ(n)
-  u64 q_max = 0;        // the largest q = φ(n)/λ(n) (1 for a cyclic group); 0 when empty
-  u64 q_max_n = 0;      // the first n with q(n) = q_max; 0 when empty
-  // Appends the summary of the range that follows this one.
-  void append(const ScanSummary& next);
-  // Adds the summary of a disjoint range, before or after this one: the same as append in the
-  // right order, whatever the order of the calls (a tie on q_max keeps the smaller n).
-  void merge(const ScanSummary& other);
-  friend bool operator==(const ScanSummary&, const ScanSummary&) = default;
+  ScanSummary summary_;
 };
 
 // Adds the block's n (in increasing order) to summary.
@@ -162,11 +165,12 @@ class PrimitiveRootSieve {
 
  private:
   std::shared_ptr<const SievingPrimes> tables_;
-  std::vector<unsigned char> composite_;  // as long as the block's capacity
+  std::size_t capacity_;
+  std::vector<unsigned char> composite_;  // for the odd n of a block, at i / 2
   std::vector<u64> primes_;
   std::vector<u64> roots_;
   std::vector<unsigned char> artin_;
-  std::vector<int> index_;         // index in primes_ of lo + i, or −1
+  std::vector<int> index_;         // index in primes_ of the odd lo + i at i / 2, or −1
   std::vector<u64> cofactor_;      // p − 1 with the sieving primes divided out
   std::vector<unsigned> factors_;  // the small odd primes of p − 1 (their indices in the
                                    // tables), kMaxSmallFactors places per prime
