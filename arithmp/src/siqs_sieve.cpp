@@ -5,6 +5,7 @@
 #include "siqs_sieve.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <numeric>
@@ -160,35 +161,62 @@ void flag_roots_from(std::size_t first, u32 j, const u32* r1, const u32* r2, con
   }
   flag_roots_from(i, j, r1, r2, inv, lim, hit, count);
 }
-void flag_roots(u32 j, const u32* r1, const u32* r2, const u32* inv, const u32* lim, u64* hit,
-                std::size_t count) {
-  static const int level = __builtin_cpu_supports("avx512f") ? 2
-                           : __builtin_cpu_supports("avx2")  ? 1
-                                                             : 0;
-  if (level == 2) return flag_roots_avx512(j, r1, r2, inv, lim, hit, count);
-  if (level == 1) return flag_roots_avx2(j, r1, r2, inv, lim, hit, count);
-  flag_roots_from(0, j, r1, r2, inv, lim, hit, count);
-}
 [[gnu::target("avx2")]] void move_roots_avx2(u32* r1, u32* r2, const u32* p, const u32* d, bool up,
                                              std::size_t count) {
   move_roots_body(r1, r2, p, d, up, count);
 }
-void move_roots(u32* r1, u32* r2, const u32* p, const u32* d, bool up, std::size_t count) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return move_roots_avx2(r1, r2, p, d, up, count);
-  move_roots_body(r1, r2, p, d, up, count);
-}
-#else
-void flag_roots(u32 j, const u32* r1, const u32* r2, const u32* inv, const u32* lim, u64* hit,
-                std::size_t count) {
-  flag_roots_from(0, j, r1, r2, inv, lim, hit, count);
-}
-void move_roots(u32* r1, u32* r2, const u32* p, const u32* d, bool up, std::size_t count) {
-  move_roots_body(r1, r2, p, d, up, count);
-}
 #endif
 
+using detail::Simd;
+
+// The level every sieve runs, the best there is until a test lowers it.
+std::atomic<Simd>& simd_level() {
+  static std::atomic<Simd> level{detail::simd_supported()};
+  return level;
+}
+
+void move_roots(u32* r1, u32* r2, const u32* p, const u32* d, bool up, std::size_t count) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (simd_level().load(std::memory_order_relaxed) != Simd::plain)
+    return move_roots_avx2(r1, r2, p, d, up, count);
+#endif
+  move_roots_body(r1, r2, p, d, up, count);
+}
+
 }  // namespace
+
+namespace detail {
+
+Simd simd_supported() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (__builtin_cpu_supports("avx512f")) return Simd::avx512;
+  if (__builtin_cpu_supports("avx2")) return Simd::avx2;
+#endif
+  return Simd::plain;
+}
+
+Simd use_simd(Simd level) {
+  const Simd used = std::min(level, simd_supported());
+  simd_level().store(used);
+  return used;
+}
+
+void flag_roots(u32 j, const u32* r1, const u32* r2, const u32* inv, const u32* lim, u64* hit,
+                std::size_t count) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  switch (simd_level().load(std::memory_order_relaxed)) {
+    case Simd::avx512:
+      return flag_roots_avx512(j, r1, r2, inv, lim, hit, count);
+    case Simd::avx2:
+      return flag_roots_avx2(j, r1, r2, inv, lim, hit, count);
+    case Simd::plain:
+      break;
+  }
+#endif
+  flag_roots_from(0, j, r1, r2, inv, lim, hit, count);
+}
+
+}  // namespace detail
 
 AValue make_a(const Base& base, u64 index, std::vector<u32> factors) {
   AValue v;
@@ -511,8 +539,8 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
   // flag each, in a loop without branches that the compiler vectorises, then the few flags set (an
   // A's primes, without roots, may be flagged by chance: take divides only what divides).
   u64* const hit = hits_.data();
-  flag_roots(static_cast<u32>(position), root1_.data(), root2_.data(), odd_inverse_.data(),
-             quotient_limit_.data(), hit, medium_end);
+  detail::flag_roots(static_cast<u32>(position), root1_.data(), root2_.data(), odd_inverse_.data(),
+                     quotient_limit_.data(), hit, medium_end);
   for (std::size_t w = 0; w < hits_.size(); ++w)
     for (u64 word = hit[w]; word != 0; word &= word - 1)
       take(64 * w + static_cast<unsigned>(std::countr_zero(word)));

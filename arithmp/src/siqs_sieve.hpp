@@ -50,6 +50,20 @@ struct Relation {
   u64 large = 1, large2 = 1;
 };
 
+namespace detail {
+// The vector code of the sieve's inner loops, chosen at run time.
+enum class Simd { plain, avx2, avx512 };
+// The best the processor has (plain off x86-64).
+Simd simd_supported();
+// Makes every sieve run level from now on, lowered to what the processor has, so that tests can
+// run each path; returns the level now used. Not for use while a sieve runs.
+Simd use_simd(Simd level);
+// Bit i % 64 of hit[i / 64] set when position j is a root of prime i < count (roots r1, r2; inv
+// and lim as in Sieve::odd_inverse_), on the current level; the bits past count clear.
+void flag_roots(u32 j, const u32* r1, const u32* r2, const u32* inv, const u32* lim, u64* hit,
+                std::size_t count);
+}  // namespace detail
+
 // Builds the B_l of an A from its primes: B = Σ ±B_l gives B^2 ≡ kn (mod A).
 AValue make_a(const Base& base, u64 index, std::vector<u32> factors);
 
