@@ -559,17 +559,16 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
     const auto matrix_start = Clock::now();
     std::vector<std::vector<std::size_t>> members;
     std::vector<siqs::Gf2Row> rows;
+    std::vector<char> odd(base.primes.size() + 1);
     auto add_row = [&](std::vector<std::size_t> ids) {
-      // The columns of all its relations, sorted: a run of odd length leaves a 1.
-      siqs::Gf2Row all, r;
+      // The columns of all its relations, each flipped once per time it occurs: those left odd,
+      // in the order first seen.
+      siqs::Gf2Row r;
       for (std::size_t id : ids)
-        all.insert(all.end(), collected.relations[id].columns.begin(),
-                   collected.relations[id].columns.end());
-      std::sort(all.begin(), all.end());
-      for (std::size_t i = 0, j = 0; i < all.size(); i = j) {
-        while (j < all.size() && all[j] == all[i]) ++j;
-        if ((j - i) % 2 != 0) r.push_back(all[i]);
-      }
+        for (u32 col : collected.relations[id].columns) odd[col] ^= 1;
+      for (std::size_t id : ids)
+        for (u32 col : collected.relations[id].columns)
+          if (odd[col]) r.push_back(col), odd[col] = 0;
       rows.push_back(std::move(r));
       members.push_back(std::move(ids));
     };

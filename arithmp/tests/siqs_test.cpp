@@ -368,8 +368,9 @@ std::size_t rank(const std::vector<siqs::Gf2Row>& rows, std::size_t columns) {
 
 TEST(Gf2, DependenciesSumToZeroAndSpanTheKernel) {
   SplitMix rng{42};
-  for (int trial = 0; trial < 40; ++trial) {
-    const std::size_t columns = 5 + rng.below(120);
+  // Small matrices, and a few past 768 columns, where columns are also merged away first.
+  for (int trial = 0; trial < 42; ++trial) {
+    const std::size_t columns = trial < 40 ? 5 + rng.below(120) : 760 + rng.below(100);
     const std::size_t height = columns / 2 + rng.below(columns + 10);
     std::vector<siqs::Gf2Row> rows(height);
     for (auto& r : rows) {
