@@ -27,7 +27,7 @@ namespace {
 
 u32 inverse_mod(u64 a, u32 p) {
   // Extended Euclid on small numbers; a not divisible by p.
-  std::int64_t r0 = p, r1 = static_cast<std::int64_t>(a % p), s0 = 0, s1 = 1;
+  std::int64_t r0 = p, r1 = static_cast<std::int64_t>(a < p ? a : a % p), s0 = 0, s1 = 1;
   while (r1 != 0) {
     const std::int64_t q = r0 / r1;
     std::int64_t t = r0 - q * r1;
@@ -284,9 +284,13 @@ bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<b
   deltas_.assign(s, std::vector<u32>(size));
   Int b = 0;
   for (const Int& part : a.b_parts) b += part;
-  // Residues mod p from the A's primes alone, no division of big numbers: B_l = (A / q_l) g_l,
-  // A / q_l from products of the other q's before and after it.
-  std::vector<u64> before(s), parts(s);
+  // Residues mod p with no division of big numbers: an A below 2^63 and its B_l reduced straight,
+  // a larger one from its primes (B_l = (A / q_l) g_l, A / q_l from the products of the other q's
+  // before and after it).
+  const bool small = mpz_sizeinbase(a.a.get_mpz_t(), 2) <= 63;
+  std::vector<u64> before(s), parts(s), words(small ? s : 0);
+  const u64 a_word = small ? to_u64(a.a) : 0;
+  for (std::size_t l = 0; l < words.size(); ++l) words[l] = to_u64(a.b_parts[l]);
   for (std::size_t i = 0; i < size; ++i) {
     const u32 p = base_.primes[i];
     const u64 r = reciprocal_[i];
@@ -295,7 +299,10 @@ bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<b
       return y >= p ? y - p : y;
     };
     u64 am = 1;
-    for (std::size_t l = 0; l < s; ++l) before[l] = am, am = mod(am * base_.primes[a.factors[l]]);
+    if (small)
+      am = mod(a_word);
+    else
+      for (std::size_t l = 0; l < s; ++l) before[l] = am, am = mod(am * base_.primes[a.factors[l]]);
     if (!base_.sieved[i] || am == 0) {
       root1_[i] = root2_[i] = UINT32_MAX;  // not sieved for this A
       modulus_[i] = 0;
@@ -303,16 +310,21 @@ bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<b
     }
     modulus_[i] = p;
     const u64 inv = inverse_mod(am, p);
-    u64 after = 1, bm = 0;
-    for (std::size_t l = s; l-- > 0;) {
-      parts[l] = mod(mod(before[l] * after) * a.b_scales[l]);
-      after = mod(after * base_.primes[a.factors[l]]);
-      bm += parts[l];
+    u64 bm = 0;
+    if (small) {
+      for (std::size_t l = 0; l < s; ++l) bm += parts[l] = mod(words[l]);
+    } else {
+      u64 after = 1;
+      for (std::size_t l = s; l-- > 0;) {
+        parts[l] = mod(mod(before[l] * after) * a.b_scales[l]);
+        after = mod(after * base_.primes[a.factors[l]]);
+        bm += parts[l];
+      }
     }
     bm = mod(bm);
     for (std::size_t l = 0; l < s; ++l)
-      deltas_[l][i] = static_cast<u32>(mod(2 * mod(parts[l] * inv)));
-    const u64 t = base_.roots[i], mp = m % p;
+      deltas_[l][i] = static_cast<u32>(mod(2 * parts[l] * inv));  // below 2 p^2
+    const u64 t = base_.roots[i], mp = mod(m);
     root1_[i] = static_cast<u32>(mod((t + p - bm) * inv + mp));
     root2_[i] = static_cast<u32>(mod((2 * p - t - bm) * inv + mp));
   }
