@@ -358,8 +358,10 @@ void Sieve::sieve_medium(std::uint8_t* sv, std::size_t start, std::size_t len) {
     // or not: the last one goes to sv[len] when it falls beyond (the next block's first byte,
     // cleared later, or the spare byte), with no branch on it.
     u32 o1 = next1_[i] - static_cast<u32>(start), o2 = next2_[i] - static_cast<u32>(start);
-    for (u32 k = len == base_.block ? reach_[i] : end / p; k != 0; --k, o1 += p, o2 += p)
-      sv[o1] += lg, sv[o2] += lg;
+    u32 k = len == base_.block ? reach_[i] : end / p;
+    for (; k >= 2; k -= 2, o1 += 2 * p, o2 += 2 * p)  // two hits a root a step: half the loop
+      sv[o1] += lg, sv[o2] += lg, sv[o1 + p] += lg, sv[o2 + p] += lg;
+    if (k != 0) sv[o1] += lg, sv[o2] += lg, o1 += p, o2 += p;
     sv[std::min(o1, end)] += lg;
     sv[std::min(o2, end)] += lg;
     o1 += o1 < end ? p : 0;
