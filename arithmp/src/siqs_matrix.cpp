@@ -95,7 +95,7 @@ void add_words(u64* __restrict to, const u64* __restrict from, u64 mask, std::si
 
 // Up to this many columns the whole matrix, dense, costs less to eliminate than merging columns
 // away first.
-constexpr std::size_t dense_columns = 768;
+constexpr std::size_t dense_columns = 2048;
 
 // The small case: rows with a column of weight 1 removed, then Gauss–Jordan on the transpose (a
 // word row per column, a bit per relation). Each relation that is no column's pivot then gives a

@@ -368,10 +368,11 @@ std::size_t rank(const std::vector<siqs::Gf2Row>& rows, std::size_t columns) {
 
 TEST(Gf2, DependenciesSumToZeroAndSpanTheKernel) {
   SplitMix rng{42};
-  // Small matrices, and a few past 768 columns, where columns are also merged away first.
+  // Small matrices, and a few past 2048 columns, where columns are also merged away first.
   for (int trial = 0; trial < 42; ++trial) {
-    const std::size_t columns = trial < 40 ? 5 + rng.below(120) : 760 + rng.below(100);
-    const std::size_t height = columns / 2 + rng.below(columns + 10);
+    const bool wide = trial >= 40;
+    const std::size_t columns = wide ? 2060 + rng.below(100) : 5 + rng.below(120);
+    const std::size_t height = wide ? 400 + rng.below(200) : columns / 2 + rng.below(columns + 10);
     std::vector<siqs::Gf2Row> rows(height);
     for (auto& r : rows) {
       // Sparse rows, heavier on the first columns as the sieve's are; some repeated.
