@@ -252,9 +252,17 @@ Sieve::Sieve(const Base& base)
       ((whole_ ? base.primes.size() : std::min(base.first_large, base.primes.size())) + 63) / 64);
   modulus_.resize(base.primes.size());
   reciprocal_.resize(base.primes.size());
+  inverse2_.resize(base.primes.size());
+  limit2_.resize(base.primes.size());
   for (std::size_t i = 0; i < base.primes.size(); ++i) {
     const u32 p = base.primes[i];
     reciprocal_[i] = UINT64_MAX / p;
+    if (p % 2 != 0) {
+      arith64::u128 inv = p;  // correct low bits 3, 6, ..., 192
+      for (int k = 0; k < 6; ++k) inv *= 2 - p * inv;
+      inverse2_[i] = inv;
+      limit2_[i] = ~arith64::u128{0} / p;
+    }
     if (!base.sieved[i]) continue;  // 2 and the primes of k: flagged everywhere, then divided
     u32 inv = p;  // Newton's iteration doubles the correct low bits: 3, 6, 12, 24, 48
     for (int k = 0; k < 4; ++k) inv *= 2 - p * inv;
@@ -535,9 +543,27 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
   columns.clear();
   if (q_ < 0) columns.push_back(0), q_ = -q_;
   mpz_ptr q = q_.get_mpz_t();
+  static_assert(GMP_NUMB_BITS == 64);
+  // A q(x) of two words or less (all of them at the smaller sizes) is divided as a 128-bit number.
+  const bool narrow = mpz_size(q) <= 2;
+  arith64::u128 v = narrow ? arith64::u128{mpz_getlimbn(q, 1)} << 64 | mpz_getlimbn(q, 0) : 0;
   // Divides out p_i; a root of p_i at this position divides once for sure, with no test.
   auto take = [&](std::size_t i) {
     const u32 p = base_.primes[i];
+    if (narrow) {
+      if (p == 2) {
+        const u64 low = static_cast<u64>(v);  // v is not 0
+        const int z =
+            low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<u64>(v >> 64));
+        columns.insert(columns.end(), static_cast<std::size_t>(z), static_cast<u32>(i + 1));
+        v >>= z;
+        return;
+      }
+      const arith64::u128 inv = inverse2_[i], lim = limit2_[i];
+      if (root1_[i] != UINT32_MAX) v *= inv, columns.push_back(static_cast<u32>(i + 1));
+      while (v * inv <= lim) v *= inv, columns.push_back(static_cast<u32>(i + 1));
+      return;
+    }
     if (root1_[i] != UINT32_MAX) {
       mpz_divexact_ui(q, q, p);
       columns.push_back(static_cast<u32>(i + 1));
@@ -560,6 +586,11 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
       take(64 * w + static_cast<unsigned>(std::countr_zero(word)));
   for (u32 i : a.factors) take(i);  // their roots are not defined
   for (u32 i : landed) take(i);
+  if (narrow) {
+    mpz_set_ui(q, static_cast<u64>(v >> 64));
+    mpz_mul_2exp(q, q, 64);
+    mpz_add_ui(q, q, static_cast<u64>(v));
+  }
   u64 large = 1, large2 = 1;
   if (q_ != 1) {
     if (!fits_u64(q_)) return;

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "arith64/montgomery.hpp"
 #include "arithmp/integer.hpp"
 
 namespace arithmp::siqs {
@@ -100,6 +101,9 @@ class Sieve {
   // (2^31 - 1) / p of 0 mod 2^32: no division by p, no absolute value. Both 0 for 2 and the primes
   // of k, which are then tried everywhere.
   std::vector<u32> odd_inverse_, quotient_limit_;
+  // For odd p, 1/p mod 2^128 and floor((2^128 - 1) / p): a q(x) of two words tested and divided
+  // by products alone. Unused for 2.
+  std::vector<arith64::u128> inverse2_, limit2_;
   std::vector<u64> hits_;           // the primes whose roots land on a candidate, a bit each
   std::vector<u32> next1_, next2_;  // the medium primes' next positions
   // Per block, up to bucket_room_ hits of the large primes: (prime index << block_shift) | offset,
