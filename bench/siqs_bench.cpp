@@ -151,20 +151,20 @@ int main(int argc, char** argv) {
         "from %zu partials)\n",
         size.bits, size.numbers, size.repeats, shown.factor_base, shown.polynomials, shown.gathered,
         shown.partial);
-    std::printf("  siqs, 1 thread : %9.3f s (process time)\n", ours);
+    std::printf("  siqs, 1 thread : %9.4f s (process time)\n", ours);
     std::printf(
-        "    sieve %.3f s (of it, relations merged and paired %.3f s), linear algebra %.3f s, "
+        "    sieve %.4f s (of it, relations merged and paired %.4f s), linear algebra %.4f s, "
         "square root %.4f s (wall)\n",
         modarith_testing::median(sieve), modarith_testing::median(relations),
         modarith_testing::median(matrix), modarith_testing::median(root));
-    std::printf("  siqs, %2u threads: %9.3f s (wall)\n", cores, modarith_testing::median(all));
-    std::printf("  factor, 1 thread: %8.3f s (process time; of it rho, p - 1 and curves %.4f s)\n",
+    std::printf("  siqs, %2u threads: %9.4f s (wall)\n", cores, modarith_testing::median(all));
+    std::printf("  factor, 1 thread: %8.4f s (process time; of it rho, p - 1 and curves %.4f s)\n",
                 modarith_testing::median(whole), modarith_testing::median(before));
     if (gp.empty()) {
       std::printf("  gp             : not run (gp missing or failed)\n");
     } else {
       const double theirs = modarith_testing::median(gp);
-      std::printf("  gp, 1 core     : %9.3f s (gettime; %.3f s when the target was set)\n", theirs,
+      std::printf("  gp, 1 core     : %9.4f s (gettime; %.3f s when the target was set)\n", theirs,
                   size.gp_here);
       std::printf("  ratio          : %9.3f (siqs 1 thread / gp; target at most 0.5)\n",
                   ours / theirs);

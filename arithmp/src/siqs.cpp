@@ -121,18 +121,36 @@ unsigned multiplier(const Int& n, const std::vector<u32>& small) {
                                             69, 71, 73, 77, 79, 83, 85, 87, 89, 91, 93, 95, 97};
   unsigned best = 1;
   double best_score = -1e9;
+  // n mod each small prime, its squares and the weights of its logs once, not once per k.
+  std::vector<u64> residues(small.size());
+  std::vector<double> shared(small.size()), residue(small.size());
+  std::vector<std::vector<char>> square(small.size());
+  for (std::size_t i = 0; i < small.size(); ++i) {
+    residues[i] = mpz_fdiv_ui(n.get_mpz_t(), small[i]);
+    square[i].resize(small[i]);
+    // x^2 from (x - 1)^2 + 2x - 1, below 3p before its reduction: no division.
+    for (u64 x = 1, sq = 0; 2 * x < small[i]; ++x) {
+      sq += 2 * x - 1;
+      while (sq >= small[i]) sq -= small[i];
+      square[i][sq] = 1;
+    }
+    shared[i] = std::log(double(small[i])) / small[i];
+    residue[i] = 2 * std::log(double(small[i])) / (small[i] - 1);
+  }
+  const u64 n8 = mpz_fdiv_ui(n.get_mpz_t(), 8);
   for (unsigned k : candidates) {
-    const u64 kn8 = (mpz_fdiv_ui(n.get_mpz_t(), 8) * k) % 8;
+    const u64 kn8 = (n8 * k) % 8;
     double score = -0.5 * std::log(double(k));
     score += kn8 == 1 ? 2 * std::log(2.0) : kn8 == 5 ? std::log(2.0) : 0.5 * std::log(2.0);
-    for (u32 p : small) {
+    for (std::size_t i = 0; i < small.size(); ++i) {
+      const u32 p = small[i];
       if (p == 2) continue;
       if (k % p == 0) {
-        score += std::log(double(p)) / p;
+        score += shared[i];
         continue;
       }
-      const u64 r = (mpz_fdiv_ui(n.get_mpz_t(), p) * k) % p;
-      if (arith64::jacobi(r, p) == 1) score += 2 * std::log(double(p)) / (p - 1);
+      const u64 r = (residues[i] * k) % p;
+      if (r != 0 && square[i][r]) score += residue[i];
     }
     if (score > best_score) best_score = score, best = k;
   }
@@ -301,7 +319,7 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
         base.primes.push_back(p), base.roots.push_back(0), base.sieved.push_back(0);
         continue;
       }
-      if (mpz_divisible_ui_p(n.get_mpz_t(), p)) return Int(p);
+      if (r == 0) return Int(p);  // p divides kn, not k: it divides n
       if (arith64::jacobi(r, p) != 1) continue;
       base.primes.push_back(p);
       base.roots.push_back(static_cast<u32>(sqrt_mod(r, p)));
@@ -559,17 +577,16 @@ std::optional<Int> siqs_factor(const Int& n, const SiqsOptions& options, SiqsSte
     const auto matrix_start = Clock::now();
     std::vector<std::vector<std::size_t>> members;
     std::vector<siqs::Gf2Row> rows;
+    std::vector<char> odd(base.primes.size() + 1);
     auto add_row = [&](std::vector<std::size_t> ids) {
-      // The columns of all its relations, sorted: a run of odd length leaves a 1.
-      siqs::Gf2Row all, r;
+      // The columns of all its relations, each flipped once per time it occurs: those left odd,
+      // in the order first seen.
+      siqs::Gf2Row r;
       for (std::size_t id : ids)
-        all.insert(all.end(), collected.relations[id].columns.begin(),
-                   collected.relations[id].columns.end());
-      std::sort(all.begin(), all.end());
-      for (std::size_t i = 0, j = 0; i < all.size(); i = j) {
-        while (j < all.size() && all[j] == all[i]) ++j;
-        if ((j - i) % 2 != 0) r.push_back(all[i]);
-      }
+        for (u32 col : collected.relations[id].columns) odd[col] ^= 1;
+      for (std::size_t id : ids)
+        for (u32 col : collected.relations[id].columns)
+          if (odd[col]) r.push_back(col), odd[col] = 0;
       rows.push_back(std::move(r));
       members.push_back(std::move(ids));
     };

@@ -16,9 +16,10 @@ struct Gf2Stats {
 };
 
 // Up to max_dependencies sets of rows (indices into rows, increasing) whose sum is zero, each
-// non-empty and all distinct: singletons removed and weight-2 and -3 columns merged away
-// (structured elimination), then a dense elimination on 64-bit words. Columns >= columns are
-// ignored. Empty when the rows are independent, or when stop is set meanwhile.
+// non-empty and all distinct: rows with a column of weight 1 removed, and beyond 2048 columns
+// weight-2 and -3 columns merged away too (structured elimination), then a dense elimination on
+// 64-bit words. Columns >= columns are ignored. Empty when the rows are independent, or when stop
+// is set meanwhile.
 std::vector<std::vector<std::uint32_t>> gf2_dependencies(const std::vector<Gf2Row>& rows,
                                                          std::size_t columns,
                                                          std::size_t max_dependencies,

@@ -3,8 +3,30 @@
 #include "siqs_relations.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace arithmp::siqs {
+
+std::size_t Collected::Index::find_or_add(u64 key, std::size_t next, bool& fresh) {
+  if (2 * (count_ + 1) > keys_.size()) {  // at most half full: short probes
+    std::vector<u64> keys = std::move(keys_);
+    std::vector<std::size_t> values = std::move(values_);
+    const std::size_t size = std::max<std::size_t>(64, 2 * keys.size());
+    keys_.assign(size, 0), values_.assign(size, 0);
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+    count_ = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (keys[i] != 0) find_or_add(keys[i], values[i], fresh);
+  }
+  const std::size_t mask = keys_.size() - 1;
+  for (std::size_t i = (key * 0x9E3779B97F4A7C15ULL) >> shift_;; i = (i + 1) & mask) {
+    if (keys_[i] == key) return fresh = false, values_[i];
+    if (keys_[i] == 0) {
+      keys_[i] = key, values_[i] = next, ++count_;
+      return fresh = true, next;
+    }
+  }
+}
 
 void Collected::add(std::vector<Relation>&& batch, u64 polys) {
   polynomials += polys;
@@ -12,7 +34,12 @@ void Collected::add(std::vector<Relation>&& batch, u64 polys) {
   for (Relation& r : batch) {
     // mpz_get_ui reads the low limb of |x|: X and -X share a key.
     const u64 key = mpz_get_ui(r.x.get_mpz_t()) ^ (u64{mpz_sizeinbase(r.x.get_mpz_t(), 2)} << 56);
-    if (!seen_.insert(key).second) continue;
+    bool fresh = !seen_zero_;
+    if (key == 0)
+      seen_zero_ = true;
+    else
+      seen_.find_or_add(key, 0, fresh);
+    if (!fresh) continue;
     const std::size_t id = relations.size();
     const u64 a = r.large, b = r.large2;
     relations.push_back(std::move(r));
@@ -22,17 +49,20 @@ void Collected::add(std::vector<Relation>&& batch, u64 polys) {
     }
     ++partial;
     double_partial += a != 1 && b != 1;
-    edge(a, b, id);
+    const std::size_t va = vertex(a);
+    edge(va, vertex(b), id);
   }
 }
 
-void Collected::vertex(u64 v) {
-  auto [it, fresh] = vertices_.try_emplace(v);
-  if (fresh) it->second.leader = v;
+std::size_t Collected::vertex(u64 v) {
+  bool fresh = false;
+  const std::size_t at = index_.find_or_add(v, vertices_.size(), fresh);
+  if (fresh) vertices_.push_back({none, 0, at, 1});
+  return at;
 }
 
-u64 Collected::leader(u64 v) {
-  u64 root = v;
+std::size_t Collected::leader(std::size_t v) {
+  std::size_t root = v;
   while (vertices_[root].leader != root) root = vertices_[root].leader;
   while (v != root) {
     Vertex& x = vertices_[v];
@@ -43,25 +73,22 @@ u64 Collected::leader(u64 v) {
 }
 
 // Makes v the root of its tree, turning the edges on its way up.
-void Collected::reroot(u64 v) {
-  u64 prev = 0;
-  std::size_t prev_edge = 0;
-  while (v != 0) {
+void Collected::reroot(std::size_t v) {
+  std::size_t prev = none, prev_edge = 0;
+  while (v != none) {
     Vertex& x = vertices_[v];
-    const u64 up = x.parent;
-    const std::size_t up_edge = x.edge;
+    const std::size_t up = x.parent, up_edge = x.edge;
     x.parent = prev, x.edge = prev_edge;
     prev = v, prev_edge = up_edge, v = up;
   }
 }
 
-void Collected::edge(u64 a, u64 b, std::size_t id) {
-  vertex(a), vertex(b);
-  const u64 la = leader(a), lb = leader(b);
+void Collected::edge(std::size_t a, std::size_t b, std::size_t id) {
+  const std::size_t la = leader(a), lb = leader(b);
   if (la != lb) {
     // The smaller tree hangs under the other, so that rerooting stays cheap.
     if (vertices_[la].size < vertices_[lb].size) std::swap(a, b);
-    const u64 big = leader(a), small = leader(b);
+    const std::size_t big = leader(a), small = leader(b);
     reroot(b);
     vertices_[b].parent = a, vertices_[b].edge = id;
     vertices_[small].leader = big;
@@ -70,18 +97,18 @@ void Collected::edge(u64 a, u64 b, std::size_t id) {
   }
   // The path from b up to the first ancestor of a, then from a up to it. The trees are mostly
   // shallow: a list searched in turn, sorted once when long.
-  std::vector<u64> above_a;
-  for (u64 v = a; v != 0; v = vertices_[v].parent) above_a.push_back(v);
+  std::vector<std::size_t> above_a;
+  for (std::size_t v = a; v != none; v = vertices_[v].parent) above_a.push_back(v);
   const bool sorted = above_a.size() > 32;
   if (sorted) std::sort(above_a.begin(), above_a.end());
-  auto above = [&](u64 v) {
+  auto above = [&](std::size_t v) {
     return sorted ? std::binary_search(above_a.begin(), above_a.end(), v)
                   : std::find(above_a.begin(), above_a.end(), v) != above_a.end();
   };
   std::vector<std::size_t> cycle{id};
-  u64 meet = b;
+  std::size_t meet = b;
   for (; !above(meet); meet = vertices_[meet].parent) cycle.push_back(vertices_[meet].edge);
-  for (u64 v = a; v != meet; v = vertices_[v].parent) cycle.push_back(vertices_[v].edge);
+  for (std::size_t v = a; v != meet; v = vertices_[v].parent) cycle.push_back(vertices_[v].edge);
   cycles.push_back(std::move(cycle));
 }
 

@@ -1,8 +1,7 @@
 // The relations gathered from the sieve, and the cycles of the partial ones.
 #pragma once
 
-#include <unordered_map>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 #include "siqs_sieve.hpp"
@@ -26,19 +25,35 @@ class Collected {
   void add(std::vector<Relation>&& batch, u64 polys);
 
  private:
+  static constexpr std::size_t none = SIZE_MAX;
+  // Keys never 0 to their positions, by open addressing on a power-of-two table.
+  class Index {
+   public:
+    // The position of key, or next (then recorded) when it is new; fresh tells which.
+    std::size_t find_or_add(u64 key, std::size_t next, bool& fresh);
+
+   private:
+    std::vector<u64> keys_;
+    std::vector<std::size_t> values_;
+    std::size_t count_ = 0;
+    unsigned shift_ = 64;
+  };
   struct Vertex {
-    u64 parent = 0;        // in the forest; 0 at a root
-    std::size_t edge = 0;  // the relation to the parent
-    u64 leader = 0;        // union-find
+    std::size_t parent = none;  // in the forest; none at a root
+    std::size_t edge = 0;       // the relation to the parent
+    std::size_t leader = 0;     // union-find
     std::size_t size = 1;
   };
-  void vertex(u64 v);
-  u64 leader(u64 v);
-  void reroot(u64 v);
-  void edge(u64 a, u64 b, std::size_t id);
+  // The vertex of large prime v, made when new.
+  std::size_t vertex(u64 v);
+  std::size_t leader(std::size_t v);
+  void reroot(std::size_t v);
+  void edge(std::size_t a, std::size_t b, std::size_t id);
 
-  std::unordered_set<u64> seen_;
-  std::unordered_map<u64, Vertex> vertices_;
+  Index seen_;  // the relations' keys; the key 0 apart
+  bool seen_zero_ = false;
+  Index index_;  // large prime -> its vertex
+  std::vector<Vertex> vertices_;
 };
 
 }  // namespace arithmp::siqs

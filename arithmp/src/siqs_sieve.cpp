@@ -5,6 +5,7 @@
 #include "siqs_sieve.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <numeric>
@@ -26,7 +27,7 @@ namespace {
 
 u32 inverse_mod(u64 a, u32 p) {
   // Extended Euclid on small numbers; a not divisible by p.
-  std::int64_t r0 = p, r1 = static_cast<std::int64_t>(a % p), s0 = 0, s1 = 1;
+  std::int64_t r0 = p, r1 = static_cast<std::int64_t>(a < p ? a : a % p), s0 = 0, s1 = 1;
   while (r1 != 0) {
     const std::int64_t q = r0 / r1;
     std::int64_t t = r0 - q * r1;
@@ -160,35 +161,62 @@ void flag_roots_from(std::size_t first, u32 j, const u32* r1, const u32* r2, con
   }
   flag_roots_from(i, j, r1, r2, inv, lim, hit, count);
 }
-void flag_roots(u32 j, const u32* r1, const u32* r2, const u32* inv, const u32* lim, u64* hit,
-                std::size_t count) {
-  static const int level = __builtin_cpu_supports("avx512f") ? 2
-                           : __builtin_cpu_supports("avx2")  ? 1
-                                                             : 0;
-  if (level == 2) return flag_roots_avx512(j, r1, r2, inv, lim, hit, count);
-  if (level == 1) return flag_roots_avx2(j, r1, r2, inv, lim, hit, count);
-  flag_roots_from(0, j, r1, r2, inv, lim, hit, count);
-}
 [[gnu::target("avx2")]] void move_roots_avx2(u32* r1, u32* r2, const u32* p, const u32* d, bool up,
                                              std::size_t count) {
   move_roots_body(r1, r2, p, d, up, count);
 }
-void move_roots(u32* r1, u32* r2, const u32* p, const u32* d, bool up, std::size_t count) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return move_roots_avx2(r1, r2, p, d, up, count);
-  move_roots_body(r1, r2, p, d, up, count);
-}
-#else
-void flag_roots(u32 j, const u32* r1, const u32* r2, const u32* inv, const u32* lim, u64* hit,
-                std::size_t count) {
-  flag_roots_from(0, j, r1, r2, inv, lim, hit, count);
-}
-void move_roots(u32* r1, u32* r2, const u32* p, const u32* d, bool up, std::size_t count) {
-  move_roots_body(r1, r2, p, d, up, count);
-}
 #endif
 
+using detail::Simd;
+
+// The level every sieve runs, the best there is until a test lowers it.
+std::atomic<Simd>& simd_level() {
+  static std::atomic<Simd> level{detail::simd_supported()};
+  return level;
+}
+
+void move_roots(u32* r1, u32* r2, const u32* p, const u32* d, bool up, std::size_t count) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (simd_level().load(std::memory_order_relaxed) != Simd::plain)
+    return move_roots_avx2(r1, r2, p, d, up, count);
+#endif
+  move_roots_body(r1, r2, p, d, up, count);
+}
+
 }  // namespace
+
+namespace detail {
+
+Simd simd_supported() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (__builtin_cpu_supports("avx512f")) return Simd::avx512;
+  if (__builtin_cpu_supports("avx2")) return Simd::avx2;
+#endif
+  return Simd::plain;
+}
+
+Simd use_simd(Simd level) {
+  const Simd used = std::min(level, simd_supported());
+  simd_level().store(used);
+  return used;
+}
+
+void flag_roots(u32 j, const u32* r1, const u32* r2, const u32* inv, const u32* lim, u64* hit,
+                std::size_t count) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  switch (simd_level().load(std::memory_order_relaxed)) {
+    case Simd::avx512:
+      return flag_roots_avx512(j, r1, r2, inv, lim, hit, count);
+    case Simd::avx2:
+      return flag_roots_avx2(j, r1, r2, inv, lim, hit, count);
+    case Simd::plain:
+      break;
+  }
+#endif
+  flag_roots_from(0, j, r1, r2, inv, lim, hit, count);
+}
+
+}  // namespace detail
 
 AValue make_a(const Base& base, u64 index, std::vector<u32> factors) {
   AValue v;
@@ -224,9 +252,17 @@ Sieve::Sieve(const Base& base)
       ((whole_ ? base.primes.size() : std::min(base.first_large, base.primes.size())) + 63) / 64);
   modulus_.resize(base.primes.size());
   reciprocal_.resize(base.primes.size());
+  inverse2_.resize(base.primes.size());
+  limit2_.resize(base.primes.size());
   for (std::size_t i = 0; i < base.primes.size(); ++i) {
     const u32 p = base.primes[i];
     reciprocal_[i] = UINT64_MAX / p;
+    if (p % 2 != 0) {
+      arith64::u128 inv = p;  // correct low bits 3, 6, ..., 192
+      for (int k = 0; k < 6; ++k) inv *= 2 - p * inv;
+      inverse2_[i] = inv;
+      limit2_[i] = ~arith64::u128{0} / p;
+    }
     if (!base.sieved[i]) continue;  // 2 and the primes of k: flagged everywhere, then divided
     u32 inv = p;  // Newton's iteration doubles the correct low bits: 3, 6, 12, 24, 48
     for (int k = 0; k < 4; ++k) inv *= 2 - p * inv;
@@ -256,9 +292,13 @@ bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<b
   deltas_.assign(s, std::vector<u32>(size));
   Int b = 0;
   for (const Int& part : a.b_parts) b += part;
-  // Residues mod p from the A's primes alone, no division of big numbers: B_l = (A / q_l) g_l,
-  // A / q_l from products of the other q's before and after it.
-  std::vector<u64> before(s), parts(s);
+  // Residues mod p with no division of big numbers: an A below 2^63 and its B_l reduced straight,
+  // a larger one from its primes (B_l = (A / q_l) g_l, A / q_l from the products of the other q's
+  // before and after it).
+  const bool small = mpz_sizeinbase(a.a.get_mpz_t(), 2) <= 63;
+  std::vector<u64> before(s), parts(s), words(small ? s : 0);
+  const u64 a_word = small ? to_u64(a.a) : 0;
+  for (std::size_t l = 0; l < words.size(); ++l) words[l] = to_u64(a.b_parts[l]);
   for (std::size_t i = 0; i < size; ++i) {
     const u32 p = base_.primes[i];
     const u64 r = reciprocal_[i];
@@ -267,7 +307,10 @@ bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<b
       return y >= p ? y - p : y;
     };
     u64 am = 1;
-    for (std::size_t l = 0; l < s; ++l) before[l] = am, am = mod(am * base_.primes[a.factors[l]]);
+    if (small)
+      am = mod(a_word);
+    else
+      for (std::size_t l = 0; l < s; ++l) before[l] = am, am = mod(am * base_.primes[a.factors[l]]);
     if (!base_.sieved[i] || am == 0) {
       root1_[i] = root2_[i] = UINT32_MAX;  // not sieved for this A
       modulus_[i] = 0;
@@ -275,16 +318,21 @@ bool Sieve::run(const AValue& a, std::vector<Relation>& out, const std::atomic<b
     }
     modulus_[i] = p;
     const u64 inv = inverse_mod(am, p);
-    u64 after = 1, bm = 0;
-    for (std::size_t l = s; l-- > 0;) {
-      parts[l] = mod(mod(before[l] * after) * a.b_scales[l]);
-      after = mod(after * base_.primes[a.factors[l]]);
-      bm += parts[l];
+    u64 bm = 0;
+    if (small) {
+      for (std::size_t l = 0; l < s; ++l) bm += parts[l] = mod(words[l]);
+    } else {
+      u64 after = 1;
+      for (std::size_t l = s; l-- > 0;) {
+        parts[l] = mod(mod(before[l] * after) * a.b_scales[l]);
+        after = mod(after * base_.primes[a.factors[l]]);
+        bm += parts[l];
+      }
     }
     bm = mod(bm);
     for (std::size_t l = 0; l < s; ++l)
-      deltas_[l][i] = static_cast<u32>(mod(2 * mod(parts[l] * inv)));
-    const u64 t = base_.roots[i], mp = m % p;
+      deltas_[l][i] = static_cast<u32>(mod(2 * parts[l] * inv));  // below 2 p^2
+    const u64 t = base_.roots[i], mp = mod(m);
     root1_[i] = static_cast<u32>(mod((t + p - bm) * inv + mp));
     root2_[i] = static_cast<u32>(mod((2 * p - t - bm) * inv + mp));
   }
@@ -318,8 +366,10 @@ void Sieve::sieve_medium(std::uint8_t* sv, std::size_t start, std::size_t len) {
     // or not: the last one goes to sv[len] when it falls beyond (the next block's first byte,
     // cleared later, or the spare byte), with no branch on it.
     u32 o1 = next1_[i] - static_cast<u32>(start), o2 = next2_[i] - static_cast<u32>(start);
-    for (u32 k = len == base_.block ? reach_[i] : end / p; k != 0; --k, o1 += p, o2 += p)
-      sv[o1] += lg, sv[o2] += lg;
+    u32 k = len == base_.block ? reach_[i] : end / p;
+    for (; k >= 2; k -= 2, o1 += 2 * p, o2 += 2 * p)  // two hits a root a step: half the loop
+      sv[o1] += lg, sv[o2] += lg, sv[o1 + p] += lg, sv[o2 + p] += lg;
+    if (k != 0) sv[o1] += lg, sv[o2] += lg, o1 += p, o2 += p;
     sv[std::min(o1, end)] += lg;
     sv[std::min(o2, end)] += lg;
     o1 += o1 < end ? p : 0;
@@ -493,9 +543,27 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
   columns.clear();
   if (q_ < 0) columns.push_back(0), q_ = -q_;
   mpz_ptr q = q_.get_mpz_t();
+  static_assert(GMP_NUMB_BITS == 64);
+  // A q(x) of two words or less (all of them at the smaller sizes) is divided as a 128-bit number.
+  const bool narrow = mpz_size(q) <= 2;
+  arith64::u128 v = narrow ? arith64::u128{mpz_getlimbn(q, 1)} << 64 | mpz_getlimbn(q, 0) : 0;
   // Divides out p_i; a root of p_i at this position divides once for sure, with no test.
   auto take = [&](std::size_t i) {
     const u32 p = base_.primes[i];
+    if (narrow) {
+      if (p == 2) {
+        const u64 low = static_cast<u64>(v);  // v is not 0
+        const int z =
+            low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<u64>(v >> 64));
+        columns.insert(columns.end(), static_cast<std::size_t>(z), static_cast<u32>(i + 1));
+        v >>= z;
+        return;
+      }
+      const arith64::u128 inv = inverse2_[i], lim = limit2_[i];
+      if (root1_[i] != UINT32_MAX) v *= inv, columns.push_back(static_cast<u32>(i + 1));
+      while (v * inv <= lim) v *= inv, columns.push_back(static_cast<u32>(i + 1));
+      return;
+    }
     if (root1_[i] != UINT32_MAX) {
       mpz_divexact_ui(q, q, p);
       columns.push_back(static_cast<u32>(i + 1));
@@ -511,13 +579,18 @@ void Sieve::divide(const AValue& a, const Int& b, const Int& c, std::size_t posi
   // flag each, in a loop without branches that the compiler vectorises, then the few flags set (an
   // A's primes, without roots, may be flagged by chance: take divides only what divides).
   u64* const hit = hits_.data();
-  flag_roots(static_cast<u32>(position), root1_.data(), root2_.data(), odd_inverse_.data(),
-             quotient_limit_.data(), hit, medium_end);
+  detail::flag_roots(static_cast<u32>(position), root1_.data(), root2_.data(), odd_inverse_.data(),
+                     quotient_limit_.data(), hit, medium_end);
   for (std::size_t w = 0; w < hits_.size(); ++w)
     for (u64 word = hit[w]; word != 0; word &= word - 1)
       take(64 * w + static_cast<unsigned>(std::countr_zero(word)));
   for (u32 i : a.factors) take(i);  // their roots are not defined
   for (u32 i : landed) take(i);
+  if (narrow) {
+    mpz_set_ui(q, static_cast<u64>(v >> 64));
+    mpz_mul_2exp(q, q, 64);
+    mpz_add_ui(q, q, static_cast<u64>(v));
+  }
   u64 large = 1, large2 = 1;
   if (q_ != 1) {
     if (!fits_u64(q_)) return;

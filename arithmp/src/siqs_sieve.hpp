@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "arith64/montgomery.hpp"
 #include "arithmp/integer.hpp"
 
 namespace arithmp::siqs {
@@ -50,6 +51,20 @@ struct Relation {
   u64 large = 1, large2 = 1;
 };
 
+namespace detail {
+// The vector code of the sieve's inner loops, chosen at run time.
+enum class Simd { plain, avx2, avx512 };
+// The best the processor has (plain off x86-64).
+Simd simd_supported();
+// Makes every sieve run level from now on, lowered to what the processor has, so that tests can
+// run each path; returns the level now used. Not for use while a sieve runs.
+Simd use_simd(Simd level);
+// Bit i % 64 of hit[i / 64] set when position j is a root of prime i < count (roots r1, r2; inv
+// and lim as in Sieve::odd_inverse_), on the current level; the bits past count clear.
+void flag_roots(u32 j, const u32* r1, const u32* r2, const u32* inv, const u32* lim, u64* hit,
+                std::size_t count);
+}  // namespace detail
+
 // Builds the B_l of an A from its primes: B = Σ ±B_l gives B^2 ≡ kn (mod A).
 AValue make_a(const Base& base, u64 index, std::vector<u32> factors);
 
@@ -86,6 +101,9 @@ class Sieve {
   // (2^31 - 1) / p of 0 mod 2^32: no division by p, no absolute value. Both 0 for 2 and the primes
   // of k, which are then tried everywhere.
   std::vector<u32> odd_inverse_, quotient_limit_;
+  // For odd p, 1/p mod 2^128 and floor((2^128 - 1) / p): a q(x) of two words tested and divided
+  // by products alone. Unused for 2.
+  std::vector<arith64::u128> inverse2_, limit2_;
   std::vector<u64> hits_;           // the primes whose roots land on a candidate, a bit each
   std::vector<u32> next1_, next2_;  // the medium primes' next positions
   // Per block, up to bucket_room_ hits of the large primes: (prime index << block_shift) | offset,

@@ -12,6 +12,7 @@
 #include "gp.hpp"
 #include "siqs_matrix.hpp"
 #include "siqs_relations.hpp"
+#include "siqs_sieve.hpp"
 
 namespace arithmp {
 namespace {
@@ -164,6 +165,91 @@ TEST(Siqs, LargePrimesSievedEitherWayGiveTheSameRelations) {
   }
 }
 
+// Runs each vector path of the sieve that this processor has, the best one restored after.
+class SieveSimd : public ::testing::Test {
+ protected:
+  using Simd = siqs::detail::Simd;
+  void TearDown() override { siqs::detail::use_simd(siqs::detail::simd_supported()); }
+  static std::vector<Simd> levels() {
+    std::vector<Simd> out{Simd::plain};
+    for (Simd s : {Simd::avx2, Simd::avx512})
+      if (s <= siqs::detail::simd_supported()) out.push_back(s);
+    return out;
+  }
+};
+
+TEST_F(SieveSimd, FlagsTheRootsAtAPositionOnEveryPath) {
+  std::vector<std::uint32_t> odd;  // odd primes below 2^17, as a base's reach
+  for (std::uint32_t p = 3; p < (1u << 17); p += 2) {
+    bool prime = true;
+    for (std::uint32_t d = 3; d * d <= p && prime; d += 2) prime = p % d != 0;
+    if (prime) odd.push_back(p);
+  }
+  SplitMix rng{64};
+  // Counts around the 16 and 64 lanes of a step, and a base's size.
+  for (std::size_t count : {1u, 15u, 63u, 64u, 65u, 130u, 517u}) {
+    std::vector<std::uint32_t> r1(count), r2(count), inv(count), lim(count), p(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      p[i] = odd[rng.below(odd.size())];
+      r1[i] = static_cast<std::uint32_t>(rng.below(p[i]));
+      r2[i] = static_cast<std::uint32_t>(rng.below(p[i]));
+      if (i % 37 == 5) continue;  // inv = lim = 0: a prime tried at every position
+      std::uint32_t v = p[i];
+      for (int k = 0; k < 4; ++k) v *= 2 - p[i] * v;
+      inv[i] = v, lim[i] = INT32_MAX / p[i];
+    }
+    std::vector<std::uint32_t> positions = {0, 65535, 1u << 17};
+    for (int k = 0; k < 20; ++k)
+      positions.push_back(static_cast<std::uint32_t>(rng.below(1u << 18)));
+    for (std::size_t i = 0; i < count; i += 7) positions.push_back(r1[i] + 3 * p[i]);
+    for (std::uint32_t j : positions) {
+      std::vector<std::uint64_t> want((count + 63) / 64);
+      for (std::size_t i = 0; i < count; ++i) {
+        const bool hit = inv[i] == 0 || (j >= r1[i] && (j - r1[i]) % p[i] == 0) ||
+                         (j < r1[i] && (r1[i] - j) % p[i] == 0) ||
+                         (j >= r2[i] && (j - r2[i]) % p[i] == 0) ||
+                         (j < r2[i] && (r2[i] - j) % p[i] == 0);
+        want[i / 64] |= std::uint64_t{hit} << (i % 64);
+      }
+      for (Simd level : levels()) {
+        ASSERT_EQ(siqs::detail::use_simd(level), level);
+        std::vector<std::uint64_t> got(want.size(), ~std::uint64_t{0});
+        siqs::detail::flag_roots(j, r1.data(), r2.data(), inv.data(), lim.data(), got.data(),
+                                 count);
+        EXPECT_EQ(got, want) << "level " << static_cast<int>(level) << ", " << count
+                             << " primes, position " << j;
+      }
+    }
+  }
+}
+
+TEST_F(SieveSimd, SievesTheSameRelationsOnEveryPath) {
+  SplitMix rng{65};
+  // A whole interval, and one through buckets.
+  for (const auto& [bits, large_sieve] : {std::pair{128u, 0}, std::pair{140u, 2}}) {
+    const Int n = random_prime(rng, bits / 2) * random_prime(rng, bits / 2);
+    std::optional<Int> first;
+    Recorder plain;
+    for (Simd level : levels()) {
+      siqs::detail::use_simd(level);
+      Recorder steps;
+      SiqsOptions options;
+      options.large_sieve = large_sieve;
+      const std::optional<Int> f = siqs_factor(n, options, &steps);
+      ASSERT_TRUE(splits(n, f)) << bits << " bits, level " << static_cast<int>(level);
+      if (!first) {
+        first = f, plain = steps;
+        continue;
+      }
+      EXPECT_EQ(*f, *first) << bits << " bits, level " << static_cast<int>(level);
+      EXPECT_EQ(steps.counts.polynomials, plain.counts.polynomials);
+      EXPECT_EQ(steps.counts.full, plain.counts.full);
+      EXPECT_EQ(steps.counts.partial, plain.counts.partial);
+      EXPECT_EQ(steps.counts.cycles, plain.counts.cycles);
+    }
+  }
+}
+
 TEST(Siqs, ReportsConsistentSteps) {
   SplitMix rng{3};
   const Int n = random_prime(rng, 50) * random_prime(rng, 50);
@@ -282,9 +368,11 @@ std::size_t rank(const std::vector<siqs::Gf2Row>& rows, std::size_t columns) {
 
 TEST(Gf2, DependenciesSumToZeroAndSpanTheKernel) {
   SplitMix rng{42};
-  for (int trial = 0; trial < 40; ++trial) {
-    const std::size_t columns = 5 + rng.below(120);
-    const std::size_t height = columns / 2 + rng.below(columns + 10);
+  // Small matrices, and a few past 2048 columns, where columns are also merged away first.
+  for (int trial = 0; trial < 42; ++trial) {
+    const bool wide = trial >= 40;
+    const std::size_t columns = wide ? 2060 + rng.below(100) : 5 + rng.below(120);
+    const std::size_t height = wide ? 400 + rng.below(200) : columns / 2 + rng.below(columns + 10);
     std::vector<siqs::Gf2Row> rows(height);
     for (auto& r : rows) {
       // Sparse rows, heavier on the first columns as the sieve's are; some repeated.
