@@ -437,9 +437,12 @@ bool check_jacobi_answer(const Numbers& numbers, const std::string& answer) {
 
 namespace {
 
-// x^k ≡ a (mod n) for n <= 2^64 − 1, every x listed, strictly increasing: the answer's roots, and
-// their number against brute force modulo each prime power of n when each is at most 2^16 (by
-// trial division); with a larger prime power, only the roots given.
+// x^k ≡ a (mod n) for n <= 2^64 − 1 and k >= 1, every x listed, strictly increasing: the answer's
+// roots, and their number as the product over the prime powers of n (by trial division) of each
+// one's count: by brute force up to 2^16; above, for an odd p^e not dividing a, gcd(k, φ) roots
+// when a^(φ/gcd) ≡ 1 and none otherwise (U(p^e) is cyclic). When a larger prime power is 2^e or
+// divides a, its count is not known: then only the roots given, or none when some other prime
+// power has none.
 bool roots_right(u64 k, SignedValue a_given, u64 n, const std::string& answer) {
   const u64 r = a_given.magnitude % n;
   const u64 a = a_given.negative && r != 0 ? n - r : r;
@@ -452,17 +455,26 @@ bool roots_right(u64 k, SignedValue a_given, u64 n, const std::string& answer) {
     if (roots[i] >= n || (i > 0 && roots[i - 1] >= roots[i]) || powmod(roots[i], k, n) != a)
       return false;
   u64 expected = 1, m = n;
+  bool counted = true;
   for (u64 p = 2; m > 1; ++p) {
     if (p * p > m) p = m;
     if (m % p != 0) continue;
     u64 pe = 1;
     while (m % p == 0) m /= p, pe *= p;
-    if (pe > (1u << 16)) return !roots.empty();
     u64 local = 0;
-    for (u64 x = 0; x < pe; ++x) local += powmod(x, k, pe) == a % pe;
+    if (pe <= (1u << 16)) {
+      for (u64 x = 0; x < pe; ++x) local += powmod(x, k, pe) == a % pe;
+    } else if (p != 2 && a % p != 0) {
+      const u64 phi = pe / p * (p - 1), g = std::gcd(k, phi);
+      local = powmod(a % pe, phi / g, pe) == 1 ? g : 0;
+    } else {
+      counted = false;
+      continue;
+    }
     expected *= local;
   }
-  return roots.size() == expected;
+  if (expected == 0) return roots.empty();
+  return counted ? roots.size() == expected : !roots.empty();
 }
 
 }  // namespace

@@ -379,19 +379,37 @@ TEST(RootsCommands, AnswerChecksTellRightFromWrong) {
     bool right;
   };
   const Case sqrt_cases[] = {
-      {{"10", "13"}, "6 7", true},     {{"10", "13"}, "6", false},
-      {{"10", "13"}, "7 6", false},    {{"10", "13"}, "aucune", false},
-      {{"10", "13"}, "6 7 19", false}, {{"3", "9"}, "aucune", true},
-      {{"3", "9"}, "0", false},        {{"-1", "5"}, "2 3", true},
-      {{"1", "8"}, "1 3 5 7", true},   {{"1", "8"}, "1 7", false},
+      {{"10", "13"}, "6 7", true},
+      {{"10", "13"}, "6", false},
+      {{"10", "13"}, "7 6", false},
+      {{"10", "13"}, "aucune", false},
+      {{"10", "13"}, "6 7 19", false},
+      {{"3", "9"}, "aucune", true},
+      {{"3", "9"}, "0", false},
+      {{"-1", "5"}, "2 3", true},
+      {{"1", "8"}, "1 3 5 7", true},
+      {{"1", "8"}, "1 7", false},
+      // Prime powers above 2^16: 3 generates U(65537); 22 ≡ 2 is no square modulo 5.
+      {{"3", "65537"}, "aucune", true},
+      {{"4", "65537"}, "2 65535", true},
+      {{"4", "65537"}, "2", false},
+      {{"4", "65537"}, "aucune", false},
+      {{"22", "2^64-1"}, "aucune", true},
+      {{"1", "2^17"}, "1 131071", true},
   };
   for (const Case& c : sqrt_cases)
     EXPECT_EQ(explorer::check_sqrt_answer(c.numbers, c.answer), c.right)
         << c.numbers[0] << ' ' << c.numbers[1] << ": " << c.answer;
   const Case root_cases[] = {
-      {{"3", "1", "7"}, "1 2 4", true},    {{"3", "1", "7"}, "1 2", false},
-      {{"3", "5", "91"}, "aucune", true},  {{"3", "2", "11"}, "7", true},
+      {{"3", "1", "7"}, "1 2 4", true},
+      {{"3", "1", "7"}, "1 2", false},
+      {{"3", "5", "91"}, "aucune", true},
+      {{"3", "2", "11"}, "7", true},
       {{"3", "2", "11"}, "aucune", false},
+      {{"2", "22", "2^64-1"}, "aucune", true},
+      // 65537 − 1 = 2^16: x ↦ x^3 is a bijection there, one root each.
+      {{"3", "8", "65537"}, "2", true},
+      {{"3", "8", "65537"}, "aucune", false},
   };
   for (const Case& c : root_cases)
     EXPECT_EQ(explorer::check_root_answer(c.numbers, c.answer), c.right)
