@@ -66,6 +66,9 @@ class Writer {
   // A failed write is remembered (see ok()) and the text not yet written dropped; the run goes
   // on.
   void flush();
+  // The same for the text up to its last newline; an unfinished line stays buffered (and can
+  // still be dropped). For a long text that must stream in whole lines.
+  void flush_lines();
   // Flushes, then closes the descriptor; a failed close counts as a failed write. Later text
   // goes nowhere and fails with EBADF. Nothing to do for a writer on a string.
   void close();
@@ -88,6 +91,8 @@ class Writer {
     return data_.get() + size_;
   }
   void grow(std::size_t n);
+  // Writes the first count bytes of the buffer to the destination, as flush() says.
+  void hand_over(std::size_t count);
   template <typename T>
   Writer& decimal(T value) {
     char* at = room(kWideChars);

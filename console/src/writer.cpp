@@ -64,7 +64,21 @@ Writer& Writer::line(std::string_view text) {
 }
 
 void Writer::flush() {
-  std::string_view rest(data_.get(), size_);
+  hand_over(size_);
+  size_ = 0;
+}
+
+void Writer::flush_lines() {
+  std::size_t lines = size_;
+  while (lines > 0 && data_[lines - 1] != '\n') --lines;
+  if (lines == 0) return;
+  hand_over(lines);
+  size_ -= lines;
+  std::memmove(data_.get(), data_.get() + lines, size_);
+}
+
+void Writer::hand_over(std::size_t count) {
+  std::string_view rest(data_.get(), count);
   if (into_ != nullptr) {
     into_->append(rest);
   } else if (sink_) {
@@ -88,7 +102,6 @@ void Writer::flush() {
       }
     }
   }
-  size_ = 0;
 }
 
 void Writer::drop_unfinished_line() {

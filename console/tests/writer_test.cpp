@@ -160,6 +160,22 @@ TEST(Writer, DropUnfinishedLineKeepsWholeLinesOnly) {
   EXPECT_EQ(text, "un\ndeux\nfin\n") << "only text not yet flushed is dropped";
 }
 
+TEST(Writer, FlushLinesHandsOverWholeLinesAndKeepsTheRest) {
+  std::vector<std::string> flushed;
+  console::Writer w([&](std::string_view text) { flushed.emplace_back(text); });
+  w << "sans fin";
+  w.flush_lines();
+  EXPECT_TRUE(flushed.empty()) << "no whole line yet";
+  w << "\ndeux\ntro";
+  w.flush_lines();
+  w << "is";
+  w.drop_unfinished_line();
+  w << "fin\n";
+  w.flush();
+  EXPECT_EQ(flushed, (std::vector<std::string>{"sans fin\ndeux\n", "fin\n"}))
+      << "the unfinished line stays buffered, and can still be dropped";
+}
+
 TEST(Writer, FailedWriteIsRemembered) {
   int fd = open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);

@@ -281,8 +281,9 @@ void run_batch(Session& session, const CommandDefinition& definition) {
   // The program's own standard input is read by read(2), which tells a failed read or a
   // non-blocking pipe from the end of the input; the tests hand over a stream.
   const bool standard_input = &session.in == &std::cin;
+  // The answers left are flushed before the guard gives the signals back.
   std::optional<InterruptGuard> signals;
-  if (standard_input) signals.emplace();
+  if (standard_input) signals.emplace(session);
   const std::unique_ptr<ByteSource> source =
       standard_input ? descriptor_source(STDIN_FILENO, InterruptGuard::wake_fd())
                      : stream_source(session.in);
@@ -328,7 +329,8 @@ void run_batch(Session& session, const CommandDefinition& definition) {
       session.raise(exit_bad_input);
     }
   }
-  // A stopping signal: the answers so far are flushed, and the program then dies by it.
+  // A stopping signal: the answers so far are flushed (by the guard, or here for a stream),
+  // and the program then dies by it.
   if (InterruptGuard::interrupted()) flush();
 }
 

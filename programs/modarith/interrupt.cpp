@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <exception>
 #include <iterator>
 
 #include "console.hpp"
@@ -21,6 +22,8 @@ struct sigaction previous_actions[stopping_count];
 bool caught[stopping_count];
 int depth = 0;
 int wake_pipe[2] = {-1, -1};
+// Whole lines go out in blocks of about this size while a long text is written.
+constexpr std::size_t streamed_block = std::size_t{1} << 16;
 
 std::atomic<int> stopping_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -67,7 +70,15 @@ InterruptGuard::InterruptGuard() {
   }
 }
 
+InterruptGuard::InterruptGuard(Session& flush_at_end) : InterruptGuard() {
+  flush_at_end_ = &flush_at_end;
+  exceptions_ = std::uncaught_exceptions();
+}
+
 InterruptGuard::~InterruptGuard() {
+  // An exception's text is handled by the caller, which may drop the unfinished line first.
+  if (depth == 1 && flush_at_end_ != nullptr && std::uncaught_exceptions() == exceptions_)
+    flush_at_end_->out.flush();
   if (--depth > 0) return;
   for (std::size_t k = 0; k < stopping_count; ++k)
     if (caught[k]) sigaction(stopping_signals[k], &previous_actions[k], nullptr);
@@ -96,7 +107,10 @@ void die_by_stopping_signal() {
 }
 
 bool stop_between_lines(Session& s) {
-  if (!InterruptGuard::interrupted()) return false;
+  if (!InterruptGuard::interrupted()) {
+    if (s.out.buffered() >= streamed_block) s.out.flush_lines();
+    return false;
+  }
   s.out.drop_unfinished_line();
   s.err << "modarith: interrompu ; les lignes écrites sont complètes\n";
   s.err.flush();

@@ -14,6 +14,11 @@ namespace explorer {
 class InterruptGuard {
  public:
   InterruptGuard();
+  // The same, and when the outermost guard's scope ends without an exception, s.out is flushed
+  // before the signals get their actions back: a signal during that last write, however long
+  // a slow reader makes it, still only sets the flag, and the run dies by it once its lines are
+  // out whole.
+  explicit InterruptGuard(Session& flush_at_end);
   ~InterruptGuard();
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
@@ -25,6 +30,10 @@ class InterruptGuard {
   // Readable once a signal has come, for a poll() that must not sleep through it; -1 when no
   // pipe could be had (the poll is then woken by EINTR only).
   static int wake_fd();
+
+ private:
+  Session* flush_at_end_ = nullptr;
+  int exceptions_ = 0;
 };
 
 // Once the output of a run stopped by a signal is flushed: that signal's default action again,
@@ -34,7 +43,9 @@ void die_by_stopping_signal();
 
 // For a command that writes many lines under an InterruptGuard, asked between two items: true
 // once a stopping signal has come, after the unfinished line of s.out is dropped, the stop said
-// on standard error and its status raised; the command then returns.
+// on standard error and its status raised; the command then returns. Until then, the whole
+// lines of s.out are handed over each time a block of them is buffered, so that a long text
+// streams and a signal that comes while it is written stops it soon after.
 bool stop_between_lines(Session& s);
 
 }  // namespace explorer

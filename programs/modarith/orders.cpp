@@ -204,7 +204,7 @@ void orders_query(Session& s, const Numbers& args, const Options& options) {
                      "chaque unité, pour N ≤ 10^4 seulement");
   // Up to 10^6 units of text: a stopping signal ends it between two lines (and one that comes
   // while the orders are computed, before the first).
-  InterruptGuard interrupt;
+  InterruptGuard interrupt(s);
   const Result r = solve(n);
   if (s.json)
     write_json(s, r);

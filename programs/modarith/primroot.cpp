@@ -322,7 +322,7 @@ void all_json(Session& s, const Query& q) {
 
 void all_explain(Session& s, const Query& q) {
   // Millions of roots: a stopping signal ends the list between two lines.
-  InterruptGuard interrupt;
+  InterruptGuard interrupt(s);
   console::Writer& out = s.out;
   const u64 n = q.n;
   const Factorization& fn = q.fn;

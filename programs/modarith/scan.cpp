@@ -215,7 +215,7 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
   };
 
   Progress progress(s.err, stderr_is_terminal(), total, "n");
-  InterruptGuard interrupt;
+  InterruptGuard interrupt(s);
   ScanSummary summary;
   u64 record = 1, record_n = 0;
   bool ok = true;

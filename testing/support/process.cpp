@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,12 @@
 namespace {
 
 // Whether process pid has a handler for signal, from the SigCgt mask of /proc/pid/status.
+// Whether the pipe read from fd holds anything.
+bool pipe_holds_bytes(int fd) {
+  int held = 0;
+  return ioctl(fd, FIONREAD, &held) == 0 && held > 0;
+}
+
 bool catches(pid_t pid, int signal) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -156,11 +163,15 @@ RunResult run_program(const std::string& path, const RunOptions& options) {
     bool signalled = options.signal == 0;
     // When the delay before the signal starts.
     std::optional<Clock::time_point> armed;
-    if (!options.signal_once_caught) armed = start;
+    const bool hold_output = slow_reader >= 0 && options.signal_while_output_waits;
+    if (!options.signal_once_caught && !hold_output) armed = start;
     while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-      if (slow_reader >= 0) read_slowly(4096);
+      if (slow_reader >= 0 && !(hold_output && !signalled)) read_slowly(4096);
       if (!signalled && !armed &&
-          (catches(pid, options.signal) || Clock::now() >= start + std::chrono::seconds(10)))
+          (hold_output ? pipe_holds_bytes(slow_reader)
+                       : options.signal_once_caught && catches(pid, options.signal)))
+        armed = Clock::now();
+      if (!signalled && !armed && Clock::now() >= start + std::chrono::seconds(10))
         armed = Clock::now();
       if (!signalled && armed && Clock::now() >= *armed + options.signal_after) {
         kill(pid, options.signal);

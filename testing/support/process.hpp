@@ -38,6 +38,11 @@ struct RunOptions {
   int signal = 0;
   std::chrono::milliseconds signal_after{0};
   bool signal_once_caught = false;
+  // With output_slow_pipe: nothing is read until the signal is sent, and it is sent
+  // signal_after from the first byte written (at most 10 s are waited for that). A program
+  // with more to write than the pipe holds is then surely in the middle of its output, waiting
+  // on the pipe or about to, whatever the machine's load.
+  bool signal_while_output_waits = false;
   // The processors the program may run on; all when empty.
   std::vector<int> cpus;
   // Zero: no limit, and the wait costs nothing in the time measured.

@@ -31,14 +31,17 @@ RunResult run(const std::vector<std::string>& args) {
   return run_program(PROGRAM, options);
 }
 
-// A run writing into a pipe read slowly, sent signal soon after its start.
-RunResult run_signalled(const std::vector<std::string>& args, int signal, bool ignore_sigint) {
+// A run writing into a pipe read slowly, sent signal soon after its start; or, with
+// while_writing, soon after its first byte, the pipe left unread until then.
+RunResult run_signalled(const std::vector<std::string>& args, int signal, bool ignore_sigint,
+                        bool while_writing = false) {
   RunOptions options;
   options.args = args;
   options.output_slow_pipe = true;
   options.signal = signal;
-  options.signal_after = std::chrono::milliseconds(300);
-  options.signal_once_caught = true;
+  options.signal_after = std::chrono::milliseconds(while_writing ? 100 : 300);
+  options.signal_once_caught = !while_writing;
+  options.signal_while_output_waits = while_writing;
   options.ignore_sigint = ignore_sigint;
   return run_program(PROGRAM, options);
 }
@@ -59,7 +62,9 @@ class StoppedRun : public testing::TestWithParam<StopCase> {};
 
 TEST_P(StoppedRun, EndsWithWholeLinesAndDiesByItsSignal) {
   const StopCase& c = GetParam();
-  const RunResult stopped = run_signalled(c.args, c.signal, false);
+  // A run with lines to write is stopped while it writes them, waiting on the full pipe: the
+  // text so far must still leave whole.
+  const RunResult stopped = run_signalled(c.args, c.signal, false, c.output);
   ASSERT_FALSE(stopped.timed_out);
   EXPECT_EQ(stopped.term_signal, c.signal) << stopped.err;
   EXPECT_EQ(stopped.exit_code, -1);
@@ -152,8 +157,9 @@ const char* const kNoThread = "modarith: le système refuse un fil de calcul de 
 INSTANTIATE_TEST_SUITE_P(
     Resources, UnderALimit,
     testing::Values(
-        LimitCase{"orders", {"orders", "10^6"}, RLIMIT_AS, 16 * kMiB, kNoMemory},
-        // U(999983) has 999982 units, twice as many as U(10^6).
+        // U(999983) has 999982 units, twice as many as U(10^6): their table is what the limit
+        // refuses, since the text streams.
+        LimitCase{"orders", {"orders", "999983"}, RLIMIT_AS, 16 * kMiB, kNoMemory},
         LimitCase{"orders_quiet", {"orders", "-q", "999983"}, RLIMIT_AS, 16 * kMiB, kNoMemory},
         LimitCase{
             "primroot_all", {"primroot", "--all", "9999991"}, RLIMIT_AS, 16 * kMiB, kNoMemory},
