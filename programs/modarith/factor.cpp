@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 
@@ -648,54 +647,12 @@ void explain_big(Session& s, const arithmp::Int& n, const Limits& limits) {
   end_big(s, r);
 }
 
-// Eight decimal digits at p as their value, or -1 when one of the bytes is not a digit: a
-// digit's high nibble is 3 and its low one stays below 16 after adding 6; then pairs, fours and
-// the eight combine by three multiplications.
-std::int64_t eight_digits(const char* p) {
-  u64 x;
-  std::memcpy(&x, p, 8);
-  if (((x & 0xF0F0F0F0F0F0F0F0) | (((x + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
-      0x3333333333333333)
-    return -1;
-  x = (x & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
-  x = (x & 0x00FF00FF00FF00FF) * 6553601 >> 16;
-  return static_cast<std::int64_t>((x & 0x0000FFFF0000FFFF) * 42949672960001 >> 32);
-}
-
-// text as digits alone, 1 ≤ value < 2^64, or 0: the common query of a batch, read without
-// the expression parser.
-u64 plain_decimal(std::string_view text) {
-  if (text.empty() || text.size() > 20 || text[0] == '0') return 0;
-  // Nineteen digits always fit in 64 bits; only a twentieth may overflow.
-  const std::size_t safe = std::min<std::size_t>(text.size(), 19);
-  u64 value = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= safe; i += 8) {
-    const std::int64_t eight = eight_digits(text.data() + i);
-    if (eight < 0) return 0;
-    value = value * 100'000'000 + static_cast<u64>(eight);
-  }
-  for (; i < text.size(); ++i) {
-    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
-    if (digit > 9) return 0;
-    if (i < 19)
-      value = value * 10 + digit;
-    else if (__builtin_mul_overflow(value, u64{10}, &value) ||
-             __builtin_add_overflow(value, u64{digit}, &value))
-      return 0;
-  }
-  return value;
-}
-
 void factor_query(Session& s, const Numbers& args, const Limits& limits) {
   // Read once: below 2^64 the 64-bit path, with number()'s messages (N = 0) as they were.
-  u64 n = plain_decimal(args[0]);
-  ParsedNumber parsed;
-  if (n == 0) parsed = parse_number(args[0]);
-  if (n != 0 || (parsed.ok && !parsed.wide && parsed.value <= max_u64)) {
-    if (n == 0)
-      n = parsed.value >= 1 ? static_cast<u64>(parsed.value)
-                            : arithmp::to_u64(big_number(args[0], "N", 1));
+  const ParsedNumber parsed = parse_number(args[0]);
+  if (parsed.ok && !parsed.wide && parsed.value <= max_u64) {
+    const u64 n = parsed.value >= 1 ? static_cast<u64>(parsed.value)
+                                    : arithmp::to_u64(big_number(args[0], "N", 1));
     if (s.json)
       write_json(s, n);
     else if (s.quiet)

@@ -1,5 +1,8 @@
 #include "number.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "console.hpp"
@@ -312,6 +315,45 @@ class Parser {
   bool overflowed_ = false;
 };
 
+// Eight decimal digits at p as their value, or -1 when one of the bytes is not a digit: a
+// digit's high nibble is 3 and its low one stays below 16 after adding 6; then pairs, fours and
+// the eight combine by three multiplications.
+std::int64_t eight_digits(const char* p) {
+  u64 x;
+  std::memcpy(&x, p, 8);
+  if (((x & 0xF0F0F0F0F0F0F0F0) | (((x + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
+      0x3333333333333333)
+    return -1;
+  x = (x & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
+  x = (x & 0x00FF00FF00FF00FF) * 6553601 >> 16;
+  return static_cast<std::int64_t>((x & 0x0000FFFF0000FFFF) * 42949672960001 >> 32);
+}
+
+// text as digits alone, 1 ≤ value < 2^64, or 0: the common number of a batch, read without
+// the expression parser.
+u64 plain_decimal(std::string_view text) {
+  if (text.empty() || text.size() > 20 || text[0] == '0') return 0;
+  // Nineteen digits always fit in 64 bits; only a twentieth may overflow.
+  const std::size_t safe = std::min<std::size_t>(text.size(), 19);
+  u64 value = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= safe; i += 8) {
+    const std::int64_t eight = eight_digits(text.data() + i);
+    if (eight < 0) return 0;
+    value = value * 100'000'000 + static_cast<u64>(eight);
+  }
+  for (; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+    if (digit > 9) return 0;
+    if (i < 19)
+      value = value * 10 + digit;
+    else if (__builtin_mul_overflow(value, u64{10}, &value) ||
+             __builtin_add_overflow(value, u64{digit}, &value))
+      return 0;
+  }
+  return value;
+}
+
 }  // namespace
 
 arithmp::Int ParsedNumber::integer() const {
@@ -319,6 +361,12 @@ arithmp::Int ParsedNumber::integer() const {
 }
 
 ParsedNumber parse_number(std::string_view text) {
+  if (const u64 plain = plain_decimal(text); plain != 0) {
+    ParsedNumber parsed;
+    parsed.ok = true;
+    parsed.value = plain;
+    return parsed;
+  }
   Parser<u128> narrow(text);
   ParsedNumber parsed = narrow.run();
   if (!narrow.overflowed()) return parsed;

@@ -38,7 +38,8 @@ struct ParsedNumber {
 // way must stay below 10^max_digits, and the final value must not be negative. Anything else is
 // an error, as is a negative exponent or any malformed text (0^0 is 1). Never throws; the error
 // names the first fault and its position. Values below 2^128 are computed in 128-bit arithmetic,
-// and only a value that leaves it sends the text to multi-precision.
+// and only a value that leaves it sends the text to multi-precision; plain digits below 2^64,
+// the common number of a batch, are read without the parser.
 ParsedNumber parse_number(std::string_view text);
 
 // An integer of either sign below 2^64 in absolute value: −magnitude when negative.
