@@ -18,13 +18,14 @@ constexpr std::uint64_t kNotUnit = std::uint64_t{1} << 63;
 
 }  // namespace
 
-Int primitive_root_test_modulus(const Int& n, const Factorization& fn) {
-  if (n < 2 || !fn.complete() || !is_cyclic(n, fn)) return n;
+PrimitiveRootTest primitive_root_test(const Int& n, const Factorization& fn, const Int& phi) {
+  if (n < 2 || !fn.complete() || !is_cyclic(n, fn)) return {n, phi};
   const bool odd = mpz_odd_p(n.get_mpz_t()) != 0;
-  if (!odd && n == 4) return n;
+  if (!odd && n == 4) return {n, phi};
   const PrimeFactor& top = fn.primes.back();
-  if (top.e > 2) return top.p * top.p;
-  return odd ? n : Int(n / 2);
+  if (top.e > 2) return {top.p * top.p, top.p * (top.p - 1)};
+  // φ(2p^k) = φ(p^k).
+  return {odd ? n : Int(n / 2), phi};
 }
 
 u64 smallest_primitive_root(const Int& n, const Factorization& fn, const Factorization& fphi,
@@ -39,9 +40,7 @@ u64 smallest_primitive_root(const Int& n, const Factorization& fn, const Factori
   // An odd g generates U(2p^k) exactly when it generates U(p^k): powers modulo the odd part.
   const bool odd = mpz_odd_p(n.get_mpz_t()) != 0;
   const Int& p = fn.primes.back().p;
-  const Int modulus = primitive_root_test_modulus(n, fn);
-  // φ of the modulus tested: (p − 1)·p when it is p² for p^k, k ≥ 3; φ(n) otherwise.
-  const Int test_phi = fn.primes.back().e > 2 ? Int(modulus - p) : phi;
+  const auto [modulus, test_phi] = primitive_root_test(n, fn, phi);
   std::vector<Int> cofactor(fphi.primes.size());
   for (std::size_t i = 0; i < fphi.primes.size(); ++i)
     mpz_divexact(cofactor[i].get_mpz_t(), test_phi.get_mpz_t(), fphi.primes[i].p.get_mpz_t());

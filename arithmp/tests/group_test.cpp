@@ -288,12 +288,26 @@ TEST(GroupMp, PrimitiveRootsOfHighPrimePowersAsModuloN) {
                 expected_failures.end())
           << m.n << ": " << c << " for " << q;
   }
-  EXPECT_EQ(primitive_root_test_modulus(Int(40487) * 40487 * 40487, make({{40487, 3}}).fn),
-            Int(40487) * 40487);
-  EXPECT_EQ(primitive_root_test_modulus(2 * Int(40487) * 40487, make({{2, 1}, {40487, 2}}).fn),
-            Int(40487) * 40487);
-  EXPECT_EQ(primitive_root_test_modulus(4, make({{2, 2}}).fn), 4);
-  EXPECT_EQ(primitive_root_test_modulus(15, make({{3, 1}, {5, 1}}).fn), 15);
+  // The modulus tested and its φ, against hand arithmetic: 40487² and 40487·40486 for 40487³
+  // and 2·40487³; 40487² and φ(n) for 2·40487²; n itself otherwise.
+  const Int p = 40487, p2 = p * p;
+  const struct {
+    Int n;
+    Factorization fn;
+    Int phi;
+    Int modulus, modulus_phi;
+  } tests[] = {
+      {p2 * p, make({{40487, 3}}).fn, p2 * (p - 1), p2, p * (p - 1)},
+      {2 * p2 * p, make({{2, 1}, {40487, 3}}).fn, p2 * (p - 1), p2, p * (p - 1)},
+      {2 * p2, make({{2, 1}, {40487, 2}}).fn, p * (p - 1), p2, p * (p - 1)},
+      {4, make({{2, 2}}).fn, 2, 4, 2},
+      {15, make({{3, 1}, {5, 1}}).fn, 8, 15, 8},
+  };
+  for (const auto& t : tests) {
+    const PrimitiveRootTest tested = primitive_root_test(t.n, t.fn, t.phi);
+    EXPECT_EQ(tested.modulus, t.modulus) << t.n;
+    EXPECT_EQ(tested.phi, t.modulus_phi) << t.n;
+  }
 }
 
 TEST(GroupMp, NonUnitsHaveNoOrderNorLogarithm) {

@@ -516,8 +516,7 @@ void primroot_mp(Session& s, const mp::Int& n, const Options& options) {
     root = arithmp::from_u64(r);
     // Each smaller candidate fails, on its own powers: not a unit, or c^(φ/q) ≡ 1 for some q,
     // tested modulo m = p² for p^k (k ≥ 3), where the same q fail (see the header's proof).
-    const mp::Int m = arithmp::primitive_root_test_modulus(n, g.fn);
-    const mp::Int phi_m = g.fn.primes.back().e > 2 ? mp::Int(m - g.fn.primes.back().p) : phi;
+    const auto [m, phi_m] = arithmp::primitive_root_test(n, g.fn, phi);
     for (u64 c = 2; c < r; ++c) {
       mp::Int d, cc = arithmp::from_u64(c);
       mpz_gcd(d.get_mpz_t(), cc.get_mpz_t(), n.get_mpz_t());

@@ -79,13 +79,18 @@ struct PrimitiveRootSteps {
   virtual void on_found(u64 /*g*/) {}
 };
 
-// The modulus m on which generators of U(n) can be tested, for cyclic U(n) with fn complete:
-// p² for n = p^k or 2p^k with p odd and k ≥ 3, the odd part p^k of 2p^k (k ≤ 2), n otherwise
-// (and n when U(n) is not cyclic or n < 2). A unit g of U(n), odd when n is even, generates
-// U(n) iff it generates U(m); and for each prime q | φ(n), g^(φ(n)/q) ≡ 1 (mod n) iff
-// g^(φ(m)/q) ≡ 1 (mod m): the order of g mod p^k is its order mod p times p^j, and j = k − 1
-// exactly when g^(p−1) ≢ 1 (mod p²). Powers modulo m cost 2·bits(p) bits, not k·bits(p).
-Int primitive_root_test_modulus(const Int& n, const Factorization& fn);
+// The modulus m on which generators of U(n) can be tested, and φ(m), for cyclic U(n) with fn
+// complete and phi = φ(n): m is p² for n = p^k or 2p^k with p odd and k ≥ 3, the odd part p^k
+// of 2p^k (k ≤ 2), n otherwise (and n with phi when U(n) is not cyclic or n < 2). A unit g of
+// U(n), odd when n is even, generates U(n) iff it generates U(m); and for each prime q | φ(n),
+// g^(φ(n)/q) ≡ 1 (mod n) iff g^(φ(m)/q) ≡ 1 (mod m): the order of g mod p^k is its order mod
+// p times p^j, and j = k − 1 exactly when g^(p−1) ≢ 1 (mod p²). Powers modulo m cost
+// 2·bits(p) bits, not k·bits(p).
+struct PrimitiveRootTest {
+  Int modulus;
+  Int phi;  // φ(modulus)
+};
+PrimitiveRootTest primitive_root_test(const Int& n, const Factorization& fn, const Int& phi);
 
 // The smallest generator of U(n) for cyclic U(n), n >= 2, given fphi = factor_phi(…) complete
 // (1 for n = 2); 0 when U(n) is not cyclic, and for n < 2.
