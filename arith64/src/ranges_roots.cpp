@@ -163,6 +163,15 @@ u64 smallest_root(const Arith& m, u64 p, const u64* exponents, unsigned count_q,
 
 constexpr std::uint32_t kNone = ~std::uint32_t{0};
 
+// n^-1 mod 2^32 for odd n: (3n) xor 2 is right in its low 5 bits, and each Newton step
+// doubles them.
+constexpr std::uint32_t inverse_mod_2_32(std::uint32_t n) {
+  std::uint32_t x = (3 * n) ^ 2;
+  for (int bits = 5; bits < 32; bits *= 2) x *= 2 - n * x;
+  return x;
+}
+static_assert(inverse_mod_2_32(3) * 3 == 1 && inverse_mod_2_32(4294967291u) * 4294967291u == 1);
+
 // The first i >= 0 with lo + i ≡ 1 (mod step).
 std::size_t first_one_mod(u64 lo, u64 step) {
   return static_cast<std::size_t>((step - (lo - 1) % step) % step);
@@ -307,14 +316,21 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
     for (std::size_t j = 0; j < first_job; ++j) --starts[1 + std::bit_width(exponents_[j])];
     for (int b = 1; b < 66; ++b) starts[b] += starts[b - 1];
     jobs_.resize(jobs);
+    fails_.resize(primes);
     for (std::size_t j = k; j < primes; ++j) {
-      const Montgomery32 m(static_cast<std::uint32_t>(primes_[j]));
+      const auto p = static_cast<std::uint32_t>(primes_[j]);
+      const std::uint32_t inverse = inverse_mod_2_32(p);
+      const std::uint32_t one = static_cast<std::uint32_t>((0 - p) % p);
+      fails_[j] = kResidues.of[p % 840];
       for (unsigned t = first_exponent_[j]; t < first_exponent_[j + 1]; ++t)
-        jobs_[starts[std::bit_width(exponents_[t])]++] = {exponents_[t], m.modulus(), m.inverse(),
-                                                          m.one(), t};
+        jobs_[starts[std::bit_width(exponents_[t])]++] = {static_cast<std::uint32_t>(exponents_[t]),
+                                                          p,
+                                                          inverse,
+                                                          one,
+                                                          t,
+                                                          static_cast<std::uint32_t>(j)};
     }
     values_.resize(4 * exponents_.size());
-    ones_.resize(exponents_.size());
     auto arithmetic = [](const Job& job) { return Montgomery32(job.n, job.inverse, job.one); };
     std::size_t o = 0;
     for (; o + 1 < jobs; o += 2) {
@@ -322,24 +338,22 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
       const Montgomery32 ma = arithmetic(a), mb = arithmetic(b);
       std::uint32_t *va = &values_[4 * a.slot], *vb = &values_[4 * b.slot];
       detail::power4x2_avx2(ma, a.e, va, mb, b.e, vb);
-      ones_[a.slot] = static_cast<unsigned char>(ones(ma, va));
-      ones_[b.slot] = static_cast<unsigned char>(ones(mb, vb));
+      fails_[a.owner] |= static_cast<unsigned char>(ones(ma, va));
+      fails_[b.owner] |= static_cast<unsigned char>(ones(mb, vb));
     }
     if (o < jobs) {
       const Job& a = jobs_[o];
       const Montgomery32 ma = arithmetic(a);
       detail::power4_avx2(ma, a.e, &values_[4 * a.slot]);
-      ones_[a.slot] = static_cast<unsigned char>(ones(ma, &values_[4 * a.slot]));
+      fails_[a.owner] |= static_cast<unsigned char>(ones(ma, &values_[4 * a.slot]));
     }
     for (; k < primes; ++k) {
-      unsigned fails = 0;
-      for (unsigned t = first_exponent_[k]; t < first_exponent_[k + 1]; ++t) fails |= ones_[t];
-      const u64 p = primes_[k];
-      artin_[k] = artin_bits(p, fails);
-      roots_[k] = artin_[k] != 0 ? kArtinBases[std::countr_zero(artin_[k])]
-                                 : root_above_ten(Montgomery32(static_cast<std::uint32_t>(p)), p,
-                                                  exponents_of(k), count_of(k),
-                                                  &values_[4 * first_exponent_[k]]);
+      const auto bits = static_cast<unsigned char>(~fails_[k] & 0x3f);
+      artin_[k] = bits;
+      roots_[k] = bits != 0 ? kArtinBases[std::countr_zero(bits)]
+                            : root_above_ten(Montgomery32(static_cast<std::uint32_t>(primes_[k])),
+                                             primes_[k], exponents_of(k), count_of(k),
+                                             &values_[4 * first_exponent_[k]]);
     }
     return true;
   }

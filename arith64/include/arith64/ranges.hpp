@@ -164,10 +164,10 @@ class PrimitiveRootSieve {
   std::vector<u64> factors_of_p_minus_1(std::size_t i) const;
 
  private:
-  // One powering for the lanes: an exponent (p − 1)/q, p's arithmetic and the exponent's place.
+  // One powering for the lanes (p < 2^32): an exponent (p − 1)/q, p's arithmetic, the
+  // exponent's place and p's.
   struct Job {
-    u64 e;
-    std::uint32_t n, inverse, one, slot;
+    std::uint32_t e, n, inverse, one, slot, owner;
   };
   void sieve_primes(u64 lo, std::size_t count);
   void sieve_factors(u64 lo, std::size_t count);
@@ -188,7 +188,7 @@ class PrimitiveRootSieve {
   std::vector<unsigned> first_exponent_;  // each prime's first in exponents_
   std::vector<Job> jobs_;                 // in order of the exponents' lengths
   std::vector<std::uint32_t> values_;     // 2, 3, 5 and 7 to each exponent
-  std::vector<unsigned char> ones_;       // which Artin bases each exponent sends to 1
+  std::vector<unsigned char> fails_;      // the Artin bases that are not roots of each p
 };
 
 // Artin's constant ∏ over primes (1 − 1/(p(p − 1))) = 0.3739558136…
