@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "arith64/integer.hpp"
@@ -177,13 +178,27 @@ std::size_t first_one_mod(u64 lo, u64 step) {
   return static_cast<std::size_t>((step - (lo - 1) % step) % step);
 }
 
+// The odd n = 2t + 1 that 3, 5, 7, 11 or 13 divides, at t mod kWheel: a block starts from a
+// copy of it, and the sieve goes on from 17.
+constexpr unsigned kWheel = 3 * 5 * 7 * 11 * 13;
+constexpr u64 kWheelPrimes[] = {3, 5, 7, 11, 13};
+const unsigned char* small_multiples() {
+  static const auto table = [] {
+    std::vector<unsigned char> t(kWheel);
+    for (unsigned i = 0; i < kWheel; ++i)
+      for (u64 r : kWheelPrimes) t[i] |= (2 * i + 1) % r == 0;
+    return t;
+  }();
+  return table.data();
+}
+
 }  // namespace
 
 PrimitiveRootSieve::PrimitiveRootSieve(std::shared_ptr<const SievingPrimes> tables,
                                        std::size_t capacity)
     : tables_(std::move(tables)),
       capacity_(capacity),
-      composite_(capacity / 2 + 1),
+      composite_(capacity / 2 + 9),
       index_(capacity / 2 + 1),
       hits_(capacity / 6 + 2) {}
 
@@ -191,30 +206,46 @@ PrimitiveRootSieve::PrimitiveRootSieve(std::shared_ptr<const SievingPrimes> tabl
 // one parity. Each prime's smooth part starts as the power of 2 in p − 1.
 void PrimitiveRootSieve::sieve_primes(u64 lo, std::size_t count) {
   const u64 hi = lo + count - 1;
-  std::fill(composite_.begin(), composite_.begin() + static_cast<std::ptrdiff_t>(count / 2 + 1), 0);
+  const std::size_t odd_first = (lo & 1) ? 0 : 1, odd = (count - odd_first + 1) / 2;
   unsigned char* composite = composite_.data();
+  const unsigned char* wheel = small_multiples();
+  for (std::size_t j = 0, t = static_cast<std::size_t>((lo + odd_first) / 2 % kWheel); j < odd;) {
+    const std::size_t run = std::min<std::size_t>(odd - j, kWheel - t);
+    std::copy(wheel + t, wheel + t + run, composite + j);
+    j += run;
+    t = 0;
+  }
+  // The small primes themselves, and 1.
+  for (u64 r : kWheelPrimes)
+    if (r >= lo && r <= hi) composite[(r - lo) / 2] = 0;
   if (lo == 1) composite[0] = 1;
   for (const SievingPrimes::Prime& prime : tables_->primes()) {
     const u64 r = prime.r;
+    if (r <= kWheelPrimes[std::size(kWheelPrimes) - 1]) continue;
     if (r * r > hi) break;
     u64 start = std::max(r * r, (lo + r - 1) / r * r);
     if ((start & 1) == 0) start += r;
-    for (std::size_t i = static_cast<std::size_t>(start - lo) / 2, last = (count - 1) / 2;
-         i <= last; i += r)
+    for (std::size_t i = static_cast<std::size_t>(start - lo) / 2; i < odd; i += r)
       composite[i] = 1;
   }
-  // Without a branch per n: every odd n is written at the next prime's place, which moves on
-  // past the primes alone.
-  primes_.resize(count / 2 + 1);
-  smooth_.resize(count / 2 + 1);
+  // The primes from eight flags at a time (each 0 or 1): a set bit of ~word & 0x01…01 is a
+  // prime. The flags past the block are set first.
+  std::fill(composite + odd, composite + odd + 8, 1);
+  std::fill(index_.begin(), index_.begin() + static_cast<std::ptrdiff_t>(odd), kNone);
+  primes_.resize(odd);
+  smooth_.resize(odd);
   std::size_t found = 0;
-  for (std::size_t i = (lo & 1) ? 0 : 1; i < count; i += 2) {
-    const bool prime = composite[i / 2] == 0;
-    const u64 n = lo + i;
-    index_[i / 2] = prime ? static_cast<std::uint32_t>(found) : kNone;
-    primes_[found] = n;
-    smooth_[found] = (n - 1) & (1 - n);
-    found += prime;
+  for (std::size_t j = 0; j < odd; j += 8) {
+    u64 word;
+    std::memcpy(&word, composite + j, 8);
+    for (u64 bits = ~word & 0x0101010101010101; bits != 0; bits &= bits - 1) {
+      const std::size_t at = j + static_cast<std::size_t>(std::countr_zero(bits)) / 8;
+      const u64 n = lo + odd_first + 2 * at;
+      index_[at] = static_cast<std::uint32_t>(found);
+      primes_[found] = n;
+      smooth_[found] = (n - 1) & (1 - n);
+      ++found;
+    }
   }
   primes_.resize(found);
   smooth_.resize(found);
