@@ -173,9 +173,20 @@ constexpr std::uint32_t inverse_mod_2_32(std::uint32_t n) {
 }
 static_assert(inverse_mod_2_32(3) * 3 == 1 && inverse_mod_2_32(4294967291u) * 4294967291u == 1);
 
-// The first i >= 0 with lo + i ≡ 1 (mod step).
-std::size_t first_one_mod(u64 lo, u64 step) {
-  return static_cast<std::size_t>((step - (lo - 1) % step) % step);
+// x mod r for a sieving prime r, by its ⌊(2^64 − 1)/r⌋ instead of a division: the quotient
+// from the high half of x times it is short by at most one.
+u64 mod_prime(u64 x, const SievingPrimes::Prime& prime) {
+  const u64 q = static_cast<u64>((static_cast<u128>(x) * prime.limit) >> 64);
+  const u64 rest = x - q * prime.r;
+  return rest >= prime.r ? rest - prime.r : rest;
+}
+
+// The first i >= 0 with lo + i ≡ 1 (mod 2r) (lo >= 1): lo − 1 mod 2r is lo − 1 mod r, or that
+// plus r, whichever has the parity of lo − 1.
+std::size_t first_one_mod(u64 lo, const SievingPrimes::Prime& prime) {
+  u64 rest = mod_prime(lo - 1, prime);
+  if ((rest ^ (lo - 1)) & 1) rest += prime.r;
+  return static_cast<std::size_t>(rest == 0 ? 0 : 2 * prime.r - rest);
 }
 
 // The odd n = 2t + 1 that 3, 5, 7, 11 or 13 divides, at t mod kWheel: a block starts from a
@@ -223,7 +234,8 @@ void PrimitiveRootSieve::sieve_primes(u64 lo, std::size_t count) {
     const u64 r = prime.r;
     if (r <= kWheelPrimes[std::size(kWheelPrimes) - 1]) continue;
     if (r * r > hi) break;
-    u64 start = std::max(r * r, (lo + r - 1) / r * r);
+    const u64 below = mod_prime(lo - 1, prime);  // the first multiple from lo: lo + r − 1 − below
+    u64 start = std::max(r * r, lo + r - 1 - below);
     if ((start & 1) == 0) start += r;
     for (std::size_t i = static_cast<std::size_t>(start - lo) / 2; i < odd; i += r)
       composite[i] = 1;
@@ -265,21 +277,19 @@ void PrimitiveRootSieve::sieve_factors(u64 lo, std::size_t count) {
     // The hits on primes first, without a branch per n (about one n in nine is prime, too
     // irregular to predict); then each hit's prime, apart.
     std::size_t hits = 0;
-    for (std::size_t i = first_one_mod(lo, 2 * r); i < count; i += 2 * r) {
+    for (std::size_t i = first_one_mod(lo, prime); i < count; i += 2 * r) {
       const std::uint32_t k = index_[i / 2];
       hits_[hits] = k;
       hits += k != kNone;
     }
+    // r again in the smooth part for each further power of r in p − 1 (rarely: one r in r).
     for (std::size_t h = 0; h < hits; ++h) {
       const std::uint32_t k = hits_[h];
       factors_[std::size_t{k} * kMaxSmallFactors + factor_count_[k]++] = which;
-      smooth_[k] *= r;
+      u64 part = r, quotient = (primes_[k] - 1) * prime.inverse;
+      for (; quotient * prime.inverse <= prime.limit; quotient *= prime.inverse) part *= r;
+      smooth_[k] *= part;
     }
-    for (u64 d = r * r; d < hi; d *= r)
-      for (std::size_t i = first_one_mod(lo, 2 * d); i < count; i += 2 * d) {
-        const std::uint32_t k = index_[i / 2];
-        if (k != kNone) smooth_[k] *= r;
-      }
   }
 }
 
