@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,17 +120,21 @@ std::optional<Result> solve(Session& s, u64 x, const Options& o) {
     }
     const auto& artin = sieve->artin();
     t.primes = primes.size();
+    // The primes counted by their set of Artin bases, then each base from the sets.
+    u64 sets[1u << PrimitiveRootSieve::kArtinCount] = {};
     for (std::size_t k = 0; k < primes.size(); ++k) {
       const u64 g = (*roots)[k];
       if (g >= t.roots.size()) t.roots.resize(g + 1);
       ++t.roots[g];
-      for (std::size_t a = 0; a < PrimitiveRootSieve::kArtinCount; ++a)
-        t.artin[a] += (artin[k] >> a) & 1;
+      ++sets[artin[k] & (std::size(sets) - 1)];
       const bool larger = g > t.max_root;
       if (larger) t.max_root = g, t.max_root_prime = primes[k];
       if ((larger || k % check_stride == 0) && !check_smallest_root(primes[k], g, artin[k]))
         t.ok = false;
     }
+    for (std::size_t set = 0; set < std::size(sets); ++set)
+      for (std::size_t a = 0; a < PrimitiveRootSieve::kArtinCount; ++a)
+        t.artin[a] += ((set >> a) & 1) * sets[set];
   };
   Progress progress(s.err, stderr_is_terminal(), last, "n");
   InterruptGuard interrupt;

@@ -164,22 +164,31 @@ class PrimitiveRootSieve {
   std::vector<u64> factors_of_p_minus_1(std::size_t i) const;
 
  private:
+  // One powering for the lanes (p < 2^32): an exponent (p − 1)/q, p's arithmetic, the
+  // exponent's place and p's.
+  struct Job {
+    std::uint32_t e, n, inverse, one, slot, owner;
+  };
+  void sieve_primes(u64 lo, std::size_t count);
+  void sieve_factors(u64 lo, std::size_t count);
+
   std::shared_ptr<const SievingPrimes> tables_;
   std::size_t capacity_;
   std::vector<unsigned char> composite_;  // for the odd n of a block, at i / 2
   std::vector<u64> primes_;
   std::vector<u64> roots_;
   std::vector<unsigned char> artin_;
-  std::vector<int> index_;         // index in primes_ of the odd lo + i at i / 2, or −1
-  std::vector<u64> cofactor_;      // p − 1 with the sieving primes divided out
-  std::vector<unsigned> factors_;  // the small odd primes of p − 1 (their indices in the
-                                   // tables), kMaxSmallFactors places per prime
+  std::vector<std::uint32_t> index_;  // index in primes_ of the odd lo + i at i / 2, or kNone
+  std::vector<std::uint32_t> hits_;   // the primes' indices among the n ≡ 1 (mod 2r)
+  std::vector<u64> smooth_;           // the part of p − 1 made of 2 and the sieving primes
+  std::vector<unsigned> factors_;     // the small odd primes of p − 1 (their indices in the
+                                      // tables), kMaxSmallFactors places per prime
   std::vector<unsigned char> factor_count_;
   std::vector<u64> exponents_;  // (p − 1)/q for the odd primes q of each p − 1, in order
   std::vector<unsigned> first_exponent_;  // each prime's first in exponents_
-  std::vector<unsigned> job_owner_, job_order_;
-  std::vector<std::uint32_t> montgomery_;  // each prime's arithmetic, three words
-  std::vector<std::uint32_t> values_;      // 2, 3, 5 and 7 to each exponent
+  std::vector<Job> jobs_;                 // in order of the exponents' lengths
+  std::vector<std::uint32_t> values_;     // 2, 3, 5 and 7 to each exponent
+  std::vector<unsigned char> fails_;      // the Artin bases that are not roots of each p
 };
 
 // Artin's constant ∏ over primes (1 − 1/(p(p − 1))) = 0.3739558136…

@@ -341,6 +341,13 @@ TEST(RangeChecks, RejectWrongAnswers) {
       {7, 3, 0b100111, false},  // 2 marked a root
       {7, 3, 0b000110, false},  // 10 not marked
       {9, 2, 0b000101, false},  // 9 is no prime
+      // Either side of 2^32, where the products change width, and near 2^40.
+      {4294967291, 2, 0b101001, true},       // 2, 6 and 10
+      {4294967291, 2, 0b101000, false},      // 2 not marked
+      {4294967311, 3, 0b000010, true},       // 3 alone
+      {4294967311, 2, 0b000010, false},      // 2 is not a root
+      {1099511627689, 13, 0b000000, true},   // none of the six
+      {1099511627689, 11, 0b000000, false},  // 11 is not a root
   };
   for (const Case& c : cases)
     EXPECT_EQ(explorer::check_smallest_root(c.p, c.g, c.artin), c.ok) << c.p << ", g = " << c.g;
