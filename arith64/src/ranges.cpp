@@ -77,7 +77,7 @@ SievingPrimes::SievingPrimes(u64 max) : max_(std::min(max, kRangeLimit - 1)) {
 PhiLambdaSieve::PhiLambdaSieve(std::shared_ptr<const SievingPrimes> tables, std::size_t capacity)
     : tables_(std::move(tables)), phi_(capacity), lambda_(capacity) {}
 
-bool PhiLambdaSieve::run(u64 lo, std::size_t count) {
+bool PhiLambdaSieve::run(u64 lo, std::size_t count, bool values) {
   lo_ = lo;
   count_ = 0;
   summary_ = ScanSummary{};
@@ -85,15 +85,15 @@ bool PhiLambdaSieve::run(u64 lo, std::size_t count) {
   count_ = count;
   if (lo + count - 1 < (u64{1} << 32)) {
     if (cells32_.empty()) cells32_.resize(phi_.size());
-    sieve(cells32_);
+    values ? sieve<std::uint32_t, true>(cells32_) : sieve<std::uint32_t, false>(cells32_);
   } else {
     if (cells64_.empty()) cells64_.resize(phi_.size());
-    sieve(cells64_);
+    values ? sieve<u64, true>(cells64_) : sieve<u64, false>(cells64_);
   }
   return true;
 }
 
-template <typename Word>
+template <typename Word, bool values>
 void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
   constexpr bool narrow = sizeof(Word) < sizeof(u64);
   using Product = std::conditional_t<narrow, u64, u128>;
@@ -258,8 +258,10 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
     }
     const Word p = cell[i].phi * m;
     const Word l_full = static_cast<Word>(lcm << t);
-    phi[i] = p;
-    lambda[i] = l_full;
+    if (values || i == 0) {
+      phi[i] = p;
+      lambda[i] = l_full;
+    }
     noncyclic += p != l_full;
     phi_sum += p;
     lambda_sum += l_full;

@@ -168,11 +168,18 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
     block.text.clear();
     block.candidates.clear();
     block.summary = ScanSummary{};
-    block.ok = sieve->run(lo, count);
+    block.ok = sieve->run(lo, count, form != Form::summary);
     if (!block.ok) return;
     arith64::add_to_summary(*sieve, block.summary);
     const u64* phi = sieve->phi();
     const u64* lambda = sieve->lambda();
+    if (form == Form::summary) {
+      // The summary needs no line: one n per block, lo, is checked again.
+      const bool planted = o.planted.n == lo;
+      block.ok = check_phi_lambda(lo, planted ? o.planted.phi : phi[0],
+                                  planted ? o.planted.lambda : lambda[0]);
+      return;
+    }
     // A test's planted answer: the block's values again, with it in place.
     std::vector<u64> planted_phi, planted_lambda;
     if (o.planted.n >= lo && o.planted.n - lo < count) {
@@ -182,11 +189,6 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
       planted_lambda[o.planted.n - lo] = o.planted.lambda;
       phi = planted_phi.data();
       lambda = planted_lambda.data();
-    }
-    if (form == Form::summary) {
-      // The summary needs no line: one n per block is checked again.
-      block.ok = check_phi_lambda(lo, phi[0], lambda[0]);
-      return;
     }
     // Each worker formats into its own writer, whose buffer is made once; the text then moves
     // into the block.

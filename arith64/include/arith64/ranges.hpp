@@ -103,12 +103,13 @@ class PhiLambdaSieve {
   PhiLambdaSieve(std::shared_ptr<const SievingPrimes> tables, std::size_t capacity);
 
   // Sieves lo .. lo + count − 1. Domain: lo >= 1, 1 <= count <= capacity, lo + count − 1 <=
-  // tables->max(). Returns false and leaves the block empty (count() = 0) outside it.
-  bool run(u64 lo, std::size_t count);
+  // tables->max(). Returns false and leaves the block empty (count() = 0) outside it. With
+  // values false only the summary and φ and λ of lo are kept, which is all a summary needs.
+  bool run(u64 lo, std::size_t count, bool values = true);
 
   u64 lo() const { return lo_; }
   std::size_t count() const { return count_; }
-  // φ(lo + i) and λ(lo + i) for i < count().
+  // φ(lo + i) and λ(lo + i) for i < count(), or only i = 0 after run(lo, count, false).
   const u64* phi() const { return phi_.data(); }
   const u64* lambda() const { return lambda_.data(); }
   // The summary of the block's n, made while sieving; empty after a refused block.
@@ -125,7 +126,7 @@ class PhiLambdaSieve {
     Word lambda;
     Word two;
   };
-  template <typename Word>
+  template <typename Word, bool values>
   void sieve(std::vector<Cell<Word>>& cells);
 
   std::shared_ptr<const SievingPrimes> tables_;
