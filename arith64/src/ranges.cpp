@@ -93,6 +93,34 @@ bool PhiLambdaSieve::run(u64 lo, std::size_t count, bool values) {
   return true;
 }
 
+template <typename Word>
+const std::vector<PhiLambdaSieve::Cell<Word>>& PhiLambdaSieve::presieved() {
+  std::vector<Cell<Word>>& pattern = [this]() -> std::vector<Cell<Word>>& {
+    if constexpr (sizeof(Word) < sizeof(u64))
+      return pattern32_;
+    else
+      return pattern64_;
+  }();
+  if (!pattern.empty()) return pattern;
+  // For i < kPeriod, the cell of any n ≡ i once its primes up to kPresieved are found, with the
+  // product of their inverses in place of rest. Each r − 1 is 2^two times 1, 3 or 5.
+  struct Small {
+    unsigned r, two, odd;
+  };
+  constexpr Small smalls[] = {{3, 1, 1}, {5, 2, 1}, {7, 1, 3}, {11, 1, 5}};
+  static_assert(3 * 5 * 7 * 11 == kPeriod && kPresieved == 11);
+  pattern.assign(kPeriod, Cell<Word>{1, 1, 1, 0});
+  for (const Small& p : smalls)
+    for (std::size_t i = 0; i < kPeriod; i += p.r) {
+      Cell<Word>& c = pattern[i];
+      c.rest = static_cast<Word>(c.rest * static_cast<Word>(inverse_mod_2_64(p.r)));
+      c.phi *= static_cast<Word>(p.r - 1);
+      c.two = std::max<Word>(c.two, static_cast<Word>(p.two));
+      c.lambda = std::lcm(c.lambda, static_cast<Word>(p.odd));
+    }
+  return pattern;
+}
+
 template <typename Word, bool values>
 void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
   constexpr bool narrow = sizeof(Word) < sizeof(u64);
@@ -102,16 +130,28 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
   const u64 hi = lo + count - 1;
   Cell<Word>* cell = cells.data();
 
-  // The prime 2 from each n's trailing zeros: U(2) = 1, U(4) = C(2), U(2^k) ≅ C(2) × C(2^(k−2)).
   // rest is what is left of n: each prime found is divided out by a product with its inverse
-  // modulo 2^64 (or 2^32), exact because it divides.
-  // Every n as if odd first, in a loop the compiler vectorizes; then the even n.
-  for (std::size_t i = 0; i < count; ++i) cell[i] = Cell<Word>{static_cast<Word>(lo + i), 1, 1, 0};
+  // modulo 2^64 (or 2^32), exact because it divides. The primes up to kPresieved first, all at
+  // once, from the pattern of their period: n times the pattern's product of inverses, in a loop
+  // the compiler vectorizes.
+  const std::vector<Cell<Word>>& pattern = presieved<Word>();
+  for (std::size_t i = 0, j = static_cast<std::size_t>(lo % kPeriod); i < count; j = 0) {
+    const std::size_t run = std::min(count - i, kPeriod - j);
+    const Cell<Word>* from = pattern.data() + j;
+    Cell<Word>* to = cell + i;
+    const Word n = static_cast<Word>(lo + i);
+    for (std::size_t k = 0; k < run; ++k)
+      to[k] = Cell<Word>{static_cast<Word>((n + static_cast<Word>(k)) * from[k].rest), from[k].phi,
+                         from[k].lambda, from[k].two};
+    i += run;
+  }
+  // The prime 2 from each even n's trailing zeros: U(2) = 1, U(4) = C(2),
+  // U(2^k) ≅ C(2) × C(2^(k−2)). rest is exact, so shifting it leaves its odd part.
   for (std::size_t i = lo & 1; i < count; i += 2) {
     const unsigned v = static_cast<unsigned>(std::countr_zero(lo + i));
-    cell[i].rest = static_cast<Word>((lo + i) >> v);
-    cell[i].phi = Word{1} << (v - 1);
-    cell[i].two = v == 1 ? 0 : v == 2 ? 1 : v - 2;
+    cell[i].rest >>= v;
+    cell[i].phi <<= v - 1;
+    cell[i].two = std::max<Word>(cell[i].two, v == 1 ? 0 : v == 2 ? 1 : v - 2);
   }
 
   // The index of the block's first multiple of d (d <= hi): one division, in 32 bits below 2^32,
@@ -130,7 +170,7 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
     const Word r_two = static_cast<Word>(prime.two);
     const Word r_inverse = static_cast<Word>(prime.inverse);
     const Word r_less = static_cast<Word>(r - 1);
-    const std::size_t first = offset(r);
+    const std::size_t first = r <= kPresieved ? count : offset(r);
     // Whether x is a multiple of the power d, in Word arithmetic.
     const auto divides = [](const SievingPrimes::Power& d, Word x) {
       if constexpr (narrow)
@@ -199,10 +239,22 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
     // Higher powers: U(r^e) is cyclic of order r^(e−1)(r − 1).
     const Word r_word = static_cast<Word>(r);
     for (u64 power = r * r; power <= hi; power *= r) {
-      for (std::size_t i = offset(power); i < count; i += power) {
-        cell[i].rest *= r_inverse;
-        cell[i].phi *= r_word;
-        cell[i].lambda *= r_word;
+      if (r <= kPresieved && power == r * r) {
+        // The pattern's λ already holds the one r of a larger presieved prime's r − 1 (3 from
+        // 7, 5 from 11): r^2 brings an r to λ only without it.
+        const Word r_limit = static_cast<Word>(narrow ? ~std::uint32_t{0} / r : ~u64{0} / r);
+        for (std::size_t i = offset(power); i < count; i += power) {
+          const Word l = cell[i].lambda;
+          cell[i].rest *= r_inverse;
+          cell[i].phi *= r_word;
+          cell[i].lambda = static_cast<Word>(l * r_inverse) <= r_limit ? l : l * r_word;
+        }
+      } else {
+        for (std::size_t i = offset(power); i < count; i += power) {
+          cell[i].rest *= r_inverse;
+          cell[i].phi *= r_word;
+          cell[i].lambda *= r_word;
+        }
       }
       if (power > hi / r) break;
     }

@@ -128,12 +128,20 @@ class PhiLambdaSieve {
   };
   template <typename Word, bool values>
   void sieve(std::vector<Cell<Word>>& cells);
+  // The odd primes up to kPresieved together repeat with period kPeriod: their cells are copied
+  // from one pattern, made on first use.
+  static constexpr u64 kPresieved = 11;
+  static constexpr std::size_t kPeriod = 3 * 5 * 7 * 11;
+  template <typename Word>
+  const std::vector<Cell<Word>>& presieved();
 
   std::shared_ptr<const SievingPrimes> tables_;
   u64 lo_ = 0;
   std::size_t count_ = 0;
   std::vector<Cell<std::uint32_t>> cells32_;
   std::vector<Cell<u64>> cells64_;
+  std::vector<Cell<std::uint32_t>> pattern32_;
+  std::vector<Cell<u64>> pattern64_;
   std::vector<u64> phi_;
   std::vector<u64> lambda_;
   ScanSummary summary_;
