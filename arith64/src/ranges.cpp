@@ -72,6 +72,17 @@ SievingPrimes::SievingPrimes(u64 max) : max_(std::min(max, kRangeLimit - 1)) {
     if (many) f = Factors{{kManyFactors, kManyFactors, kManyFactors, kManyFactors}};
     factors_[m / 2] = f;
   }
+  first_factors_.resize(factors_.size());
+  for (std::size_t k = 0; k < factors_.size(); ++k) {
+    const Factors& f = factors_[k];
+    FirstFactors& g = first_factors_[k];
+    for (unsigned slot = 0; slot < 2; ++slot) {
+      const Divisor& d = divisors_[f.divisor[slot]];
+      g.inverse[slot] = d.inverse32;
+      g.limit[slot] = d.limit32;
+      g.less[slot] = static_cast<std::uint16_t>(d.s - 1);
+    }
+  }
 }
 
 PhiLambdaSieve::PhiLambdaSieve(std::shared_ptr<const SievingPrimes> tables, std::size_t capacity)
@@ -266,6 +277,7 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
   const SievingPrimes::Divisor* divisors = tables_->divisors().data();
   const SievingPrimes::Factors* factors = tables_->factors().data();
   const std::size_t factors_size = tables_->factors().size();
+  const SievingPrimes::FirstFactors* first = tables_->first_factors().data();
   // The block's summary as it goes: below 2^32 each φ and λ and the count fit 32 bits, so the
   // sums and the test for a larger q fit 64.
   using Sum = std::conditional_t<narrow, u64, u128>;
@@ -290,7 +302,6 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
     // prime left, λ's odd part is l itself and the table's entry 0 (no factor) stands in. l
     // beyond the table or with more than four prime factors, rare, takes a gcd.
     const std::size_t at = l / 2 < factors_size && big != 1 ? l / 2 : 0;
-    const SievingPrimes::Factors& f = factors[at];
     const auto gain = [&](std::uint16_t index) {
       const SievingPrimes::Divisor& d = divisors[index];
       // s or 1 by a mask.
@@ -298,8 +309,21 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
       return ((static_cast<Word>(d.s) - 1) & lacks) + 1;
     };
     // Most l have at most two prime factors (nineteen in twenty below 2·10^6): the other two
-    // slots behind a branch that is seldom taken.
-    Word lcm = odd * gain(f.divisor[0]) * gain(f.divisor[1]);
+    // slots behind a branch that is seldom taken. Below 2^32 the first two come inline.
+    const SievingPrimes::Factors& f = factors[at];
+    Word lcm;
+    if constexpr (narrow) {
+      const SievingPrimes::FirstFactors& g = first[at];
+      const auto first_gain = [&](unsigned slot) {
+        const Word lacks =
+            static_cast<Word>(0) -
+            static_cast<Word>(static_cast<Word>(odd * g.inverse[slot]) > g.limit[slot]);
+        return (g.less[slot] & lacks) + 1;
+      };
+      lcm = odd * first_gain(0) * first_gain(1);
+    } else {
+      lcm = odd * gain(f.divisor[0]) * gain(f.divisor[1]);
+    }
     if (f.divisor[2] != 0) lcm *= gain(f.divisor[2]) * gain(f.divisor[3]);
     lcm = big == 1 ? l : lcm;
     // Tested so that the seldom true part decides first.

@@ -72,6 +72,14 @@ class SievingPrimes {
   };
   const std::vector<Divisor>& divisors() const { return divisors_; }
   const std::vector<Factors>& factors() const { return factors_; }
+  // factors()[k]'s first two divisors, inline for the 32-bit tests: x is a multiple of the
+  // slot's s^j when x·inverse mod 2^32 <= limit; less is s − 1, or 0 in an empty slot.
+  struct FirstFactors {
+    std::uint32_t inverse[2];
+    std::uint32_t limit[2];
+    std::uint16_t less[2];
+  };
+  const std::vector<FirstFactors>& first_factors() const { return first_factors_; }
 
  private:
   u64 max_;
@@ -79,6 +87,7 @@ class SievingPrimes {
   std::vector<Power> powers_;
   std::vector<Divisor> divisors_;
   std::vector<Factors> factors_;
+  std::vector<FirstFactors> first_factors_;
 };
 
 // What the summary of a scan carries; two summaries of consecutive ranges combine exactly.
