@@ -143,19 +143,15 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
 
   // rest is what is left of n: each prime found is divided out by a product with its inverse
   // modulo 2^64 (or 2^32), exact because it divides. The primes up to kPresieved first, all at
-  // once, from the pattern of their period: n times the pattern's product of inverses, in a loop
-  // the compiler vectorizes.
+  // once, copied from the pattern of their period; then rest is n times the pattern's product of
+  // inverses.
   const std::vector<Cell<Word>>& pattern = presieved<Word>();
   for (std::size_t i = 0, j = static_cast<std::size_t>(lo % kPeriod); i < count; j = 0) {
     const std::size_t run = std::min(count - i, kPeriod - j);
-    const Cell<Word>* from = pattern.data() + j;
-    Cell<Word>* to = cell + i;
-    const Word n = static_cast<Word>(lo + i);
-    for (std::size_t k = 0; k < run; ++k)
-      to[k] = Cell<Word>{static_cast<Word>((n + static_cast<Word>(k)) * from[k].rest), from[k].phi,
-                         from[k].lambda, from[k].two};
+    std::copy_n(pattern.data() + j, run, cell + i);
     i += run;
   }
+  for (std::size_t i = 0; i < count; ++i) cell[i].rest *= static_cast<Word>(lo + i);
   // The prime 2 from each even n's trailing zeros: U(2) = 1, U(4) = C(2),
   // U(2^k) ≅ C(2) × C(2^(k−2)). rest is exact, so shifting it leaves its odd part.
   for (std::size_t i = lo & 1; i < count; i += 2) {
