@@ -23,8 +23,9 @@ constexpr u64 line_limit = 100000000;
 // enough that the blocks in flight stay a few megabytes.
 constexpr std::size_t line_block = 8192;
 // A summary's block is about √B long, within these bounds: short enough for the core's L2,
-// long enough that each block's start in every sieving prime (up to √B) is a small cost.
-constexpr std::size_t summary_block_min = 16384;
+// long enough that each block's start in every sieving prime (up to √B) is a small cost. A
+// summary writes no φ or λ array, so its 16-byte cells alone share the L2.
+constexpr std::size_t summary_block_min = 32768;
 constexpr std::size_t summary_block_max = 65536;
 constexpr unsigned line_threads = 16;
 // Each block's first n and, in the forms that write lines, every n at this distance are
