@@ -72,12 +72,23 @@ SievingPrimes::SievingPrimes(u64 max) : max_(std::min(max, kRangeLimit - 1)) {
     if (many) f = Factors{{kManyFactors, kManyFactors, kManyFactors, kManyFactors}};
     factors_[m / 2] = f;
   }
+  first_factors_.resize(factors_.size());
+  for (std::size_t k = 0; k < factors_.size(); ++k) {
+    const Factors& f = factors_[k];
+    FirstFactors& g = first_factors_[k];
+    for (unsigned slot = 0; slot < 2; ++slot) {
+      const Divisor& d = divisors_[f.divisor[slot]];
+      g.inverse[slot] = d.inverse32;
+      g.limit[slot] = d.limit32;
+      g.less[slot] = static_cast<std::uint16_t>(d.s - 1);
+    }
+  }
 }
 
 PhiLambdaSieve::PhiLambdaSieve(std::shared_ptr<const SievingPrimes> tables, std::size_t capacity)
     : tables_(std::move(tables)), phi_(capacity), lambda_(capacity) {}
 
-bool PhiLambdaSieve::run(u64 lo, std::size_t count) {
+bool PhiLambdaSieve::run(u64 lo, std::size_t count, bool values) {
   lo_ = lo;
   count_ = 0;
   summary_ = ScanSummary{};
@@ -85,15 +96,43 @@ bool PhiLambdaSieve::run(u64 lo, std::size_t count) {
   count_ = count;
   if (lo + count - 1 < (u64{1} << 32)) {
     if (cells32_.empty()) cells32_.resize(phi_.size());
-    sieve(cells32_);
+    values ? sieve<std::uint32_t, true>(cells32_) : sieve<std::uint32_t, false>(cells32_);
   } else {
     if (cells64_.empty()) cells64_.resize(phi_.size());
-    sieve(cells64_);
+    values ? sieve<u64, true>(cells64_) : sieve<u64, false>(cells64_);
   }
   return true;
 }
 
 template <typename Word>
+const std::vector<PhiLambdaSieve::Cell<Word>>& PhiLambdaSieve::presieved() {
+  std::vector<Cell<Word>>& pattern = [this]() -> std::vector<Cell<Word>>& {
+    if constexpr (sizeof(Word) < sizeof(u64))
+      return pattern32_;
+    else
+      return pattern64_;
+  }();
+  if (!pattern.empty()) return pattern;
+  // For i < kPeriod, the cell of any n ≡ i once its primes up to kPresieved are found, with the
+  // product of their inverses in place of rest. Each r − 1 is 2^two times 1, 3 or 5.
+  struct Small {
+    unsigned r, two, odd;
+  };
+  constexpr Small smalls[] = {{3, 1, 1}, {5, 2, 1}, {7, 1, 3}, {11, 1, 5}};
+  static_assert(3 * 5 * 7 * 11 == kPeriod && kPresieved == 11);
+  pattern.assign(kPeriod, Cell<Word>{1, 1, 1, 0});
+  for (const Small& p : smalls)
+    for (std::size_t i = 0; i < kPeriod; i += p.r) {
+      Cell<Word>& c = pattern[i];
+      c.rest = static_cast<Word>(c.rest * static_cast<Word>(inverse_mod_2_64(p.r)));
+      c.phi *= static_cast<Word>(p.r - 1);
+      c.two = std::max<Word>(c.two, static_cast<Word>(p.two));
+      c.lambda = std::lcm(c.lambda, static_cast<Word>(p.odd));
+    }
+  return pattern;
+}
+
+template <typename Word, bool values>
 void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
   constexpr bool narrow = sizeof(Word) < sizeof(u64);
   using Product = std::conditional_t<narrow, u64, u128>;
@@ -102,16 +141,24 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
   const u64 hi = lo + count - 1;
   Cell<Word>* cell = cells.data();
 
-  // The prime 2 from each n's trailing zeros: U(2) = 1, U(4) = C(2), U(2^k) ≅ C(2) × C(2^(k−2)).
   // rest is what is left of n: each prime found is divided out by a product with its inverse
-  // modulo 2^64 (or 2^32), exact because it divides.
-  // Every n as if odd first, in a loop the compiler vectorizes; then the even n.
-  for (std::size_t i = 0; i < count; ++i) cell[i] = Cell<Word>{static_cast<Word>(lo + i), 1, 1, 0};
+  // modulo 2^64 (or 2^32), exact because it divides. The primes up to kPresieved first, all at
+  // once, copied from the pattern of their period; then rest is n times the pattern's product of
+  // inverses.
+  const std::vector<Cell<Word>>& pattern = presieved<Word>();
+  for (std::size_t i = 0, j = static_cast<std::size_t>(lo % kPeriod); i < count; j = 0) {
+    const std::size_t run = std::min(count - i, kPeriod - j);
+    std::copy_n(pattern.data() + j, run, cell + i);
+    i += run;
+  }
+  for (std::size_t i = 0; i < count; ++i) cell[i].rest *= static_cast<Word>(lo + i);
+  // The prime 2 from each even n's trailing zeros: U(2) = 1, U(4) = C(2),
+  // U(2^k) ≅ C(2) × C(2^(k−2)). rest is exact, so shifting it leaves its odd part.
   for (std::size_t i = lo & 1; i < count; i += 2) {
     const unsigned v = static_cast<unsigned>(std::countr_zero(lo + i));
-    cell[i].rest = static_cast<Word>((lo + i) >> v);
-    cell[i].phi = Word{1} << (v - 1);
-    cell[i].two = v == 1 ? 0 : v == 2 ? 1 : v - 2;
+    cell[i].rest >>= v;
+    cell[i].phi <<= v - 1;
+    cell[i].two = std::max<Word>(cell[i].two, v == 1 ? 0 : v == 2 ? 1 : v - 2);
   }
 
   // The index of the block's first multiple of d (d <= hi): one division, in 32 bits below 2^32,
@@ -130,7 +177,7 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
     const Word r_two = static_cast<Word>(prime.two);
     const Word r_inverse = static_cast<Word>(prime.inverse);
     const Word r_less = static_cast<Word>(r - 1);
-    const std::size_t first = offset(r);
+    const std::size_t first = r <= kPresieved ? count : offset(r);
     // Whether x is a multiple of the power d, in Word arithmetic.
     const auto divides = [](const SievingPrimes::Power& d, Word x) {
       if constexpr (narrow)
@@ -199,10 +246,22 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
     // Higher powers: U(r^e) is cyclic of order r^(e−1)(r − 1).
     const Word r_word = static_cast<Word>(r);
     for (u64 power = r * r; power <= hi; power *= r) {
-      for (std::size_t i = offset(power); i < count; i += power) {
-        cell[i].rest *= r_inverse;
-        cell[i].phi *= r_word;
-        cell[i].lambda *= r_word;
+      if (r <= kPresieved && power == r * r) {
+        // The pattern's λ already holds the one r of a larger presieved prime's r − 1 (3 from
+        // 7, 5 from 11): r^2 brings an r to λ only without it.
+        const Word r_limit = static_cast<Word>(narrow ? ~std::uint32_t{0} / r : ~u64{0} / r);
+        for (std::size_t i = offset(power); i < count; i += power) {
+          const Word l = cell[i].lambda;
+          cell[i].rest *= r_inverse;
+          cell[i].phi *= r_word;
+          cell[i].lambda = static_cast<Word>(l * r_inverse) <= r_limit ? l : l * r_word;
+        }
+      } else {
+        for (std::size_t i = offset(power); i < count; i += power) {
+          cell[i].rest *= r_inverse;
+          cell[i].phi *= r_word;
+          cell[i].lambda *= r_word;
+        }
       }
       if (power > hi / r) break;
     }
@@ -214,6 +273,7 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
   const SievingPrimes::Divisor* divisors = tables_->divisors().data();
   const SievingPrimes::Factors* factors = tables_->factors().data();
   const std::size_t factors_size = tables_->factors().size();
+  const SievingPrimes::FirstFactors* first = tables_->first_factors().data();
   // The block's summary as it goes: below 2^32 each φ and λ and the count fit 32 bits, so the
   // sums and the test for a larger q fit 64.
   using Sum = std::conditional_t<narrow, u64, u128>;
@@ -238,7 +298,6 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
     // prime left, λ's odd part is l itself and the table's entry 0 (no factor) stands in. l
     // beyond the table or with more than four prime factors, rare, takes a gcd.
     const std::size_t at = l / 2 < factors_size && big != 1 ? l / 2 : 0;
-    const SievingPrimes::Factors& f = factors[at];
     const auto gain = [&](std::uint16_t index) {
       const SievingPrimes::Divisor& d = divisors[index];
       // s or 1 by a mask.
@@ -246,8 +305,21 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
       return ((static_cast<Word>(d.s) - 1) & lacks) + 1;
     };
     // Most l have at most two prime factors (nineteen in twenty below 2·10^6): the other two
-    // slots behind a branch that is seldom taken.
-    Word lcm = odd * gain(f.divisor[0]) * gain(f.divisor[1]);
+    // slots behind a branch that is seldom taken. Below 2^32 the first two come inline.
+    const SievingPrimes::Factors& f = factors[at];
+    Word lcm;
+    if constexpr (narrow) {
+      const SievingPrimes::FirstFactors& g = first[at];
+      const auto first_gain = [&](unsigned slot) {
+        const Word lacks =
+            static_cast<Word>(0) -
+            static_cast<Word>(static_cast<Word>(odd * g.inverse[slot]) > g.limit[slot]);
+        return (g.less[slot] & lacks) + 1;
+      };
+      lcm = odd * first_gain(0) * first_gain(1);
+    } else {
+      lcm = odd * gain(f.divisor[0]) * gain(f.divisor[1]);
+    }
     if (f.divisor[2] != 0) lcm *= gain(f.divisor[2]) * gain(f.divisor[3]);
     lcm = big == 1 ? l : lcm;
     // Tested so that the seldom true part decides first.
@@ -258,8 +330,10 @@ void PhiLambdaSieve::sieve(std::vector<Cell<Word>>& cells) {
     }
     const Word p = cell[i].phi * m;
     const Word l_full = static_cast<Word>(lcm << t);
-    phi[i] = p;
-    lambda[i] = l_full;
+    if (values || i == 0) {
+      phi[i] = p;
+      lambda[i] = l_full;
+    }
     noncyclic += p != l_full;
     phi_sum += p;
     lambda_sum += l_full;

@@ -239,14 +239,21 @@ TEST(ScanSummary, BlocksBelowAcrossAndAbove2To32AddUp) {
   }
   auto tables = std::make_shared<const SievingPrimes>(last);
   PhiLambdaSieve sieve(tables, 1000);
-  ScanSummary summary;
-  for (u64 lo = first; lo <= last; lo += 1000) {
-    ASSERT_TRUE(sieve.run(lo, 1000));
-    ScanSummary block;
-    add_to_summary(sieve, block);
-    summary.merge(block);
+  // With the values or with only the summary and the first n's φ and λ: the same summary.
+  for (bool values : {true, false}) {
+    SCOPED_TRACE(values ? "every value" : "summary only");
+    ScanSummary summary;
+    for (u64 lo = first; lo <= last; lo += 1000) {
+      ASSERT_TRUE(sieve.run(lo, 1000, values));
+      ScanSummary block;
+      add_to_summary(sieve, block);
+      summary.merge(block);
+      const auto f = arith64::factor(lo);
+      EXPECT_EQ(sieve.phi()[0], arith64::phi(f)) << lo;
+      EXPECT_EQ(sieve.lambda()[0], arith64::carmichael_lambda(f)) << lo;
+    }
+    EXPECT_EQ(summary, expected);
   }
-  EXPECT_EQ(summary, expected);
 }
 
 TEST(ScanSummary, QMaxKeepsTheFirstNThatReachesIt) {

@@ -23,8 +23,9 @@ constexpr u64 line_limit = 100000000;
 // enough that the blocks in flight stay a few megabytes.
 constexpr std::size_t line_block = 8192;
 // A summary's block is about √B long, within these bounds: short enough for the core's L2,
-// long enough that each block's start in every sieving prime (up to √B) is a small cost.
-constexpr std::size_t summary_block_min = 16384;
+// long enough that each block's start in every sieving prime (up to √B) is a small cost. A
+// summary writes no φ or λ array, so its 16-byte cells alone share the L2.
+constexpr std::size_t summary_block_min = 32768;
 constexpr std::size_t summary_block_max = 65536;
 constexpr unsigned line_threads = 16;
 // Each block's first n and, in the forms that write lines, every n at this distance are
@@ -168,11 +169,18 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
     block.text.clear();
     block.candidates.clear();
     block.summary = ScanSummary{};
-    block.ok = sieve->run(lo, count);
+    block.ok = sieve->run(lo, count, form != Form::summary);
     if (!block.ok) return;
     arith64::add_to_summary(*sieve, block.summary);
     const u64* phi = sieve->phi();
     const u64* lambda = sieve->lambda();
+    if (form == Form::summary) {
+      // The summary needs no line: one n per block, lo, is checked again.
+      const bool planted = o.planted.n == lo;
+      block.ok = check_phi_lambda(lo, planted ? o.planted.phi : phi[0],
+                                  planted ? o.planted.lambda : lambda[0]);
+      return;
+    }
     // A test's planted answer: the block's values again, with it in place.
     std::vector<u64> planted_phi, planted_lambda;
     if (o.planted.n >= lo && o.planted.n - lo < count) {
@@ -182,11 +190,6 @@ void scan_query(Session& s, const Numbers& args, const Options& o) {
       planted_lambda[o.planted.n - lo] = o.planted.lambda;
       phi = planted_phi.data();
       lambda = planted_lambda.data();
-    }
-    if (form == Form::summary) {
-      // The summary needs no line: one n per block is checked again.
-      block.ok = check_phi_lambda(lo, phi[0], lambda[0]);
-      return;
     }
     // Each worker formats into its own writer, whose buffer is made once; the text then moves
     // into the block.

@@ -72,6 +72,14 @@ class SievingPrimes {
   };
   const std::vector<Divisor>& divisors() const { return divisors_; }
   const std::vector<Factors>& factors() const { return factors_; }
+  // factors()[k]'s first two divisors, inline for the 32-bit tests: x is a multiple of the
+  // slot's s^j when x·inverse mod 2^32 <= limit; less is s − 1, or 0 in an empty slot.
+  struct FirstFactors {
+    std::uint32_t inverse[2];
+    std::uint32_t limit[2];
+    std::uint16_t less[2];
+  };
+  const std::vector<FirstFactors>& first_factors() const { return first_factors_; }
 
  private:
   u64 max_;
@@ -79,6 +87,7 @@ class SievingPrimes {
   std::vector<Power> powers_;
   std::vector<Divisor> divisors_;
   std::vector<Factors> factors_;
+  std::vector<FirstFactors> first_factors_;
 };
 
 // What the summary of a scan carries; two summaries of consecutive ranges combine exactly.
@@ -103,12 +112,13 @@ class PhiLambdaSieve {
   PhiLambdaSieve(std::shared_ptr<const SievingPrimes> tables, std::size_t capacity);
 
   // Sieves lo .. lo + count − 1. Domain: lo >= 1, 1 <= count <= capacity, lo + count − 1 <=
-  // tables->max(). Returns false and leaves the block empty (count() = 0) outside it.
-  bool run(u64 lo, std::size_t count);
+  // tables->max(). Returns false and leaves the block empty (count() = 0) outside it. With
+  // values false only the summary and φ and λ of lo are kept, which is all a summary needs.
+  bool run(u64 lo, std::size_t count, bool values = true);
 
   u64 lo() const { return lo_; }
   std::size_t count() const { return count_; }
-  // φ(lo + i) and λ(lo + i) for i < count().
+  // φ(lo + i) and λ(lo + i) for i < count(), or only i = 0 after run(lo, count, false).
   const u64* phi() const { return phi_.data(); }
   const u64* lambda() const { return lambda_.data(); }
   // The summary of the block's n, made while sieving; empty after a refused block.
@@ -125,14 +135,22 @@ class PhiLambdaSieve {
     Word lambda;
     Word two;
   };
-  template <typename Word>
+  template <typename Word, bool values>
   void sieve(std::vector<Cell<Word>>& cells);
+  // The odd primes up to kPresieved together repeat with period kPeriod: their cells are copied
+  // from one pattern, made on first use.
+  static constexpr u64 kPresieved = 11;
+  static constexpr std::size_t kPeriod = 3 * 5 * 7 * 11;
+  template <typename Word>
+  const std::vector<Cell<Word>>& presieved();
 
   std::shared_ptr<const SievingPrimes> tables_;
   u64 lo_ = 0;
   std::size_t count_ = 0;
   std::vector<Cell<std::uint32_t>> cells32_;
   std::vector<Cell<u64>> cells64_;
+  std::vector<Cell<std::uint32_t>> pattern32_;
+  std::vector<Cell<u64>> pattern64_;
   std::vector<u64> phi_;
   std::vector<u64> lambda_;
   ScanSummary summary_;
