@@ -310,23 +310,34 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
   roots_.resize(primes);
   artin_.resize(primes);
   // The exponents (p − 1)/q for the odd primes q of each p − 1: m/q is m times q's inverse
-  // modulo 2^64 for a small q, and the smooth part for the large one. Counted by length for
-  // the lanes.
+  // modulo 2^64 for a small q, and the smooth part for the large one. For the lanes, each
+  // p > 7 also gets its jobs, straight into the bucket of each exponent's length.
+#if defined(__x86_64__)
+  const bool lanes = detail::avx2_lanes() && hi < (u64{1} << 32);
+#else
+  const bool lanes = false;
+#endif
   exponents_.clear();
   first_exponent_.resize(primes + 1);
-  unsigned starts[66] = {};
+  if (lanes) {
+    for (auto& bucket : jobs_) bucket.clear();
+    fails_.resize(primes);
+  }
   for (std::size_t k = 0; k < primes; ++k) {
-    first_exponent_[k] = static_cast<unsigned>(exponents_.size());
+    const auto first = static_cast<unsigned>(exponents_.size());
+    first_exponent_[k] = first;
     const u64 m = primes_[k] - 1;
     const unsigned* f = &factors_[k * kMaxSmallFactors];
-    for (unsigned j = 0; j < factor_count_[k]; ++j) {
-      const u64 e = m * sieving[f[j]].inverse;
-      exponents_.push_back(e);
-      ++starts[1 + std::bit_width(e)];
-    }
-    if (smooth_[k] != m) {
-      exponents_.push_back(smooth_[k]);
-      ++starts[1 + std::bit_width(smooth_[k])];
+    for (unsigned j = 0; j < factor_count_[k]; ++j) exponents_.push_back(m * sieving[f[j]].inverse);
+    if (smooth_[k] != m) exponents_.push_back(smooth_[k]);
+    if (!lanes || m < 8) continue;
+    const auto p = static_cast<std::uint32_t>(m + 1);
+    const std::uint32_t inverse = inverse_mod_2_32(p);
+    const std::uint32_t one = static_cast<std::uint32_t>((0 - p) % p);
+    fails_[k] = kResidues.of[p % 840];
+    for (auto t = first; t < exponents_.size(); ++t) {
+      const auto e = static_cast<std::uint32_t>(exponents_[t]);
+      jobs_[std::bit_width(e)].push_back({e, p, inverse, one, t, static_cast<std::uint32_t>(k)});
     }
   }
   first_exponent_[primes] = static_cast<unsigned>(exponents_.size());
@@ -348,46 +359,35 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
         bits |= static_cast<unsigned char>(1u << a);
     artin_[k] = bits;
   }
-#if defined(__x86_64__)
-  if (detail::avx2_lanes() && hi < (u64{1} << 32)) {
+  if (lanes) {
     // Every power of the block first, two at a time, the exponents of a pair of about the
     // same length (in order of length), with which bases each sends to 1; then each prime's
     // search.
-    const std::size_t first_job = first_exponent_[k], jobs = exponents_.size() - first_job;
-    for (std::size_t j = 0; j < first_job; ++j) --starts[1 + std::bit_width(exponents_[j])];
-    for (int b = 1; b < 66; ++b) starts[b] += starts[b - 1];
-    jobs_.resize(jobs);
-    fails_.resize(primes);
-    for (std::size_t j = k; j < primes; ++j) {
-      const auto p = static_cast<std::uint32_t>(primes_[j]);
-      const std::uint32_t inverse = inverse_mod_2_32(p);
-      const std::uint32_t one = static_cast<std::uint32_t>((0 - p) % p);
-      fails_[j] = kResidues.of[p % 840];
-      for (unsigned t = first_exponent_[j]; t < first_exponent_[j + 1]; ++t)
-        jobs_[starts[std::bit_width(exponents_[t])]++] = {static_cast<std::uint32_t>(exponents_[t]),
-                                                          p,
-                                                          inverse,
-                                                          one,
-                                                          t,
-                                                          static_cast<std::uint32_t>(j)};
-    }
     values_.resize(4 * exponents_.size());
+#if defined(__x86_64__)
     auto arithmetic = [](const Job& job) { return Montgomery32(job.n, job.inverse, job.one); };
-    std::size_t o = 0;
-    for (; o + 1 < jobs; o += 2) {
-      const Job &a = jobs_[o], &b = jobs_[o + 1];
-      const Montgomery32 ma = arithmetic(a), mb = arithmetic(b);
-      std::uint32_t *va = &values_[4 * a.slot], *vb = &values_[4 * b.slot];
-      detail::power4x2_avx2(ma, a.e, va, mb, b.e, vb);
-      fails_[a.owner] |= static_cast<unsigned char>(ones(ma, va));
-      fails_[b.owner] |= static_cast<unsigned char>(ones(mb, vb));
-    }
-    if (o < jobs) {
-      const Job& a = jobs_[o];
+    const Job* waiting = nullptr;
+    for (const auto& bucket : jobs_)
+      for (const Job& b : bucket) {
+        if (waiting == nullptr) {
+          waiting = &b;
+          continue;
+        }
+        const Job& a = *waiting;
+        waiting = nullptr;
+        const Montgomery32 ma = arithmetic(a), mb = arithmetic(b);
+        std::uint32_t *va = &values_[4 * a.slot], *vb = &values_[4 * b.slot];
+        detail::power4x2_avx2(ma, a.e, va, mb, b.e, vb);
+        fails_[a.owner] |= static_cast<unsigned char>(ones(ma, va));
+        fails_[b.owner] |= static_cast<unsigned char>(ones(mb, vb));
+      }
+    if (waiting != nullptr) {
+      const Job& a = *waiting;
       const Montgomery32 ma = arithmetic(a);
       detail::power4_avx2(ma, a.e, &values_[4 * a.slot]);
       fails_[a.owner] |= static_cast<unsigned char>(ones(ma, &values_[4 * a.slot]));
     }
+#endif
     for (; k < primes; ++k) {
       const auto bits = static_cast<unsigned char>(~fails_[k] & 0x3f);
       artin_[k] = bits;
@@ -398,7 +398,6 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
     }
     return true;
   }
-#endif
   for (; k < primes; ++k) {
     const u64 p = primes_[k];
     if (p < (u64{1} << 32))
