@@ -91,6 +91,8 @@ struct ResidueTable {
   }
 };
 constexpr ResidueTable kResidues;
+// The bits of 2, 3, 5 and 7 in kResidues.
+constexpr unsigned char kSmallResidues = 0x17;
 
 // Bit k set when kArtinBases[k] to the exponent is 1, from v = 2, 3, 5 and 7 to it.
 template <typename Arith, typename Word>
@@ -335,6 +337,9 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
     const std::uint32_t inverse = inverse_mod_2_32(p);
     const std::uint32_t one = static_cast<std::uint32_t>((0 - p) % p);
     fails_[k] = kResidues.of[p % 840];
+    // With 2, 3, 5 and 7 all residues, so is every product of them: none can generate, and
+    // their powers are never looked at.
+    if ((fails_[k] & kSmallResidues) == kSmallResidues) continue;
     for (auto t = first; t < exponents_.size(); ++t) {
       const auto e = static_cast<std::uint32_t>(exponents_[t]);
       jobs_[std::bit_width(e)].push_back({e, p, inverse, one, t, static_cast<std::uint32_t>(k)});
