@@ -319,19 +319,25 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
 #else
   const bool lanes = false;
 #endif
-  exponents_.clear();
+  // Room for kMaxSmallFactors + 1 exponents a prime; the vector keeps its size between blocks,
+  // so that it is not filled again each time.
+  if (exponents_.size() < primes * (kMaxSmallFactors + 1))
+    exponents_.resize(primes * (kMaxSmallFactors + 1));
+  u64* const exponents = exponents_.data();
+  unsigned made = 0;
   first_exponent_.resize(primes + 1);
   if (lanes) {
     for (auto& bucket : jobs_) bucket.clear();
     fails_.resize(primes);
   }
   for (std::size_t k = 0; k < primes; ++k) {
-    const auto first = static_cast<unsigned>(exponents_.size());
+    const unsigned first = made;
     first_exponent_[k] = first;
     const u64 m = primes_[k] - 1;
     const unsigned* f = &factors_[k * kMaxSmallFactors];
-    for (unsigned j = 0; j < factor_count_[k]; ++j) exponents_.push_back(m * sieving[f[j]].inverse);
-    if (smooth_[k] != m) exponents_.push_back(smooth_[k]);
+    const unsigned small = factor_count_[k];
+    for (unsigned j = 0; j < small; ++j) exponents[made++] = m * sieving[f[j]].inverse;
+    if (smooth_[k] != m) exponents[made++] = smooth_[k];
     if (!lanes || m < 8) continue;
     const auto p = static_cast<std::uint32_t>(m + 1);
     const std::uint32_t inverse = inverse_mod_2_32(p);
@@ -340,13 +346,13 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
     // With 2, 3, 5 and 7 all residues, so is every product of them: none can generate, and
     // their powers are never looked at.
     if ((fails_[k] & kSmallResidues) == kSmallResidues) continue;
-    for (auto t = first; t < exponents_.size(); ++t) {
-      const auto e = static_cast<std::uint32_t>(exponents_[t]);
+    for (unsigned t = first; t < made; ++t) {
+      const auto e = static_cast<std::uint32_t>(exponents[t]);
       jobs_[std::bit_width(e)].push_back({e, p, inverse, one, t, static_cast<std::uint32_t>(k)});
     }
   }
-  first_exponent_[primes] = static_cast<unsigned>(exponents_.size());
-  auto exponents_of = [&](std::size_t k) { return exponents_.data() + first_exponent_[k]; };
+  first_exponent_[primes] = made;
+  auto exponents_of = [&](std::size_t k) { return exponents + first_exponent_[k]; };
   auto count_of = [&](std::size_t k) { return first_exponent_[k + 1] - first_exponent_[k]; };
 
   std::size_t k = 0;
@@ -368,7 +374,7 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
     // Every power of the block first, two at a time, the exponents of a pair of about the
     // same length (in order of length), with which bases each sends to 1; then each prime's
     // search.
-    values_.resize(4 * exponents_.size());
+    values_.resize(4 * std::size_t{made});
 #if defined(__x86_64__)
     auto arithmetic = [](const Job& job) { return Montgomery32(job.n, job.inverse, job.one); };
     const Job* waiting = nullptr;
