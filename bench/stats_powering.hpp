@@ -18,14 +18,15 @@ namespace modarith_bench {
 
 // What the estimate counts, for the benchmarks' output.
 inline constexpr const char* kPoweringCounts =
-    "for each prime 7 < p < x and each odd prime q of p − 1, 2, 3, 5 and 7 to (p − 1)/q "
-    "(two chains at a time in the vector lanes); for the p that none of 2, 3, 5, 6, 7, 10 "
-    "generates, each candidate h from 11 to the root that is not a perfect power nor 7-smooth: "
-    "a Jacobi symbol, then h^((p − 1)/q) until one is 1";
+    "for each prime 7 < p < x with a non-residue among 2, 3, 5, 7 and each odd prime q of "
+    "p − 1, 2, 3, 5 and 7 to (p − 1)/q (two chains at a time in the vector lanes); for the p "
+    "that none of 2, 3, 5, 6, 7, 10 generates, each candidate h from 11 to the root that is not "
+    "a perfect power nor 7-smooth: a Jacobi symbol, then h^((p − 1)/q) until one is 1";
 
 using arith64::u64;
 
-// The powerings stats makes for the primes 7 < p < x: for each odd prime q of p − 1,
+// The powerings stats makes for the primes 7 < p < x of which one of 2, 3, 5 and 7 is a
+// non-residue (else no product of them generates): for each odd prime q of p − 1,
 // 2, 3, 5 and 7 to the power (p − 1)/q, two chains at a time in the vector lanes, the chains of
 // a pair of about the same length; then, for the primes none of 2, 3, 5, 6, 7, 10 generates,
 // the candidates from 11 to the root that are neither perfect powers nor products of 2, 3, 5
@@ -54,6 +55,12 @@ inline bool perfect_power(arith64::u64 h) {
   return false;
 }
 
+inline bool all_small_residues(arith64::u64 p) {
+  for (u64 r : {2, 3, 5, 7})
+    if (arith64::jacobi(r, p) != 1) return false;
+  return true;
+}
+
 inline Powering powering_work(arith64::u64 x) {
   Powering w;
   if (x < 12 || x - 1 >= (u64{1} << 32)) return w;
@@ -80,6 +87,8 @@ inline Powering powering_work(arith64::u64 x) {
       const u64 p = primes[k];
       if (p <= 7) continue;
       ++w.primes;
+      // With 2, 3, 5 and 7 all residues, no product of them generates: stats skips their powers.
+      if (all_small_residues(p)) continue;
       const arith64::detail::Montgomery32 m(static_cast<std::uint32_t>(p));
       const std::vector<u64> f = sieve.factors_of_p_minus_1(k);
       for (std::size_t j = 1; j < f.size(); ++j) jobs.push_back({m, (p - 1) / f[j]});

@@ -91,6 +91,8 @@ struct ResidueTable {
   }
 };
 constexpr ResidueTable kResidues;
+// The bits of 2, 3, 5 and 7 in kResidues.
+constexpr unsigned char kSmallResidues = 0x17;
 
 // Bit k set when kArtinBases[k] to the exponent is 1, from v = 2, 3, 5 and 7 to it.
 template <typename Arith, typename Word>
@@ -310,27 +312,47 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
   roots_.resize(primes);
   artin_.resize(primes);
   // The exponents (p − 1)/q for the odd primes q of each p − 1: m/q is m times q's inverse
-  // modulo 2^64 for a small q, and the smooth part for the large one. Counted by length for
-  // the lanes.
-  exponents_.clear();
+  // modulo 2^64 for a small q, and the smooth part for the large one. For the lanes, each
+  // p > 7 also gets its jobs, straight into the bucket of each exponent's length.
+#if defined(__x86_64__)
+  const bool lanes = detail::avx2_lanes() && hi < (u64{1} << 32);
+#else
+  const bool lanes = false;
+#endif
+  // Room for kMaxSmallFactors + 1 exponents a prime; the vector keeps its size between blocks,
+  // so that it is not filled again each time.
+  if (exponents_.size() < primes * (kMaxSmallFactors + 1))
+    exponents_.resize(primes * (kMaxSmallFactors + 1));
+  u64* const exponents = exponents_.data();
+  unsigned made = 0;
   first_exponent_.resize(primes + 1);
-  unsigned starts[66] = {};
+  if (lanes) {
+    for (auto& bucket : jobs_) bucket.clear();
+    fails_.resize(primes);
+  }
   for (std::size_t k = 0; k < primes; ++k) {
-    first_exponent_[k] = static_cast<unsigned>(exponents_.size());
+    const unsigned first = made;
+    first_exponent_[k] = first;
     const u64 m = primes_[k] - 1;
     const unsigned* f = &factors_[k * kMaxSmallFactors];
-    for (unsigned j = 0; j < factor_count_[k]; ++j) {
-      const u64 e = m * sieving[f[j]].inverse;
-      exponents_.push_back(e);
-      ++starts[1 + std::bit_width(e)];
-    }
-    if (smooth_[k] != m) {
-      exponents_.push_back(smooth_[k]);
-      ++starts[1 + std::bit_width(smooth_[k])];
+    const unsigned small = factor_count_[k];
+    for (unsigned j = 0; j < small; ++j) exponents[made++] = m * sieving[f[j]].inverse;
+    if (smooth_[k] != m) exponents[made++] = smooth_[k];
+    if (!lanes || m < 8) continue;
+    const auto p = static_cast<std::uint32_t>(m + 1);
+    const std::uint32_t inverse = inverse_mod_2_32(p);
+    const std::uint32_t one = static_cast<std::uint32_t>((0 - p) % p);
+    fails_[k] = kResidues.of[p % 840];
+    // With 2, 3, 5 and 7 all residues, so is every product of them: none can generate, and
+    // their powers are never looked at.
+    if ((fails_[k] & kSmallResidues) == kSmallResidues) continue;
+    for (unsigned t = first; t < made; ++t) {
+      const auto e = static_cast<std::uint32_t>(exponents[t]);
+      jobs_[std::bit_width(e)].push_back({e, p, inverse, one, t, static_cast<std::uint32_t>(k)});
     }
   }
-  first_exponent_[primes] = static_cast<unsigned>(exponents_.size());
-  auto exponents_of = [&](std::size_t k) { return exponents_.data() + first_exponent_[k]; };
+  first_exponent_[primes] = made;
+  auto exponents_of = [&](std::size_t k) { return exponents + first_exponent_[k]; };
   auto count_of = [&](std::size_t k) { return first_exponent_[k + 1] - first_exponent_[k]; };
 
   std::size_t k = 0;
@@ -348,46 +370,35 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
         bits |= static_cast<unsigned char>(1u << a);
     artin_[k] = bits;
   }
-#if defined(__x86_64__)
-  if (detail::avx2_lanes() && hi < (u64{1} << 32)) {
+  if (lanes) {
     // Every power of the block first, two at a time, the exponents of a pair of about the
     // same length (in order of length), with which bases each sends to 1; then each prime's
     // search.
-    const std::size_t first_job = first_exponent_[k], jobs = exponents_.size() - first_job;
-    for (std::size_t j = 0; j < first_job; ++j) --starts[1 + std::bit_width(exponents_[j])];
-    for (int b = 1; b < 66; ++b) starts[b] += starts[b - 1];
-    jobs_.resize(jobs);
-    fails_.resize(primes);
-    for (std::size_t j = k; j < primes; ++j) {
-      const auto p = static_cast<std::uint32_t>(primes_[j]);
-      const std::uint32_t inverse = inverse_mod_2_32(p);
-      const std::uint32_t one = static_cast<std::uint32_t>((0 - p) % p);
-      fails_[j] = kResidues.of[p % 840];
-      for (unsigned t = first_exponent_[j]; t < first_exponent_[j + 1]; ++t)
-        jobs_[starts[std::bit_width(exponents_[t])]++] = {static_cast<std::uint32_t>(exponents_[t]),
-                                                          p,
-                                                          inverse,
-                                                          one,
-                                                          t,
-                                                          static_cast<std::uint32_t>(j)};
-    }
-    values_.resize(4 * exponents_.size());
+    values_.resize(4 * std::size_t{made});
+#if defined(__x86_64__)
     auto arithmetic = [](const Job& job) { return Montgomery32(job.n, job.inverse, job.one); };
-    std::size_t o = 0;
-    for (; o + 1 < jobs; o += 2) {
-      const Job &a = jobs_[o], &b = jobs_[o + 1];
-      const Montgomery32 ma = arithmetic(a), mb = arithmetic(b);
-      std::uint32_t *va = &values_[4 * a.slot], *vb = &values_[4 * b.slot];
-      detail::power4x2_avx2(ma, a.e, va, mb, b.e, vb);
-      fails_[a.owner] |= static_cast<unsigned char>(ones(ma, va));
-      fails_[b.owner] |= static_cast<unsigned char>(ones(mb, vb));
-    }
-    if (o < jobs) {
-      const Job& a = jobs_[o];
+    const Job* waiting = nullptr;
+    for (const auto& bucket : jobs_)
+      for (const Job& b : bucket) {
+        if (waiting == nullptr) {
+          waiting = &b;
+          continue;
+        }
+        const Job& a = *waiting;
+        waiting = nullptr;
+        const Montgomery32 ma = arithmetic(a), mb = arithmetic(b);
+        std::uint32_t *va = &values_[4 * a.slot], *vb = &values_[4 * b.slot];
+        detail::power4x2_avx2(ma, a.e, va, mb, b.e, vb);
+        fails_[a.owner] |= static_cast<unsigned char>(ones(ma, va));
+        fails_[b.owner] |= static_cast<unsigned char>(ones(mb, vb));
+      }
+    if (waiting != nullptr) {
+      const Job& a = *waiting;
       const Montgomery32 ma = arithmetic(a);
       detail::power4_avx2(ma, a.e, &values_[4 * a.slot]);
       fails_[a.owner] |= static_cast<unsigned char>(ones(ma, &values_[4 * a.slot]));
     }
+#endif
     for (; k < primes; ++k) {
       const auto bits = static_cast<unsigned char>(~fails_[k] & 0x3f);
       artin_[k] = bits;
@@ -398,7 +409,6 @@ bool PrimitiveRootSieve::run(u64 lo, std::size_t count) {
     }
     return true;
   }
-#endif
   for (; k < primes; ++k) {
     const u64 p = primes_[k];
     if (p < (u64{1} << 32))

@@ -204,7 +204,7 @@ class PrimitiveRootSieve {
   std::vector<unsigned char> factor_count_;
   std::vector<u64> exponents_;  // (p − 1)/q for the odd primes q of each p − 1, in order
   std::vector<unsigned> first_exponent_;  // each prime's first in exponents_
-  std::vector<Job> jobs_;                 // in order of the exponents' lengths
+  std::vector<Job> jobs_[33];             // by the exponents' lengths (bit widths)
   std::vector<std::uint32_t> values_;     // 2, 3, 5 and 7 to each exponent
   std::vector<unsigned char> fails_;      // the Artin bases that are not roots of each p
 };
